@@ -10,6 +10,13 @@ namespace plenwick {
 bool isValidUtf8(std::string_view bytes) noexcept;
 // Decodes as UTF-8, replacing each invalid sequence by U+FFFD.
 std::string repairUtf8(std::string_view bytes);
+// The code point whose valid sequence starts at bytes[i], and the sequence's length;
+// length 0 when the bytes there are not valid UTF-8.
+struct Utf8CodePoint {
+    char32_t value = 0;
+    std::size_t length = 0;
+};
+Utf8CodePoint decodeUtf8At(std::string_view bytes, std::size_t i) noexcept;
 // Number of code points in text that is valid UTF-8 (continuation bytes are not counted).
 std::size_t codePointCount(std::string_view text) noexcept;
 // ASCII letters lowered; other bytes kept.
