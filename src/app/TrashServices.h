@@ -1,0 +1,30 @@
+#pragma once
+// How the state moves scanned items to the Trash and tells the helper program about
+// the apps among them; tests substitute each part (a Trash that refuses an item, say).
+// Each call blocks: the state makes them on a background thread, except the notice.
+
+#include "services/AppBundleInfo.h"
+#include "services/ItemTrasher.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plenwick {
+
+struct TrashServices {
+    // Moves one item; its path in the Trash when known. Throws std::system_error.
+    std::function<std::optional<std::string>(const std::string& path)> trashItem;
+    // Moves the leftovers of collected apps in one call (with the administrator step).
+    std::function<ItemTrasher::Result(const std::vector<std::string>& paths)> trashItems;
+    // Reads an app bundle; none when it can't be read.
+    std::function<std::optional<AppBundleInfo>(const std::string& path)> readBundle;
+    // Tells the helper which apps are about to go (GUI thread).
+    std::function<void(const std::vector<AppBundleInfo>& apps)> postAppsHandled;
+};
+
+// `services` with every part that is not set taken from the system's.
+TrashServices completedTrashServices(TrashServices services);
+
+} // namespace plenwick
