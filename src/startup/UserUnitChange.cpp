@@ -63,6 +63,8 @@ std::optional<StartupActionError> UserUnitChange::disableBeforeRemoving(ProgramR
     const ProcessResult result = runner.run(command.program, command.arguments);
     const std::string detail = trimmed(result.error);
     if (result.status == 0 || detail.empty()) return std::nullopt;
+    // One the user masked (turned off for them) is stopped and can't be disabled: nothing is wrong.
+    if (stateOf(runner, unit) == "masked") return std::nullopt;
     return StartupActionError{StartupActionError::Outcome::removedNotStopped,
                               "“" + name + "” is deleted, but it couldn’t be stopped and turned off first" +
                                   (saysNoManagerReached(detail) ? " (no service manager is running)." : "."),

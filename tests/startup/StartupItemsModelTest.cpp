@@ -400,6 +400,34 @@ TEST_F(StartupItemsModelTest, RemovingTheUsersItemsNeedsNoPassword) {
     EXPECT_TRUE(model->items().empty());
     EXPECT_TRUE(admin.empty());
     EXPECT_FALSE(model->actionError());
+
+    // Without a manager to stop it (recorded): the file still goes, and the user is told.
+    writeAt(units + "/sync.service", unitText("/bin/true"));
+    loadNow();
+    runner.answer("/bin/systemctl --user disable --now -- sync.service",
+                  {1, {}, "Removed \"" + units + "/default.target.wants/sync.service\".\n"
+                          "Failed to connect to bus: No medium found\n"});
+    model->remove(find("sync.service"));
+    background.runAll();
+    EXPECT_FALSE(existsNoFollow(units + "/sync.service"));
+    ASSERT_TRUE(model->actionError());
+    EXPECT_EQ(model->actionError()->outcome, StartupActionError::Outcome::removedNotStopped);
+    EXPECT_EQ(model->actionError()->message, "“sync.service” is deleted, but it couldn’t be stopped and turned off "
+                                             "first (no service manager is running).");
+    model->setActionError(std::nullopt);
+
+    // One every user gets that this user masked is off already: nothing to tell.
+    const std::string everyone = dir / "etc/systemd/user";
+    writeAt(everyone + "/indexer.service", unitText("/bin/true"));
+    ASSERT_EQ(symlink("/dev/null", (units + "/indexer.service").c_str()), 0);
+    unitState("indexer.service", "masked");
+    loadNow();
+    runner.answer("/bin/systemctl --user disable --now -- indexer.service",
+                  {1, {}, "Failed to disable unit: Unit file " + units + "/indexer.service is masked.\n"});
+    model->remove(find("indexer.service"));
+    background.runAll();
+    EXPECT_FALSE(existsNoFollow(everyone + "/indexer.service"));
+    EXPECT_FALSE(model->actionError());
 }
 
 TEST_F(StartupItemsModelTest, ASystemWideEntryIsTurnedOffForTheUserAndBack) {
