@@ -21,7 +21,8 @@ bool isRootsAlone(int folder) {
 
 } // namespace
 
-AdminRemoveResult removeAsAdministrator(const std::string& path) {
+AdminRemoveResult removeAsAdministrator(const std::string& path,
+                                        const std::function<void(int folder, const std::string& name)>& beforeRemoving) {
     std::vector<std::string_view> names;
     if (path.size() < 2 || path.front() != '/') return {EINVAL, {}};
     for (std::size_t start = 1; start <= path.size();) {
@@ -39,6 +40,7 @@ AdminRemoveResult removeAsAdministrator(const std::string& path) {
         if (!isRootsAlone(folder.get())) return {EPERM, reached};
         const std::string name(names[i]);
         if (i + 1 == names.size()) {
+            if (beforeRemoving) beforeRemoving(folder.get(), name);
             if (::unlinkat(folder.get(), name.c_str(), 0) != 0 && errno != ENOENT) return {errno, {}};
             return {};
         }

@@ -5,6 +5,7 @@
 // root, writable by nobody else). So no user who can write a folder above the file,
 // or swap one for a link, can steer which file root deletes.
 
+#include <functional>
 #include <string>
 
 namespace plenwick {
@@ -15,7 +16,10 @@ struct AdminRemoveResult {
 };
 
 // Deletes the file (or link; never a folder) at `path`, an absolute path without ".",
-// ".." or empty names.
-AdminRemoveResult removeAsAdministrator(const std::string& path);
+// ".." or empty names. `beforeRemoving`, when set, is called with the opened folder
+// (every folder on the way checked) and the file's name just before it goes; the file
+// may be gone after it, which is no failure.
+AdminRemoveResult removeAsAdministrator(const std::string& path,
+                                        const std::function<void(int folder, const std::string& name)>& beforeRemoving = {});
 
 } // namespace plenwick

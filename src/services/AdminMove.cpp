@@ -13,7 +13,10 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <fcntl.h>
+#include <optional>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plenwick {
@@ -36,6 +39,7 @@ namespace {
 
 constexpr std::string_view timeZoneOption = "--time-zone=";
 constexpr std::string_view removeOption = "--remove";
+constexpr std::string_view disableServiceOption = "--disable-service";
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -45,16 +49,61 @@ std::string reasonText(int error, const AdminTrashMoveResult& result) {
     return std::strerror(error);
 }
 
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Whether the file `name` in the opened `folder` (at `folderPath`) is a system service
+// of its own name that disabling stops, as opposed to an alias, a mask or a stranger.
+bool isServiceToDisable(int folder, const std::string& folderPath, const std::string& name, const std::string& unitFolder) {
+    if (!endsWith(name, ".service") || name.size() == std::string_view(".service").size()) return false;
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (folderPath == unitFolder) {
+        if (S_ISREG(st.st_mode)) return true;
+        if (!S_ISLNK(st.st_mode)) return false;
+        char target[4096];
+        const ssize_t length = ::readlinkat(folder, name.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) return false;
+        const std::string linked(target, static_cast<std::size_t>(length));
+        return linked != "/dev/null" && lastPathComponent(linked) == name;
+    }
+    const std::string place = lastPathComponent(folderPath);
+    return parentPath(folderPath) == unitFolder && S_ISLNK(st.st_mode) &&
+           (endsWith(place, ".wants") || endsWith(place, ".requires") || endsWith(place, ".upholds"));
+}
+
+// systemctl's words on one line, for a result line.
+std::string oneLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text.empty() ? "systemctl failed" : text;
+}
+
 // Deletes each file for the startup window; what stays is reported as the move
 // reports it, and by a text the user reads.
-int removeFiles(const std::vector<std::string>& paths, std::string& output, std::string& errors) {
+int removeFiles(const std::vector<std::string>& paths, bool disableServices, const AdminMoveSystem& system,
+                std::string& output, std::string& errors) {
     if (paths.empty()) {
         errors += "Nothing to delete.\n";
         return 1;
     }
+    ProgramRunner& runner = system.runner ? *system.runner : systemProgramRunner();
+    const std::string unitFolder = system.unitFolder.empty() ? systemUnitFolder : system.unitFolder;
     int status = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const AdminRemoveResult result = removeAsAdministrator(paths[i]);
+        std::optional<std::string> stopFailure;
+        const auto stop = [&](int folder, const std::string& name) {
+            if (!disableServices || !isServiceToDisable(folder, parentPath(paths[i]), name, unitFolder)) return;
+            const ProcessResult result = runner.run(systemctlToolPath, systemUnitStopArguments(name));
+            if (result.status != 0) stopFailure = oneLine(result.error);
+        };
+        const AdminRemoveResult result = removeAsAdministrator(paths[i], stop);
+        if (!result.error && stopFailure) {
+            output += "PART:" + std::to_string(i) + ":" + *stopFailure + "\n";
+            errors += "“" + lastPathComponent(paths[i]) + "” is deleted, but couldn’t be stopped first: " + *stopFailure + "\n";
+        }
         if (!result.error) continue;
         status = 1;
         output += "FAIL:" + std::to_string(i) + "\n";
@@ -141,12 +190,16 @@ std::vector<AdminMoveReport> adminMoveReports(const std::string& output) {
 
 std::vector<std::string> adminRemoveArguments(const std::string& path) { return {std::string(removeOption), path}; }
 
+std::vector<std::string> adminRemoveServiceArguments(const std::string& path) {
+    return {std::string(removeOption), std::string(disableServiceOption), path};
+}
+
 std::vector<std::string> systemUnitStopArguments(const std::string& unitFile) {
     return {"disable", "--now", "--", lastPathComponent(unitFile)};
 }
 
 int runAdminMove(const std::vector<std::string>& arguments, const char* pkexecUid, std::string& output,
-                 std::string& errors, const char* sudoUid) {
+                 std::string& errors, const char* sudoUid, const AdminMoveSystem& system) {
     // The user is the one pkexec says started us, never one named by the arguments;
     // and only root may start us: run through a setuid bit, the real user would choose.
     const std::string uidText = pkexecUid ? pkexecUid : "";
@@ -164,11 +217,15 @@ int runAdminMove(const std::vector<std::string>& arguments, const char* pkexecUi
         return 1;
     }
     std::size_t first = 0;
-    bool remove = false;
+    bool remove = false, disableServices = false;
     for (; first < arguments.size() && startsWith(arguments[first], "--"); ++first) {
         const std::string& option = arguments[first];
         if (option == removeOption) {
             remove = true;
+            continue;
+        }
+        if (option == disableServiceOption) {
+            disableServices = true;
             continue;
         }
         if (!startsWith(option, timeZoneOption)) {
@@ -184,13 +241,19 @@ int runAdminMove(const std::vector<std::string>& arguments, const char* pkexecUi
         ::unsetenv("TZDIR");
         ::tzset();
     }
-    if (remove) return removeFiles({arguments.begin() + static_cast<std::ptrdiff_t>(first), arguments.end()}, output, errors);
+    if (remove)
+        return removeFiles({arguments.begin() + static_cast<std::ptrdiff_t>(first), arguments.end()}, disableServices,
+                           system, output, errors);
     if (arguments.size() - first < 2) {
         errors += "Nothing to move.\n";
         return 1;
     }
     AdminTrashMoveOptions options;
-    options.stopUnit = [](const std::string& unitFile) { runProcess(systemctlToolPath, systemUnitStopArguments(unitFile)); };
+    if (!system.unitFolder.empty()) options.unitFolder = system.unitFolder;
+    ProgramRunner& runner = system.runner ? *system.runner : systemProgramRunner();
+    options.stopUnit = [&runner](const std::string& unitFile) {
+        runner.run(systemctlToolPath, systemUnitStopArguments(unitFile));
+    };
     const std::vector<std::string> items(arguments.begin() + static_cast<std::ptrdiff_t>(first) + 1, arguments.end());
     const auto results = moveToTrashAsAdministrator(arguments[first], items, uid, found->pw_gid, options);
     for (std::size_t i = 0; i < results.size(); ++i) {

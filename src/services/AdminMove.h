@@ -2,6 +2,8 @@
 // The administrator step of moving items to the Trash as the caller sees it: the
 // program of ours that pkexec starts, the arguments it takes and what it reports.
 
+#include "services/ProgramRunner.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -55,6 +57,15 @@ std::vector<std::string> systemUnitStopArguments(const std::string& unitFile);
 // removal of a system-wide definition): "--remove <path>". The file goes only through
 // descriptors, no link followed, and only while every folder on its way is root's.
 std::vector<std::string> adminRemoveArguments(const std::string& path);
+// The same for a system service's file, stopped and disabled by the program first
+// ("--remove --disable-service <path>"): see runAdminMove.
+std::vector<std::string> adminRemoveServiceArguments(const std::string& path);
+
+// What the program uses of the system; tests substitute each part.
+struct AdminMoveSystem {
+    ProgramRunner* runner = nullptr;           // systemProgramRunner() when null
+    std::string unitFolder;          // where the system's own units are defined; /etc/systemd/system when empty
+};
 
 // The program itself: with `arguments` as above, moves the items as root for the
 // user `pkexecUid` names (the invoking user, as pkexec tells it), writes a result line
@@ -65,8 +76,14 @@ std::vector<std::string> adminRemoveArguments(const std::string& path);
 // acts only for the one who ran sudo, whatever PKEXEC_UID a rule lets through. A time
 // zone option sets TZ for the rest of the process. Its exit status: 0 once it has tried
 // every item, 1 when it could not start on them. With "--remove" it deletes the files
-// that follow instead, and exits with 1 when one stayed, its reason in `errors`.
+// that follow instead, and exits with 1 when one stayed, its reason in `errors`. With
+// "--disable-service" too, a file that is a service's own in the system's unit folder
+// (a file, or a link to a file of its name) or a link enabling one in a dependency
+// folder there (".wants", ".requires", ".upholds") is first stopped and disabled by its
+// name ("systemctl disable --now -- <name>"); when that fails it still goes, and
+// "PART:<index>:<systemctl's words>" says so. Nothing else is stopped: an alias or a
+// mask names another unit.
 int runAdminMove(const std::vector<std::string>& arguments, const char* pkexecUid, std::string& output,
-                 std::string& errors, const char* sudoUid = nullptr);
+                 std::string& errors, const char* sudoUid = nullptr, const AdminMoveSystem& system = {});
 
 } // namespace plenwick

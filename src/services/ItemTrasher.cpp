@@ -137,7 +137,7 @@ void runAdministratorStep(const std::vector<std::string>& queue, const std::stri
                 }
                 continue;
             } catch (const AdminScript::Failure& failure) {
-                stopped = failure.errorDescription();
+                stopped = failure.message(); // one line per item: the sentence alone
             }
         }
         for (std::size_t item : batch.items) failures[item] = *stopped;

@@ -32,6 +32,14 @@ std::optional<std::string> linkTarget(const std::string& path) {
     return std::string(buffer, static_cast<std::size_t>(length));
 }
 
+// Whether the entry masks its unit: a link to /dev/null, or an empty file.
+bool isMask(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) return linkTarget(path) == "/dev/null";
+    return S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
 // What a folder entry named `name` is: the unit's own file (or a link to a file of
 // the same name elsewhere, which links that unit in), or nothing to list (masked, an
 // alias, unreadable, not a file).
@@ -63,19 +71,31 @@ bool isDependencyFolder(std::string_view name) {
 std::vector<ServiceDefinition> serviceDefinitions(const std::vector<UnitFolder>& folders,
                                                   const std::optional<std::string>& home) {
     std::vector<ServiceDefinition> definitions;
-    std::set<std::string> seen;
+    std::set<std::string> seen, maskedByUser;
     std::map<std::string, ServiceDefinition> templates;
     for (const UnitFolder& folder : folders) {
         for (const std::string& name : sortedEntries(folder.path)) {
-            if (!endsWith(name, ".service") || !seen.insert(name).second) continue;
+            if (!endsWith(name, ".service") || seen.count(name)) continue;
             const std::string path = appendingPathComponent(folder.path, name);
+            // The user's own mask leaves the name to a definition every user gets.
+            if (folder.source == StartupItem::Source::userAgent && !isTemplateName(name) && isMask(path)) {
+                maskedByUser.insert(name);
+                continue;
+            }
+            seen.insert(name);
             const auto text = unitFileText(path, name);
             if (!text) continue;
             ServiceDefinition definition{name, name, path, folder.source, parseUnitFile(*text, home)};
+            if (maskedByUser.count(name)) {
+                if (folder.source != StartupItem::Source::systemAgent) continue;
+                definition.maskedByUser = true;
+            }
             if (isTemplateName(name)) templates.emplace(name, std::move(definition));
             else definitions.push_back(std::move(definition));
         }
     }
+    // A name masked by the user and defined nowhere else stands for nothing either.
+    seen.insert(maskedByUser.begin(), maskedByUser.end());
     if (templates.empty()) return definitions;
 
     for (const UnitFolder& folder : folders) {

@@ -1,7 +1,9 @@
 #pragma once
 // The service units in one manager's folders, as the window lists them. A name
 // defined in an earlier folder hides the same name in later ones (a masked one too);
-// masked units and aliases are left out. A template stands for its instances: those
+// masked units and aliases are left out, except a unit every user gets that this user
+// masked in their own folder (as turning it off does): listed from its definition, so
+// it can be turned on again. A template stands for its instances: those
 // that a link in a configuration folder's ".wants" (".requires", ".upholds") folder
 // enables, and its default instance.
 
@@ -27,6 +29,7 @@ struct ServiceDefinition {
     StartupItem::Source source;
     UnitFile file;
     bool enabledByLink = false; // an instance found by the link that enables it
+    bool maskedByUser = false;  // masked in the user's own folder
 };
 
 // Folders in the manager's order of precedence. `home` fills "%h" in programs (the

@@ -184,6 +184,10 @@ CommandLine disableCommand(ServiceScope scope, const std::string& unit) { return
 
 CommandLine removeFileCommand(const std::string& path) { return {adminMoveProgramPath(), adminRemoveArguments(path)}; }
 
+CommandLine removeServiceCommand(const std::string& path) {
+    return {adminMoveProgramPath(), adminRemoveServiceArguments(path)};
+}
+
 std::optional<std::string> hideAutostartEntry(const std::string& userFolder, const std::string& fileName) {
     const std::string path = appendingPathComponent(userFolder, fileName);
     if (const int error = createFolders(userFolder)) return failureText("Couldn’t make the folder", userFolder, error);

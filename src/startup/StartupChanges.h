@@ -28,6 +28,9 @@ CommandLine disableCommand(ServiceScope scope, const std::string& unit);
 // The administrator's program deleting one named file, never a folder: through
 // descriptors, no link followed, only while every folder on its way is root's.
 CommandLine removeFileCommand(const std::string& path);
+// The same for a system service's file, which the program first stops and disables by
+// the file's name: the whole removal behind one password prompt.
+CommandLine removeServiceCommand(const std::string& path);
 
 // Writes the user's override (Hidden=true) of the system-wide entry `fileName` into
 // `userFolder`, which is made when missing. An override already there is kept; any

@@ -70,7 +70,7 @@ std::optional<std::string> StartupItem::removalRefusal() const {
 
 bool StartupItem::needsPassword() const {
     if (source == Source::systemDaemon) return true;
-    if (source == Source::systemAgent) return access(parentPath(url).c_str(), W_OK) != 0;
+    if (source == Source::systemAgent) return !removalRefusal() && access(parentPath(url).c_str(), W_OK) != 0;
     return false;
 }
 

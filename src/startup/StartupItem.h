@@ -48,7 +48,10 @@ struct StartupItem {
     std::optional<ServiceScope> serviceScope() const;
     // A service or an autostart entry, with a name and a known state.
     bool canToggle() const;
-    // A system service, or an item for every user whose folder this process cannot write.
+    // A system service (turning it on or off needs the password), or an item for every
+    // user that can be removed only with it: its folder is not this process's to write.
+    // A package's file under /usr, which is not removed here and is turned off for the
+    // user alone, needs none.
     bool needsPassword() const;
     // Why the item can't be removed: a vendor file under /usr belongs to its package.
     std::optional<std::string> removalRefusal() const;

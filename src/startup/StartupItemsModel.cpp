@@ -1,6 +1,9 @@
 #include "startup/StartupItemsModel.h"
 
+#include "startup/UserUnitChange.h"
+
 #include "runtime/BackgroundTask.h"
+#include "services/AdminMove.h"
 #include "services/AdminScript.h"
 
 #include "base/PathNames.h"
@@ -141,37 +144,55 @@ std::string StartupItemsModel::removePrompt(const std::string& name) {
     return "Plenwick needs your password to remove “" + name + "”.";
 }
 
-std::optional<std::string> StartupItemsModel::runUserChange(ProgramRunner& runner, const CommandLine& command) {
-    const ProcessResult result = runner.run(command.program, command.arguments);
-    if (result.status != 0) return result.error;
-    return std::nullopt;
-}
-
-void StartupItemsModel::performBusy(const StartupItem& item, std::function<std::optional<std::string>()> action) {
+void StartupItemsModel::performBusy(const StartupItem& item,
+                                    std::function<std::optional<StartupActionError>()> action) {
     const std::string id = item.id();
     if (busy_.insert(id).second) observed_.touch(Field::busy);
     inBackground(
         std::move(action),
-        [id](StartupItemsModel& model, std::optional<std::string> message) {
+        [id](StartupItemsModel& model, std::optional<StartupActionError> error) {
             Operation op(model.observed_);
             if (model.busy_.erase(id)) model.observed_.touch(Field::busy);
-            if (message && !message->empty())
-                model.observed_.assign(model.actionError_, std::move(message), Field::actionError);
+            if (error && !error->message.empty())
+                model.observed_.assign(model.actionError_, std::move(error), Field::actionError);
             model.startRefresh();
         },
-        [](const std::string& message) { return std::optional<std::string>(message); });
+        [](const std::string& message) { return std::optional<StartupActionError>(StartupActionError::failed(message)); });
 }
 
-bool StartupItemsModel::runAsAdministrator(const CommandLine& command, const std::string& prompt) {
+StartupItemsModel::AdminRun StartupItemsModel::runAsAdministrator(const CommandLine& command, const std::string& prompt,
+                                                                  const std::string& failedSentence) {
+    AdminRun run;
     try {
-        if (environment_.adminProgram) environment_.adminProgram(command.program, command.arguments, prompt);
-        else AdminScript::runProgram(command.program, command.arguments, prompt, environment_.scanner.programRunner());
+        run.output = environment_.adminProgram
+                         ? environment_.adminProgram(command.program, command.arguments, prompt)
+                         : AdminScript::runProgram(command.program, command.arguments, prompt,
+                                                   environment_.scanner.programRunner());
+        run.succeeded = true;
     } catch (const AdminScript::Failure& failure) {
-        if (failure.kind() == AdminScript::Failure::Kind::cancelled) return false;
-        observed_.assign(actionError_, std::optional<std::string>(failure.errorDescription()), Field::actionError);
+        if (failure.kind() == AdminScript::Failure::Kind::cancelled) {
+            run.cancelled = true;
+            return run;
+        }
+        StartupActionError error = StartupActionError::failed(failure.message(), failure.detail());
+        if (failure.ranProgram() && command.program != adminMoveProgramPath())
+            error = StartupActionError::failed(failedSentence, failure.message());
+        observed_.assign(actionError_, std::optional<StartupActionError>(std::move(error)), Field::actionError);
     }
-    return true;
+    return run;
 }
+
+namespace {
+
+// An action's failure text as the alert shows it.
+std::optional<StartupActionError> failedWith(std::optional<std::string> message) {
+    if (!message) return std::nullopt;
+    return StartupActionError::failed(std::move(*message));
+}
+
+std::string quoted(const std::string& name) { return "“" + name + "”"; }
+
+} // namespace
 
 void StartupItemsModel::setEnabled(const StartupItem& item, bool enabled) {
     Operation op(observed_);
@@ -179,26 +200,27 @@ void StartupItemsModel::setEnabled(const StartupItem& item, bool enabled) {
     const auto scope = item.serviceScope();
     if (!scope && item.source == Source::loginItem) {
         // The user's own entry says itself whether it starts.
-        performBusy(item, [path = item.url, enabled] { return setAutostartEntryEnabled(path, enabled); });
+        performBusy(item, [path = item.url, enabled] { return failedWith(setAutostartEntryEnabled(path, enabled)); });
         return;
     }
     if (!scope) {
         // An entry every user gets: the user's own override turns it off for them.
         performBusy(item, [folder = folders_.userAutostart, name = *item.label, enabled] {
-            return enabled ? unhideAutostartEntry(folder, name) : hideAutostartEntry(folder, name);
+            return failedWith(enabled ? unhideAutostartEntry(folder, name) : hideAutostartEntry(folder, name));
         });
         return;
     }
     if (*scope == ServiceScope::system) {
         // The window waits while the password is asked for; a dismissed prompt changes nothing.
-        if (runAsAdministrator(toggleCommand(*scope, *item.label, enabled), daemonTogglePrompt(item.name, enabled)))
+        const std::string failed = std::string("Couldn’t turn ") + (enabled ? "on " : "off ") + quoted(item.name) + ".";
+        if (!runAsAdministrator(toggleCommand(*scope, *item.label, enabled), daemonTogglePrompt(item.name, enabled), failed)
+                 .cancelled)
             startRefresh();
         return;
     }
     ProgramRunner* runner = &environment_.scanner.programRunner();
-    performBusy(item, [runner, command = toggleCommand(*scope, *item.label, enabled)] {
-        return runUserChange(*runner, command);
-    });
+    const UserUnitChange change{*item.label, item.name, enabled, item.source == Source::systemAgent};
+    performBusy(item, [runner, change] { return change.run(*runner); });
 }
 
 void StartupItemsModel::remove(const StartupItem& item) {
@@ -210,36 +232,50 @@ void StartupItemsModel::remove(const StartupItem& item) {
         return;
     }
     ProgramRunner* runner = &environment_.scanner.programRunner();
-    std::optional<CommandLine> disable;
-    if (scope && item.label) disable = disableCommand(*scope, *item.label);
-    performBusy(item, [runner, disable, path = item.url]() -> std::optional<std::string> {
+    const bool isUnit = scope && item.label;
+    performBusy(item, [runner, isUnit, item]() -> std::optional<StartupActionError> {
         // Stopped and disabled first, so no link is left to a unit that is gone.
-        std::optional<std::string> disableFailure;
-        if (disable) disableFailure = runUserChange(*runner, *disable);
-        if (auto failure = deleteDefinition(path)) return failure;
-        return disableFailure;
+        std::optional<StartupActionError> stopFailure;
+        if (isUnit) stopFailure = UserUnitChange::disableBeforeRemoving(*runner, *item.label, item.name);
+        if (auto failure = deleteDefinition(item.url)) return StartupActionError::failed(*failure);
+        return stopFailure;
     });
 }
 
 void StartupItemsModel::removeAsAdministrator(const StartupItem& item) {
     const std::string prompt = removePrompt(item.name);
+    const std::string failed = "Couldn’t delete " + quoted(item.name) + ".";
     const auto scope = item.serviceScope();
-    if (scope == ServiceScope::user && item.label) {
+    std::optional<StartupActionError> stopFailure;
+    AdminRun run;
+    if (scope == ServiceScope::system && item.label) {
+        // Stopped, disabled and deleted by one run of the administrator's program: the
+        // password is asked once.
+        run = runAsAdministrator(removeServiceCommand(item.url), prompt, failed);
+        for (const AdminMoveReport& report : adminMoveReports(run.output))
+            if (report.moved)
+                stopFailure = StartupActionError{
+                    StartupActionError::Outcome::removedNotStopped,
+                    quoted(item.name) + " is deleted, but it couldn’t be stopped and turned off first" +
+                        (saysNoManagerReached(report.reason) ? " (no service manager is running)." : "."),
+                    report.reason};
+    } else {
         // Every user's unit: the user's manager stops it for this user without a password.
-        if (auto failure = runUserChange(environment_.scanner.programRunner(), disableCommand(*scope, *item.label)))
-            if (!failure->empty()) observed_.assign(actionError_, std::move(failure), Field::actionError);
-    } else if (scope == ServiceScope::system && item.label) {
-        if (!runAsAdministrator(disableCommand(*scope, *item.label), prompt)) return;
+        if (scope == ServiceScope::user && item.label)
+            stopFailure = UserUnitChange::disableBeforeRemoving(environment_.scanner.programRunner(), *item.label, item.name);
+        // Disabling removes an instance's enabling link, which is then its whole definition.
+        if (exists(item.url)) run = runAsAdministrator(removeFileCommand(item.url), prompt, failed);
+        else run.succeeded = true;
     }
-    // Disabling removes an instance's enabling link, which is then its whole definition.
-    if (exists(item.url)) runAsAdministrator(removeFileCommand(item.url), prompt);
-    // Refreshed also when this prompt was dismissed: the unit may be disabled by now.
+    if (run.succeeded && stopFailure)
+        observed_.assign(actionError_, std::move(stopFailure), Field::actionError);
+    // Refreshed also when the prompt was dismissed: the user's unit may be disabled by now.
     startRefresh();
 }
 
-void StartupItemsModel::setActionError(std::optional<std::string> message) {
+void StartupItemsModel::setActionError(std::optional<StartupActionError> error) {
     Operation op(observed_);
-    observed_.assign(actionError_, std::move(message), Field::actionError);
+    observed_.assign(actionError_, std::move(error), Field::actionError);
 }
 
 void StartupItemsModel::setFolders(StartupItemsScanner::Folders folders) {

@@ -9,6 +9,7 @@
 // Observers connect to `changed`: one signal per outermost operation, with a bit per
 // field that took a different value.
 
+#include "startup/StartupActionError.h"
 #include "startup/StartupItem.h"
 #include "startup/StartupChanges.h"
 #include "startup/StartupItemsScanner.h"
@@ -53,7 +54,7 @@ public:
     const std::vector<StartupItem>& items() const noexcept { return items_; }
     bool isLoading() const noexcept { return isLoading_; }
     bool hasLoaded() const noexcept { return hasLoaded_; }
-    const std::optional<std::string>& actionError() const noexcept { return actionError_; }
+    const std::optional<StartupActionError>& actionError() const noexcept { return actionError_; }
     const std::set<std::string>& busy() const noexcept { return busy_; }
     const StartupItemsScanner::Folders& folders() const noexcept { return folders_; }
     // Counter of loads; not observed.
@@ -73,7 +74,7 @@ public:
     // Stops a service and deletes its definition, or deletes an autostart entry; a
     // vendor file under /usr is left alone.
     void remove(const StartupItem& item);
-    void setActionError(std::optional<std::string> message);
+    void setActionError(std::optional<StartupActionError> error);
     void setFolders(StartupItemsScanner::Folders folders);
 
     // ---- The decisions, exposed for tests ----
@@ -82,8 +83,6 @@ public:
     static void sort(std::vector<StartupItem>& items);
     static std::string daemonTogglePrompt(const std::string& name, bool enabled);
     static std::string removePrompt(const std::string& name);
-    // Runs a systemctl change as the user; its error output when it failed, else nothing.
-    static std::optional<std::string> runUserChange(ProgramRunner& runner, const CommandLine& command);
 
 signals:
     void changed(quint64 fields);
@@ -96,9 +95,16 @@ private:
     template <class Work, class Deliver, class Fallback>
     void inBackground(Work work, Deliver deliver, Fallback fallback);
     void finishLoad(std::int64_t generation, std::vector<StartupItem> items);
-    void performBusy(const StartupItem& item, std::function<std::optional<std::string>()> action);
-    // Runs a change through the administrator: false when the prompt was dismissed.
-    bool runAsAdministrator(const CommandLine& command, const std::string& prompt);
+    void performBusy(const StartupItem& item, std::function<std::optional<StartupActionError>()> action);
+    struct AdminRun {
+        bool cancelled = false; // the prompt was dismissed: nothing ran
+        bool succeeded = false;
+        std::string output;
+    };
+    // Runs a change through the administrator. A failure is shown: `failedSentence`
+    // heads the words of another's program that ran and failed; our own program's words
+    // are sentences already, and the escalation words its own failures.
+    AdminRun runAsAdministrator(const CommandLine& command, const std::string& prompt, const std::string& failedSentence);
     void removeAsAdministrator(const StartupItem& item);
     void startRefresh();
 
@@ -106,7 +112,7 @@ private:
     std::vector<StartupItem> items_;
     bool isLoading_ = false;
     bool hasLoaded_ = false;
-    std::optional<std::string> actionError_;
+    std::optional<StartupActionError> actionError_;
     std::set<std::string> busy_;
     StartupItemsScanner::Folders folders_;
     std::int64_t refreshGeneration_ = 0;

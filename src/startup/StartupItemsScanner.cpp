@@ -71,6 +71,8 @@ struct Judged {
 };
 
 Judged judge(const ServiceDefinition& definition, const ServiceStates& states) {
+    // Masked by the user, it is off for them whatever every user's configuration says.
+    if (definition.maskedByUser) return {definition.file.installable, false};
     const std::string* state = nullptr;
     if (states.unitFileStates) {
         const auto it = states.unitFileStates->find(definition.unitFile);

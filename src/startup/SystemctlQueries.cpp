@@ -123,6 +123,11 @@ std::optional<bool> ServiceStates::isRunning(const std::string& unit) const {
     return it != activeStates->end() && (it->second == "active" || it->second == "reloading");
 }
 
+bool saysNoManagerReached(std::string_view errorOutput) {
+    return errorOutput.find("Failed to connect to bus") != std::string_view::npos ||
+           errorOutput.find("has not been booted with systemd") != std::string_view::npos;
+}
+
 bool isSwitchableState(std::string_view state) {
     return state == "enabled" || state == "enabled-runtime" || state == "disabled";
 }

@@ -51,6 +51,10 @@ struct ServiceStates {
     std::optional<bool> isRunning(const std::string& unit) const;
 };
 
+// Whether systemctl's error output says it reached no service manager (no bus to the
+// user's manager, a system not started by systemd).
+bool saysNoManagerReached(std::string_view errorOutput);
+
 // Whether a state from "list-unit-files" is one of a unit that starts on its own
 // when enabled: "enabled", "enabled-runtime" or "disabled".
 bool isSwitchableState(std::string_view state);

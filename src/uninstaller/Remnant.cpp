@@ -32,7 +32,7 @@ const char* Remnant::title(Kind kind) noexcept {
     case Kind::caches: return "Caches";
     case Kind::containers: return "Flatpak data";
     case Kind::groupContainers: return "Shared Containers";
-    case Kind::launchItems: return "Starts at login";
+    case Kind::launchItems: return "Starts on its own";
     case Kind::helperTools: return "Privileged Helpers";
     case Kind::savedState: return "Saved Window State";
     case Kind::webData: return "Cookies & Web Data";

@@ -2,6 +2,7 @@
 
 #include "services/AdminMove.h"
 
+#include "FakeRunner.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,71 @@ TEST(AdminRemove, DeletesOnlyWhatRootAloneCouldHaveNamed) {
             if (!existsNoFollow(kept)) wrong += std::string(kept) + " deleted; ";
         for (const char* gone : {"/tmp/etc/xdg/autostart/a.desktop", "/tmp/etc/xdg/autostart/l.desktop"})
             if (existsNoFollow(gone)) wrong += std::string(gone) + " kept; ";
+        return wrong;
+    });
+    EXPECT_EQ(outcome, "");
+}
+
+// Removing a system service: the program stops and disables it by its file's name, then
+// deletes the file, in one run behind one password prompt; only a service's own file
+// (or a link enabling it) is stopped, never an alias, a mask or a file elsewhere.
+TEST(AdminRemove, AServiceIsStoppedAndDisabledBeforeItsFileGoes) {
+    const std::string outcome = inChild([]() -> std::string {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/tmp", "tmpfs", 0, "size=4m,mode=0755") != 0)
+            return "no private /tmp";
+        const std::string units = "/tmp/etc/systemd/system";
+        for (const char* folder : {"/tmp/etc", "/tmp/etc/systemd", "/tmp/etc/systemd/system", "/tmp/opt",
+                                   "/tmp/etc/systemd/system/multi-user.target.wants", "/tmp/etc/xdg", "/tmp/shared"})
+            mkdir(folder, 0755);
+        chown("/tmp/shared", nobodyID, nobodyID);
+        for (const std::string& file : {units + "/ntp.service", units + "/plain.service", units + "/getty@.service",
+                                       units + "/stuck.service", std::string("/tmp/opt/linked.service"),
+                                       std::string("/tmp/etc/xdg/x.service"), std::string("/tmp/shared/s.service")})
+            writeFile(file, "[Service]\nExecStart=/bin/true\n");
+        symlink("/tmp/opt/linked.service", (units + "/linked.service").c_str());
+        symlink((units + "/ntp.service").c_str(), (units + "/alias.service").c_str());
+        symlink("/dev/null", (units + "/masked.service").c_str());
+        symlink("../getty@.service", (units + "/multi-user.target.wants/getty@tty3.service").c_str());
+
+        FakeRunner runner;
+        AdminMoveSystem system{&runner, units};
+        std::string wrong;
+        const auto remove = [&](const std::string& path, const std::string& expected, bool disable = true,
+                                const std::string& said = "") {
+            std::string output, errors;
+            const auto arguments = disable ? adminRemoveServiceArguments(path) : adminRemoveArguments(path);
+            const int status = runAdminMove(arguments, nobodyText, output, errors, nullptr, system);
+            const std::string stopped = runner.calls.empty() ? "" : runner.calls.back().arguments.back();
+            const std::string got = std::to_string(status) + " " + output + "[" + stopped + "]";
+            if (got != expected || (!said.empty() && errors != said)) wrong += path + ": " + got + " " + errors + "; ";
+            runner.calls.clear();
+        };
+        remove(units + "/ntp.service", "0 [ntp.service]");
+        remove(units + "/linked.service", "0 [linked.service]");
+        remove(units + "/multi-user.target.wants/getty@tty3.service", "0 [getty@tty3.service]");
+        remove(units + "/alias.service", "0 []");  // another unit's name
+        remove(units + "/masked.service", "0 []"); // no unit of its own
+        remove("/tmp/etc/xdg/x.service", "0 []");  // not in the unit folder
+        remove(units + "/plain.service", "0 []", false);
+        remove("/tmp/shared/s.service", "1 FAIL:0\n[]"); // refused before anything runs
+        // A service that couldn't be stopped still goes, and the caller is told.
+        const std::string words = "Removed \"/etc/systemd/system/multi-user.target.wants/stuck.service\".\n"
+                                   "System has not been booted with systemd as init system (PID 1). Can't operate.\n"
+                                   "Failed to connect to bus: Host is down\n";
+        runner.answers = {{1, "", words}};
+        const std::string oneLine = "Removed \"/etc/systemd/system/multi-user.target.wants/stuck.service\". System has "
+                                    "not been booted with systemd as init system (PID 1). Can't operate. Failed to "
+                                    "connect to bus: Host is down";
+        remove(units + "/stuck.service", "0 PART:0:" + oneLine + "\n[stuck.service]", true,
+               "“stuck.service” is deleted, but couldn’t be stopped first: " + oneLine + "\n");
+        if (!adminMoveReports("PART:0:" + oneLine + "\n").front().moved) wrong += "PART not read; ";
+
+        for (const char* gone : {"ntp.service", "linked.service", "multi-user.target.wants/getty@tty3.service",
+                                       "alias.service", "masked.service", "plain.service", "stuck.service"})
+            if (existsNoFollow(units + "/" + gone)) wrong += std::string(gone) + " kept; ";
+        for (const char* kept : {"/tmp/opt/linked.service", "/tmp/shared/s.service"})
+            if (!existsNoFollow(kept)) wrong += std::string(kept) + " deleted; ";
         return wrong;
     });
     EXPECT_EQ(outcome, "");

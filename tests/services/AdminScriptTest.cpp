@@ -30,12 +30,48 @@ TEST(AdminScript, OutcomesOfTheEscalation) {
     const auto dismissed = failureOf({126, "", "Error executing command as another user: Request dismissed\n"});
     EXPECT_EQ(dismissed.kind(), AdminScript::Failure::Kind::cancelled);
     EXPECT_EQ(dismissed.errorDescription(), "The administrator password prompt was cancelled.");
-    const auto refused = failureOf({127, "", "Error executing command as another user: Not authorized\n"});
-    EXPECT_EQ(refused.kind(), AdminScript::Failure::Kind::failed);
-    EXPECT_EQ(refused.errorDescription(), "Error executing command as another user: Not authorized");
     EXPECT_EQ(failureOf({2, "", ""}).errorDescription(), "The administrator script failed.");
     EXPECT_EQ(failureOf({-1, "", "No such file or directory"}).errorDescription(),
-              "Couldn’t prepare the administrator script.");
+              "Couldn’t prepare the administrator script.\nNo such file or directory");
+}
+
+// pkexec's own failures (recorded on machines without polkit, without an agent, and
+// with a refusing rule) are worded for the user, its words below; a program that ran
+// keeps its own words, and says it ran.
+TEST(AdminScript, TheEscalationsOwnFailuresAreWorded) {
+    FakeRunner runner;
+    const auto failureOf = [&](ProcessResult answer) {
+        runner.answers = {answer};
+        try {
+            AdminScript::runProgram("/bin/systemctl", {"disable", "--now", "--", "x.service"}, "prompt", runner);
+        } catch (const AdminScript::Failure& failure) {
+            return failure;
+        }
+        return AdminScript::Failure::failed("returned normally");
+    };
+    const std::string authority =
+        "Error getting authority: Error initializing authority: Could not connect: No such file or directory";
+    const auto noPolkit = failureOf({127, "", authority + "\n"});
+    EXPECT_EQ(noPolkit.kind(), AdminScript::Failure::Kind::failed);
+    EXPECT_FALSE(noPolkit.ranProgram());
+    EXPECT_EQ(noPolkit.message(),
+              "No password prompt is available on this system (the polkit authorization service can’t be reached).");
+    EXPECT_EQ(noPolkit.detail(), authority);
+    EXPECT_EQ(noPolkit.errorDescription(), noPolkit.message() + "\n" + authority);
+    EXPECT_EQ(failureOf({127, "", "Error executing command as another user: No authentication agent found.\n"}).message(),
+              "No password prompt is available on this desktop (no polkit agent is running).");
+    const auto refused = failureOf({127, "", "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n"});
+    EXPECT_EQ(refused.message(), "Your account isn’t allowed to make changes as the administrator.");
+    EXPECT_EQ(refused.detail(), "Error executing command as another user: Not authorized\n\nThis incident has been reported.");
+    EXPECT_EQ(failureOf({127, "", "Cannot run program /x: No such file or directory\n"}).message(),
+              "Plenwick couldn’t get the administrator’s rights.");
+
+    // The program's own failure, also one that ends with 127 in words not pkexec's.
+    const auto tool = failureOf({1, "", "Failed to disable unit: Unit file x.service does not exist.\n"});
+    EXPECT_TRUE(tool.ranProgram());
+    EXPECT_EQ(tool.message(), "Failed to disable unit: Unit file x.service does not exist.");
+    EXPECT_TRUE(tool.detail().empty());
+    EXPECT_TRUE(failureOf({127, "", "sh: 1: nothing: not found\n"}).ranProgram());
 }
 
 TEST(AdminScript, ProgramsRunWithTheirArgumentsAsTheyAre) {

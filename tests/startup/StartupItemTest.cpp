@@ -71,8 +71,12 @@ TEST(StartupItemTest, PasswordFollowsTheSourceAndTheFoldersRights) {
     EXPECT_FALSE(all.needsPassword()); // root here may write it
     EXPECT_TRUE(item(Source::systemDaemon, dir / "autostart/x.service").needsPassword());
     EXPECT_FALSE(item(Source::userAgent, "/nonexistent/x.service").needsPassword());
+    // A package's file every user gets is turned off for the user alone and never
+    // removed here: nothing about it asks for the password.
+    const StartupItem vendor = item(Source::systemAgent, "/usr/lib/systemd/user/x.service");
     EXPECT_EQ(asNobody([&]() -> std::string {
                   if (!all.needsPassword()) return "a folder nobody can't write needs no password";
+                  if (vendor.needsPassword()) return "a package's file needs the password";
                   return {};
               }),
               "");

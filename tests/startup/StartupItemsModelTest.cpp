@@ -41,7 +41,7 @@ protected:
             // The administrator's removal really removes, as root would.
             if (program == adminMoveProgramPath() && arguments.front() == "--remove")
                 std::filesystem::remove(arguments.back());
-            return std::string();
+            return adminOutput;
         };
         environment.executor = background.executor;
         model = std::make_unique<StartupItemsModel>(std::move(environment), folders);
@@ -61,7 +61,11 @@ protected:
     void unitState(const std::string& unit, const std::string& state, bool user = true) {
         runner.succeed(std::string("/bin/systemctl") + (user ? " --user" : "") + listFiles + unit,
                        unit + " " + state + " enabled\n");
+        // As systemctl answers: the state, and a status that says whether it is enabled.
+        runner.answer(std::string("/bin/systemctl") + (user ? " --user" : "") + " is-enabled -- " + unit,
+                      {state == "enabled" ? 0 : 1, state + "\n", {}});
     }
+    std::string messageShown() const { return model->actionError() ? model->actionError()->message : "(none)"; }
 
     TempFolder dir;
     std::string units;
@@ -73,6 +77,7 @@ protected:
     };
     std::vector<Admin> admin;
     std::optional<AdminScript::Failure> adminFailure;
+    std::string adminOutput;
     ManualBackground background;
     std::vector<quint64> notices;
     std::unique_ptr<StartupItemsModel> model;
@@ -155,14 +160,122 @@ TEST_F(StartupItemsModelTest, UserUnitsTurnOffAndOnInTheBackgroundWhileBusy) {
     background.runAll();
     EXPECT_EQ(find("sync.service").isDisabled, true);
 
-    // A failure shows the tool's own words; one without words shows nothing.
-    runner.answer("/bin/systemctl --user enable --now -- sync.service", {1, {}, "Failed to connect to bus\n"});
+    // A failure is worded, the tool's own words below; one without words shows nothing.
+    runner.answer("/bin/systemctl --user enable --now -- sync.service",
+                  {1, {}, "Failed to enable unit: Unit file sync.service is masked.\n"});
     model->setEnabled(find("sync.service"), true);
     background.runAll();
-    EXPECT_EQ(model->actionError(), "Failed to connect to bus\n");
+    EXPECT_EQ(model->actionError(),
+              StartupActionError::failed("Couldn’t turn on “sync.service”.",
+                                         "Failed to enable unit: Unit file sync.service is masked."));
     model->setActionError(std::nullopt);
     runner.answer("/bin/systemctl --user enable --now -- sync.service", {1, {}, ""});
     model->setEnabled(find("sync.service"), true);
+    background.runAll();
+    EXPECT_FALSE(model->actionError());
+}
+
+// Recorded where no user manager runs: systemctl changes the unit's links on the files
+// itself, then fails to reach the manager to stop or start it. The state it leaves tells
+// a change made but not applied now from one that failed.
+TEST_F(StartupItemsModelTest, AUserUnitChangedWithoutAManagerIsToldApartFromAFailure) {
+    writeAt(units + "/sync.service", unitText("/bin/true"));
+    unitState("sync.service", "enabled");
+    loadNow();
+    const std::string disable = "/bin/systemctl --user disable --now -- sync.service";
+    const std::string enable = "/bin/systemctl --user enable --now -- sync.service";
+    const std::string removed = "Removed \"/home/u/.config/systemd/user/default.target.wants/sync.service\".\n"
+                                "Failed to connect to bus: No medium found";
+    runner.answer(disable, {1, {}, removed + "\n"});
+    unitState("sync.service", "disabled"); // what it left
+    runner.calls.clear();
+    model->setEnabled(find("sync.service"), false);
+    background.runAll();
+    EXPECT_EQ(runner.calls[0], disable);
+    EXPECT_EQ(runner.calls[1], "/bin/systemctl --user is-enabled -- sync.service");
+    EXPECT_EQ(model->actionError(),
+              (StartupActionError{StartupActionError::Outcome::turnedOffNotStopped,
+                                  "“sync.service” is turned off and won’t start again, but it couldn’t be stopped now "
+                                  "(no service manager is running).",
+                                  removed}));
+    EXPECT_EQ(find("sync.service").isDisabled, true);
+
+    const std::string created = "Created symlink /home/u/.config/systemd/user/default.target.wants/sync.service → "
+                                "/home/u/.config/systemd/user/sync.service.\nFailed to connect to bus: No medium found";
+    runner.answer(enable, {1, {}, created + "\n"});
+    unitState("sync.service", "enabled");
+    model->setEnabled(find("sync.service"), true);
+    background.runAll();
+    ASSERT_TRUE(model->actionError());
+    EXPECT_EQ(model->actionError()->outcome, StartupActionError::Outcome::turnedOnNotStarted);
+    EXPECT_EQ(model->actionError()->message, "“sync.service” is turned on and starts at your next login, but it "
+                                             "couldn’t be started now (no service manager is running).");
+
+    // Where systemctl reaches no manager and changes nothing, or where the state can't
+    // be told afterwards, the change failed.
+    runner.answer(disable, {1, {}, "Failed to connect to bus: No medium found\n"});
+    model->setEnabled(find("sync.service"), false);
+    background.runAll();
+    EXPECT_EQ(model->actionError(), StartupActionError::failed("Couldn’t turn off “sync.service”.",
+                                                                 "Failed to connect to bus: No medium found"));
+    runner.answers.erase("/bin/systemctl --user is-enabled -- sync.service");
+    runner.answer(disable, {1, {}, removed + "\n"});
+    model->setEnabled(find("sync.service"), false);
+    background.runAll();
+    EXPECT_EQ(model->actionError()->outcome, StartupActionError::Outcome::failed);
+}
+
+// A unit every user gets, enabled for all of them: "disable" as the user can't turn it
+// off (it stays enabled), so it is masked for this user, listed off, and unmasked again.
+TEST_F(StartupItemsModelTest, AUnitEnabledForEveryUserIsMaskedForThisUserAndUnmasked) {
+    const std::string everyone = dir / "etc/systemd/user";
+    writeAt(everyone + "/indexer.service", unitText("/bin/true"));
+    unitState("indexer.service", "enabled");
+    loadNow();
+    const StartupItem indexer = find("indexer.service");
+    ASSERT_EQ(indexer.source, Source::systemAgent);
+    ASSERT_EQ(indexer.isDisabled, false);
+
+    const std::string mask = "/bin/systemctl --user mask --now -- indexer.service";
+    runner.answer(mask, {1, {}, "Created symlink " + units + "/indexer.service → /dev/null.\n"
+                                "Failed to connect to bus: No medium found\n"});
+    runner.calls.clear();
+    model->setEnabled(indexer, false);
+    // What systemctl did: the user's mask.
+    ASSERT_EQ(symlink("/dev/null", (units + "/indexer.service").c_str()), 0);
+    unitState("indexer.service", "masked");
+    background.runAll();
+    EXPECT_EQ(runner.calls[0], mask);
+    EXPECT_EQ(model->actionError()->outcome, StartupActionError::Outcome::turnedOffNotStopped);
+    const StartupItem off = find("indexer.service");
+    EXPECT_EQ(off.isDisabled, true) << "off, as it now is";
+    EXPECT_EQ(off.url, everyone + "/indexer.service");
+    EXPECT_TRUE(off.canToggle());
+    model->setActionError(std::nullopt);
+
+    // On again: unmasked, and started, being enabled for everyone.
+    runner.succeed("/bin/systemctl --user unmask -- indexer.service");
+    runner.succeed("/bin/systemctl --user start -- indexer.service");
+    runner.calls.clear();
+    model->setEnabled(off, true);
+    std::filesystem::remove(units + "/indexer.service");
+    unitState("indexer.service", "enabled");
+    background.runAll();
+    EXPECT_EQ(std::vector<std::string>(runner.calls.begin(), runner.calls.begin() + 3),
+              (std::vector<std::string>{"/bin/systemctl --user unmask -- indexer.service",
+                                        "/bin/systemctl --user is-enabled -- indexer.service",
+                                        "/bin/systemctl --user start -- indexer.service"}));
+    EXPECT_FALSE(model->actionError());
+    EXPECT_EQ(find("indexer.service").isDisabled, false);
+
+    // One enabled for nobody is enabled for this user once unmasked.
+    unitState("indexer.service", "disabled");
+    loadNow();
+    runner.succeed("/bin/systemctl --user enable --now -- indexer.service");
+    runner.calls.clear();
+    model->setEnabled(find("indexer.service"), true);
+    background.run({0});
+    EXPECT_EQ(runner.calls.back(), "/bin/systemctl --user enable --now -- indexer.service");
     background.runAll();
     EXPECT_FALSE(model->actionError());
 }
@@ -189,24 +302,38 @@ TEST_F(StartupItemsModelTest, SystemServicesChangeThroughTheAdministratorWithArg
 
     adminFailure = AdminScript::Failure::failed("Not authorized");
     model->setEnabled(daemon, true);
-    EXPECT_EQ(model->actionError(), "Not authorized");
+    EXPECT_EQ(model->actionError(), StartupActionError::failed("Not authorized"));
     EXPECT_EQ(model->refreshGeneration(), 3);
+    // systemctl's own failure as root is worded, its words below.
+    adminFailure = AdminScript::Failure::programFailed("Failed to enable unit: Access denied\n");
+    model->setEnabled(daemon, true);
+    EXPECT_EQ(model->actionError(),
+              StartupActionError::failed("Couldn’t turn on “it's.service”.", "Failed to enable unit: Access denied"));
+    model->setActionError(std::nullopt);
 
-    // Removing: disabled, then the one file, each through the administrator.
-    adminFailure.reset();
-    admin.clear();
-    model->remove(daemon);
-    ASSERT_EQ(admin.size(), 2u);
-    EXPECT_EQ(admin[0].command.arguments, (std::vector<std::string>{"disable", "--now", "--", "it's.service"}));
-    EXPECT_EQ(admin[1].command, (CommandLine{adminMoveProgramPath(), {"--remove", daemon.url}}));
-    EXPECT_EQ(admin[1].prompt, "Plenwick needs your password to remove “it's.service”.");
-    EXPECT_FALSE(existsNoFollow(daemon.url));
-
-    // A dismissed prompt at the first step goes no further.
+    // A dismissed prompt removes nothing.
     admin.clear();
     adminFailure = AdminScript::Failure::cancelled();
     model->remove(daemon);
     EXPECT_EQ(admin.size(), 1u);
+    EXPECT_TRUE(existsNoFollow(daemon.url));
+
+    // Removing: stopped, disabled and deleted by one run of the administrator's program,
+    // behind one password prompt; a service that couldn't be stopped first is told.
+    adminFailure.reset();
+    admin.clear();
+    adminOutput = "PART:0:Removed \"/etc/systemd/system/multi-user.target.wants/it's.service\". System has not been "
+                  "booted with systemd as init system (PID 1). Can't operate. Failed to connect to bus: Host is down\n";
+    model->remove(daemon);
+    ASSERT_EQ(admin.size(), 1u);
+    EXPECT_EQ(admin[0].command, (CommandLine{adminMoveProgramPath(), {"--remove", "--disable-service", daemon.url}}));
+    EXPECT_EQ(admin[0].prompt, "Plenwick needs your password to remove “it's.service”.");
+    EXPECT_FALSE(existsNoFollow(daemon.url));
+    ASSERT_TRUE(model->actionError());
+    EXPECT_EQ(model->actionError()->outcome, StartupActionError::Outcome::removedNotStopped);
+    EXPECT_EQ(model->actionError()->message,
+              "“it's.service” is deleted, but it couldn’t be stopped and turned off first (no service manager is running).");
+    EXPECT_EQ(model->actionError()->detail, adminOutput.substr(7, adminOutput.size() - 8));
 }
 
 TEST_F(StartupItemsModelTest, TheAdministratorPathIsPkexecWithAnArgumentVector) {
@@ -230,14 +357,23 @@ TEST_F(StartupItemsModelTest, TheAdministratorPathIsPkexecWithAnArgumentVector) 
     EXPECT_FALSE(direct.actionError()) << "a dismissed prompt is no failure";
     EXPECT_FALSE(direct.isLoading());
 
-    runner.succeed(disable);
-    const std::string removal = "/usr/bin/pkexec " + adminMoveProgramPath() + " --remove " + path;
+    // No polkit to ask for the password: said so, pkexec's words below, and looked again.
+    const std::string authority =
+        "Error getting authority: Error initializing authority: Could not connect: No such file or directory";
+    runner.answer(disable, {127, {}, authority + "\n"});
+    direct.setEnabled(daemon, false);
+    EXPECT_EQ(direct.actionError(), StartupActionError::failed(AdminScript::noAuthorityMessage, authority));
+    EXPECT_TRUE(direct.isLoading()) << "refreshed";
+    background.runAll();
+    direct.setActionError(std::nullopt);
+
+    // One run removes it; our program's words are shown as they are.
+    const std::string removal = "/usr/bin/pkexec " + adminMoveProgramPath() + " --remove --disable-service " + path;
     runner.answer(removal, {1, "FAIL:0\n", "Couldn’t delete “it's;x.service”: Read-only file system\n"});
     runner.calls.clear();
     direct.remove(daemon);
-    ASSERT_EQ(runner.calls.size(), 2u);
-    EXPECT_EQ(runner.calls[1], removal);
-    EXPECT_EQ(direct.actionError(), "Couldn’t delete “it's;x.service”: Read-only file system");
+    EXPECT_EQ(runner.calls, std::vector<std::string>{removal}) << "the password is asked once";
+    EXPECT_EQ(direct.actionError(), StartupActionError::failed("Couldn’t delete “it's;x.service”: Read-only file system"));
     EXPECT_TRUE(direct.isLoading()) << "refreshed";
     background.runAll();
 }
@@ -263,6 +399,34 @@ TEST_F(StartupItemsModelTest, RemovingTheUsersItemsNeedsNoPassword) {
     EXPECT_FALSE(existsNoFollow(units + "/sync.service"));
     EXPECT_TRUE(model->items().empty());
     EXPECT_TRUE(admin.empty());
+    EXPECT_FALSE(model->actionError());
+
+    // Without a manager to stop it (recorded): the file still goes, and the user is told.
+    writeAt(units + "/sync.service", unitText("/bin/true"));
+    loadNow();
+    runner.answer("/bin/systemctl --user disable --now -- sync.service",
+                  {1, {}, "Removed \"" + units + "/default.target.wants/sync.service\".\n"
+                          "Failed to connect to bus: No medium found\n"});
+    model->remove(find("sync.service"));
+    background.runAll();
+    EXPECT_FALSE(existsNoFollow(units + "/sync.service"));
+    ASSERT_TRUE(model->actionError());
+    EXPECT_EQ(model->actionError()->outcome, StartupActionError::Outcome::removedNotStopped);
+    EXPECT_EQ(model->actionError()->message, "“sync.service” is deleted, but it couldn’t be stopped and turned off "
+                                             "first (no service manager is running).");
+    model->setActionError(std::nullopt);
+
+    // One every user gets that this user masked is off already: nothing to tell.
+    const std::string everyone = dir / "etc/systemd/user";
+    writeAt(everyone + "/indexer.service", unitText("/bin/true"));
+    ASSERT_EQ(symlink("/dev/null", (units + "/indexer.service").c_str()), 0);
+    unitState("indexer.service", "masked");
+    loadNow();
+    runner.answer("/bin/systemctl --user disable --now -- indexer.service",
+                  {1, {}, "Failed to disable unit: Unit file " + units + "/indexer.service is masked.\n"});
+    model->remove(find("indexer.service"));
+    background.runAll();
+    EXPECT_FALSE(existsNoFollow(everyone + "/indexer.service"));
     EXPECT_FALSE(model->actionError());
 }
 
@@ -313,7 +477,7 @@ TEST_F(StartupItemsModelTest, TheUsersOwnEntryIsTurnedOffAndOnInItsFile) {
     model->setEnabled(stale, false);
     background.runAll();
     ASSERT_TRUE(model->actionError());
-    EXPECT_NE(model->actionError()->find("“chat.desktop”"), std::string::npos);
+    EXPECT_NE(model->actionError()->message.find("“chat.desktop”"), std::string::npos);
     EXPECT_TRUE(model->items().empty());
 }
 
@@ -358,7 +522,7 @@ TEST_F(StartupItemsModelTest, WorkThatThrowsEndsTheLoadAndReportsTheChange) {
     model->setEnabled(job, false);
     run({0});
     EXPECT_TRUE(model->busy().empty());
-    EXPECT_EQ(model->actionError(), "Out of memory.");
+    EXPECT_EQ(model->actionError(), StartupActionError::failed("Out of memory."));
     EXPECT_TRUE(model->isLoading()) << "refreshed, as after any change";
 }
 
@@ -394,9 +558,9 @@ TEST(StartupItemsModelThreads, LoadsOnWorkerThreadsAndOutlivesNothing) {
 TEST_F(StartupItemsModelTest, AnOperationStartedWhileItNotifiesIsReported) {
     CountedReentries reports;
     QObject::connect(model.get(), &StartupItemsModel::changed, [this] {
-        if (model->actionError() == "first") model->setActionError(std::string("second"));
+        if (messageShown() == "first") model->setActionError(StartupActionError::failed("second"));
     });
-    model->setActionError(std::string("first"));
+    model->setActionError(StartupActionError::failed("first"));
     EXPECT_EQ(reports.count(), 1);
-    EXPECT_EQ(model->actionError(), "second");
+    EXPECT_EQ(messageShown(), "second");
 }

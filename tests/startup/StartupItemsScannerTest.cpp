@@ -169,6 +169,43 @@ TEST_F(StartupItemsScannerTest, UnitsWithTheirStatesFromSystemctl) {
     EXPECT_EQ(items.at("getty@tty1.service").programPath, "/sbin/agetty");
 }
 
+// Turning off a unit every user gets masks it in the user's own folder: it stays
+// listed, off, from its own definition, so it can be turned on again. Other masks still
+// hide their names.
+TEST_F(StartupItemsScannerTest, AUnitEveryUserGetsThatTheUserMaskedIsListedOff) {
+    const std::string mine = folders.userUnits[0].path, etc = folders.userUnits[1].path,
+                      lib = folders.userUnits[2].path;
+    writeAt(etc + "/indexer.service", unitText("present"));
+    writeAt(lib + "/sound.service", unitText("present"));
+    writeAt(lib + "/static.service", unitText("present", false));
+    writeAt(lib + "/vendor-masked.service", unitText("present"));
+    std::filesystem::create_directories(mine);
+    symlink("/dev/null", (mine + "/indexer.service").c_str());
+    writeAt(mine + "/sound.service", ""); // an empty file masks as well
+    symlink("/dev/null", (mine + "/static.service").c_str());
+    symlink("/dev/null", (mine + "/nowhere-else.service").c_str());
+    symlink("/dev/null", (etc + "/vendor-masked.service").c_str()); // the administrator's, for everyone
+    // As systemctl lists them, masked by the user or not.
+    runner.succeed("/bin/systemctl --user" + listFiles + "indexer.service sound.service",
+                   "indexer.service masked enabled\nsound.service masked enabled\n");
+
+    auto items = scanByLabel();
+    std::vector<std::string> labels;
+    for (const auto& [label, item] : items) labels.push_back(label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"indexer.service", "sound.service"}));
+    for (const char* label : {"indexer.service", "sound.service"}) {
+        const StartupItem& item = items.at(label);
+        EXPECT_EQ(item.source, Source::systemAgent) << label;
+        EXPECT_EQ(item.isDisabled, true) << label;
+        EXPECT_TRUE(item.canToggle()) << label;
+    }
+    EXPECT_EQ(items.at("indexer.service").url, etc + "/indexer.service");
+
+    // Known masked from the folder even where no manager answers.
+    runner.answers.clear();
+    EXPECT_EQ(scanByLabel().at("indexer.service").isDisabled, true);
+}
+
 TEST_F(StartupItemsScannerTest, WithoutSystemctlEntriesAndInstallableUnitsListWithUnknownState) {
     writeAt(folders.userAutostart + "/a.desktop", entryText("A", "present"));
     writeAt(folders.userUnits[0].path + "/mine.service", unitText("present"));

@@ -42,7 +42,8 @@ TEST(Remnant, KindsTitlesAndEquality) {
     EXPECT_STREQ(Remnant::title(Remnant::Kind::caches), "Caches");
     EXPECT_STREQ(Remnant::title(Remnant::Kind::logs), "State and logs");
     EXPECT_STREQ(Remnant::title(Remnant::Kind::containers), "Flatpak data");
-    EXPECT_STREQ(Remnant::title(Remnant::Kind::launchItems), "Starts at login");
+    // Autostart entries start at login, system services at boot: the title holds for both.
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::launchItems), "Starts on its own");
 
     // Same url, different confidence: different values, same identity.
     const Remnant a = remnant("/L/Caches/x", Remnant::Kind::caches, 1);

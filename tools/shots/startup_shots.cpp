@@ -7,7 +7,9 @@
 #include "mainprogram/StartupItemsWindow.h"
 #include "runtime/ManualExecutor.h"
 #include "shell/FileIconCache.h"
+#include "startup/ui/StartupItemRow.h"
 #include "startup/ui/StartupItemsView.h"
+#include "startup/ui/StartupSwitch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -153,7 +155,8 @@ void shootStartupItems(const std::function<void(const QString&, QWidget&)>& save
         w.settle();
         save(QStringLiteral("startup-no-results"), *w.window);
         w.view().setSearch({});
-        w.view().model().setActionError(std::string("Failed to enable unit: Access denied"));
+        w.view().model().setActionError(
+            StartupActionError::failed("Couldn’t turn on “ntp.service”.", "Failed to enable unit: Access denied"));
         w.settle();
         if (QMessageBox* alert = w.view().errorAlert()) save(QStringLiteral("startup-error-alert"), *alert);
         w.view().model().setActionError(std::nullopt);
@@ -166,6 +169,24 @@ void shootStartupItems(const std::function<void(const QString&, QWidget&)>& save
                 save(QStringLiteral("startup-confirm-removal"), *confirm);
                 confirm->reject();
             }
+            break;
+        }
+    }
+    {
+        // A system service switched off where no password can be asked for: the alert
+        // words pkexec's failure, and the switch shows the service's state again.
+        fixture.runner.answers["/usr/bin/pkexec /bin/systemctl disable --now -- ntp.service"] = {
+            127, {}, "Error getting authority: Error initializing authority: Could not connect: No such file or directory\n"};
+        Window w(&fixture.runner, fixture.folders);
+        w.settle();
+        if (auto* scroll = w.view().findChild<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        for (StartupItemRow* row : w.view().rows()) {
+            if (row->item().label != "ntp.service" || !row->enabledSwitch()) continue;
+            row->enabledSwitch()->click();
+            w.settle();
+            save(QStringLiteral("startup-failed-switch"), *w.window);
+            if (QMessageBox* alert = w.view().errorAlert()) save(QStringLiteral("startup-failed-switch-alert"), *alert);
             break;
         }
     }

@@ -82,7 +82,7 @@ StartupItemRow::StartupItemRow(StartupItem item, bool isBusy, std::function<void
 
     if (item_.canToggle()) {
         switch_ = new StartupSwitch(this);
-        switch_->setChecked(item_.isDisabled == false);
+        showItemState();
         switch_->setEnabled(!isBusy_);
         switch_->setAccessibleName(StartupItemRowTexts::switchLabel);
         switch_->setToolTip(StartupItemRowTexts::switchToolTip(item_));
@@ -102,6 +102,10 @@ StartupItemRow::StartupItemRow(StartupItem item, bool isBusy, std::function<void
     actions_->setEnabled(!isBusy_);
     actions_->setMenu(makeActionsMenu(actions_));
     row->addWidget(actions_, 0, Qt::AlignVCenter);
+}
+
+void StartupItemRow::showItemState() {
+    if (switch_) switch_->setChecked(item_.isDisabled == false);
 }
 
 QMenu* StartupItemRow::makeActionsMenu(QWidget* parent) const {

@@ -30,6 +30,8 @@ public:
     // The entries of the actions menu and of the context menu, built afresh.
     QMenu* makeActionsMenu(QWidget* parent) const;
     QMenu* makeContextMenu(QWidget* parent) const;
+    // Sets the switch to the item's state again, whatever a click left it showing.
+    void showItemState();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

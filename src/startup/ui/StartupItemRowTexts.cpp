@@ -19,7 +19,12 @@ std::vector<StartupBadgeContent> StartupItemRowTexts::badges(const StartupItem& 
         badges.push_back({QStringLiteral("Program missing"), Tone::orange, missingTip});
     if (item.isDisabled == true) badges.push_back({QStringLiteral("Off"), Tone::secondary, {}});
     else if (item.isLoaded == true) badges.push_back({QStringLiteral("Running"), Tone::green, {}});
-    if (item.needsPassword()) badges.push_back({{}, Tone::lock, QStringLiteral("Changing it needs your password")});
+    // Only a system service's switch asks for the password; an item every user gets is
+    // turned off for the user alone, and only removing it does.
+    if (item.needsPassword())
+        badges.push_back({{}, Tone::lock,
+                          item.source == Source::systemDaemon ? QStringLiteral("Changing it needs your password")
+                                                              : QStringLiteral("Removing it needs your password")});
     if (item.hidden) badges.push_back({QStringLiteral("Hidden"), Tone::secondary, {}});
     return badges;
 }

@@ -13,13 +13,28 @@ const QString StartupItemsTexts::title = QStringLiteral("Startup Items");
 const QString StartupItemsTexts::loadingText = QStringLiteral("Looking for startup items…");
 const QString StartupItemsTexts::noItemsTitle = QStringLiteral("No Startup Items");
 const QString StartupItemsTexts::noItemsText = QStringLiteral("Nothing starts on its own.");
-const QString StartupItemsTexts::errorAlertTitle = QStringLiteral("Couldn’t Change Startup Item");
 const QString StartupItemsTexts::refreshButton = QStringLiteral("Refresh");
 const QString StartupItemsTexts::refreshHelp = QStringLiteral("Look again");
 const QString StartupItemsTexts::filterPrompt = QStringLiteral("Filter");
 
 QString StartupItemsTexts::display(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString StartupItemsTexts::errorAlertTitle(const StartupActionError& error) {
+    switch (error.outcome) {
+    case StartupActionError::Outcome::failed: return QStringLiteral("Couldn’t Change Startup Item");
+    case StartupActionError::Outcome::turnedOffNotStopped: return QStringLiteral("Turned Off, but Not Stopped");
+    case StartupActionError::Outcome::turnedOnNotStarted: return QStringLiteral("Turned On, but Not Started");
+    case StartupActionError::Outcome::removedNotStopped: return QStringLiteral("Deleted, but Not Stopped");
+    }
+    return {};
+}
+
+QString StartupItemsTexts::errorAlertText(const StartupActionError& error) {
+    QString text = display(error.message);
+    if (!error.detail.empty()) text += QStringLiteral("\n\n") + display(error.detail);
+    return text;
 }
 
 QString StartupItemsTexts::sectionTitle(Source source) {
@@ -38,8 +53,9 @@ QString StartupItemsTexts::sectionFooter(Source source) {
     case Source::loginItem: return QStringLiteral("Apps that open when you log in.");
     case Source::userAgent: return QStringLiteral("Background jobs that run while you're logged in.");
     case Source::systemAgent:
-        return QStringLiteral("Apps and background jobs that start for every user. Turning one off affects only you; "
-                              "removing one needs your password.");
+        return QStringLiteral("Apps and background jobs that start for every user. Turning one off affects only you. "
+                              "Removing one needs your password; one that comes with an installed package "
+                              "can’t be removed here.");
     case Source::systemDaemon:
         return QStringLiteral(
             "System services that run as root, even before login. Changing them needs your password.");

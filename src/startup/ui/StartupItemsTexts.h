@@ -2,6 +2,7 @@
 // The texts of the Startup Items window: section titles and footers, the count line,
 // the filter, and the removal confirmation.
 
+#include "startup/StartupActionError.h"
 #include "startup/StartupItem.h"
 
 #include <QString>
@@ -30,6 +31,10 @@ struct StartupItemsTexts {
     static QString confirmTitle(const std::optional<StartupItem>& item);
     static QString confirmMessage(const std::optional<StartupItem>& item);
     static QString confirmButton(const StartupItem& item);
+    // The alert of a change: its title says whether the change was made at all; its
+    // text is the message, with a tool's own words below it.
+    static QString errorAlertTitle(const StartupActionError& error);
+    static QString errorAlertText(const StartupActionError& error);
     // Text of an item's field for display (invalid UTF-8 shown as U+FFFD).
     static QString display(const std::string& bytes);
 
@@ -37,7 +42,6 @@ struct StartupItemsTexts {
     static const QString loadingText;      // "Looking for startup items…"
     static const QString noItemsTitle;     // "No Startup Items"
     static const QString noItemsText;      // "Nothing starts on its own."
-    static const QString errorAlertTitle;  // "Couldn’t Change Startup Item"
     static const QString refreshButton;
     static const QString refreshHelp;
     static const QString filterPrompt;

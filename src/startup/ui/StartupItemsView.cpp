@@ -260,6 +260,9 @@ void StartupItemsView::modelChanged(quint64 fields) {
     const auto has = [fields](Field field) { return (fields & StartupItemsModel::bit(field)) != 0; };
     if (has(Field::isLoading) || has(Field::hasLoaded) || has(Field::items)) updateHeader();
     if (has(Field::items) || has(Field::hasLoaded) || has(Field::busy)) rebuildList();
+    // A load that found nothing changed rebuilds no row: a switch flipped for a change
+    // that failed goes back to what the item's state is.
+    else if (has(Field::isLoading) && !model_->isLoading()) showItemStates();
     if (has(Field::actionError)) updateErrorAlert();
 }
 
@@ -303,7 +306,13 @@ QWidget* StartupItemsView::makeRow(const StartupItem& item) {
         [self, item](bool enabled) {
             // Later, so the row that called is not rebuilt under its own feet.
             QTimer::singleShot(0, self, [self, item, enabled] {
-                if (self) self->model_->setEnabled(item, enabled);
+                if (!self) return;
+                self->model_->setEnabled(item, enabled);
+                // Nothing follows a dismissed password prompt (or a change not made): the
+                // switch shows the state again. Otherwise the load that follows the
+                // change, or the end of its background work, sets it.
+                if (self && !self->model_->isLoading() && self->model_->busy().count(item.id()) == 0)
+                    self->showItemStates();
             });
         },
         [self, item] {
@@ -373,14 +382,13 @@ void StartupItemsView::requestRemoval(const StartupItem& item) {
 }
 
 void StartupItemsView::updateErrorAlert() {
-    const std::optional<std::string>& error = model_->actionError();
+    const std::optional<StartupActionError>& error = model_->actionError();
     if (!error) {
         if (errorAlert_) errorAlert_->close();
         return;
     }
     if (!errorAlert_) {
         errorAlert_ = makeAlert(this);
-        errorAlert_->setText(StartupItemsTexts::errorAlertTitle);
         QPushButton* ok = errorAlert_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
         errorAlert_->setDefaultButton(ok);
         errorAlert_->setEscapeButton(ok);
@@ -389,11 +397,17 @@ void StartupItemsView::updateErrorAlert() {
             errorAlert_ = nullptr;
             model_->setActionError(std::nullopt);
         });
-        errorAlert_->setInformativeText(StartupItemsTexts::display(*error));
+        errorAlert_->setText(StartupItemsTexts::errorAlertTitle(*error));
+        errorAlert_->setInformativeText(StartupItemsTexts::errorAlertText(*error));
         errorAlert_->open();
         return;
     }
-    errorAlert_->setInformativeText(StartupItemsTexts::display(*error));
+    errorAlert_->setText(StartupItemsTexts::errorAlertTitle(*error));
+    errorAlert_->setInformativeText(StartupItemsTexts::errorAlertText(*error));
+}
+
+void StartupItemsView::showItemStates() {
+    for (StartupItemRow* row : rows()) row->showItemState();
 }
 
 } // namespace plenwick

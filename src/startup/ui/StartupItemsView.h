@@ -66,6 +66,8 @@ private:
     void updateHeader();
     void rebuildList();
     void updateErrorAlert();
+    // Every row's switch set to its item's state.
+    void showItemStates();
     QWidget* makeRow(const StartupItem& item);
 
     std::unique_ptr<StartupItemsModel> model_;

@@ -71,6 +71,10 @@ TEST(StartupItemsTextsTest, ListingSectionsAndPlaceholders) {
     EXPECT_EQ(titles(listing),
               (std::vector<QString>{"Open at Login", "Your Services", "For All Users", "System Services"}));
     EXPECT_EQ(listing.sections[1].footer, "Background jobs that run while you're logged in.");
+    // Turning one off needs no password; removing one does, and a package's can't be.
+    EXPECT_EQ(listing.sections[2].footer,
+              "Apps and background jobs that start for every user. Turning one off affects only you. Removing one "
+              "needs your password; one that comes with an installed package can’t be removed here.");
     EXPECT_EQ(listing.sections[0].rows.size(), 1u);
     EXPECT_EQ(StartupItemsListing::make({make(Source::bundled, "B")}, {}).overlay, Overlay::noItems);
 
@@ -85,6 +89,20 @@ TEST(StartupItemsTextsTest, ListingSectionsAndPlaceholders) {
         for (const QString& text : {StartupItemsTexts::sectionTitle(source), StartupItemsTexts::sectionFooter(source)})
             for (const char* word : {"Launch Agent", "Launch Daemon", "Login Items", "System Settings", "System Events"})
                 EXPECT_FALSE(text.contains(QLatin1String(word))) << text.toStdString();
+}
+
+TEST(StartupItemsTextsTest, TheAlertSaysWhetherTheChangeWasMade) {
+    using Outcome = StartupActionError::Outcome;
+    const std::vector<std::pair<Outcome, QString>> titles{{Outcome::failed, "Couldn’t Change Startup Item"},
+                                                          {Outcome::turnedOffNotStopped, "Turned Off, but Not Stopped"},
+                                                          {Outcome::turnedOnNotStarted, "Turned On, but Not Started"},
+                                                          {Outcome::removedNotStopped, "Deleted, but Not Stopped"}};
+    for (const auto& [outcome, title] : titles)
+        EXPECT_EQ(StartupItemsTexts::errorAlertTitle({outcome, "m", {}}), title);
+    EXPECT_EQ(StartupItemsTexts::errorAlertText(StartupActionError::failed("Couldn’t delete “x”.")),
+              "Couldn’t delete “x”.");
+    EXPECT_EQ(StartupItemsTexts::errorAlertText(StartupActionError::failed("Sentence.", "tool: words\nmore")),
+              "Sentence.\n\ntool: words\nmore");
 }
 
 TEST(StartupItemsTextsTest, RemovalConfirmation) {
@@ -145,6 +163,19 @@ TEST(StartupItemsTextsTest, RowBadgesSwitchAndMenus) {
     EXPECT_EQ(StartupItemRowTexts::badges(daemon)[1].text, "Off");
     EXPECT_EQ(StartupItemRowTexts::switchToolTip(daemon), "Turned off — it won't start");
     EXPECT_DOUBLE_EQ(StartupItemRowTexts::iconOpacity(daemon), 0.45);
+
+    // Every user's item: removing it needs the password, turning it off doesn't; a
+    // package's own needs none, as it isn't removed here.
+    StartupItem shared = make(Source::systemAgent, "S", "/etc/xdg/autostart/s.desktop");
+    StartupItem packaged = make(Source::systemAgent, "P", "/usr/lib/systemd/user/p.service");
+    EXPECT_EQ(asNobody([&]() -> std::string {
+                  const auto badges = StartupItemRowTexts::badges(shared);
+                  if (badges.size() != 1 || badges[0].toolTip != "Removing it needs your password")
+                      return "shared: " + std::to_string(badges.size());
+                  if (!StartupItemRowTexts::badges(packaged).empty()) return "packaged has a badge";
+                  return {};
+              }),
+              "");
 
     // Unknown states: neither "Off" nor "Running".
     StartupItem unknown = make(Source::userAgent, "U");

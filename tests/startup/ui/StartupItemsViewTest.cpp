@@ -257,16 +257,69 @@ TEST_F(StartupItemsViewTest, RemovalAsksFirst) {
 
 TEST_F(StartupItemsViewTest, FailedChangesShowAnAlertUntilDismissed) {
     showLoaded();
-    view->model().setActionError(std::string("Failed to connect to bus"));
+    view->model().setActionError(
+        StartupActionError::failed("Couldn’t turn on “sync.service”.", "Failed to connect to bus: No medium found"));
     QMessageBox* alert = view->errorAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), "Couldn’t Change Startup Item");
-    EXPECT_EQ(alert->informativeText(), "Failed to connect to bus");
+    EXPECT_EQ(alert->informativeText(), "Couldn’t turn on “sync.service”.\n\nFailed to connect to bus: No medium found");
     ASSERT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(alert->buttons().front()->text(), "OK");
+    // A change made whose service couldn't be stopped now says so in its title.
+    view->model().setActionError(StartupActionError{StartupActionError::Outcome::turnedOffNotStopped,
+                                                    "“sync.service” is turned off and won’t start again, but it "
+                                                    "couldn’t be stopped now (no service manager is running).",
+                                                    {}});
+    EXPECT_EQ(view->errorAlert(), alert);
+    EXPECT_EQ(alert->text(), "Turned Off, but Not Stopped");
+    EXPECT_EQ(alert->informativeText(), "“sync.service” is turned off and won’t start again, but it couldn’t be "
+                                        "stopped now (no service manager is running).");
     alert->buttons().front()->click();
     QApplication::processEvents();
     EXPECT_FALSE(view->model().actionError());
+    EXPECT_FALSE(view->errorAlert());
+}
+
+// pkexec can't ask for the password (no polkit, recorded): the alert says so, and the
+// switch, flipped by the click, shows the service's real state again; after a dismissed
+// prompt, which nothing follows, at once.
+TEST_F(StartupItemsViewTest, AFailedSystemServiceSwitchShowsTheServicesStateAgain) {
+    writeAt(dir / "system/ntp.service", unitText("/bin/sh"));
+    folders.systemUnits = {{dir / "system", Source::systemDaemon}};
+    view->model().setFolders(folders);
+    runner.succeed("/bin/systemctl" + listFiles + "ntp.service", "ntp.service enabled enabled\n");
+    showLoaded();
+    const std::string disable = "/usr/bin/pkexec /bin/systemctl disable --now -- ntp.service";
+    const std::string authority =
+        "Error getting authority: Error initializing authority: Could not connect: No such file or directory";
+    runner.answer(disable, {127, {}, authority + "\n"});
+    ASSERT_TRUE(row("ntp.service") && row("ntp.service")->enabledSwitch());
+    StartupSwitch* toggle = row("ntp.service")->enabledSwitch();
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked()) << "flipped while the password is asked for";
+    QApplication::processEvents();
+    EXPECT_EQ(runner.calls.back(), disable);
+    QMessageBox* alert = view->errorAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), "Couldn’t Change Startup Item");
+    EXPECT_EQ(alert->informativeText(),
+              "No password prompt is available on this system (the polkit authorization service can’t be reached)."
+              "\n\n" + QString::fromStdString(authority));
+    background.runAll();
+    QApplication::processEvents();
+    StartupItemRow* ntp = row("ntp.service");
+    EXPECT_TRUE(ntp->enabledSwitch()->isChecked()) << "on, as it is";
+    EXPECT_EQ(ntp->item().isDisabled, false);
+    alert->buttons().front()->click();
+    QApplication::processEvents();
+
+    const std::int64_t loads = view->model().refreshGeneration();
+    runner.answer(disable, {126, {}, "Error executing command as another user: Request dismissed\n"});
+    row("ntp.service")->enabledSwitch()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(view->model().refreshGeneration(), loads) << "a dismissed prompt changes nothing";
+    EXPECT_TRUE(row("ntp.service")->enabledSwitch()->isChecked());
     EXPECT_FALSE(view->errorAlert());
 }
 
