@@ -207,11 +207,18 @@ bool isOrHolds(std::string_view path, std::string_view other) {
     return path == other || isStrictlyInside(other, path);
 }
 
-// Whether the entry named `name` is exactly the app's desktop file ID with one
-// extension ("org.example.Foo.desktop", "fooview.png").
-bool isNamedByID(std::string_view name, const std::string& id) {
+// Whether the desktop file ID may name entries as the app's own: a match name (3
+// characters or more, no generic word), so that an ID "data" claims no "data.png".
+bool namesEntriesOfItsOwn(const std::string& id) {
+    return identifierParts(id) && !matchableNames({id}).empty();
+}
+
+// Whether the entry named `name` is exactly the desktop file ID `id` with one
+// extension ("org.example.Foo.desktop", "fooview.png"), for an ID that names entries
+// of its own.
+bool isNamedByID(std::string_view name, const std::string& id, bool idNamesEntries) {
     const auto dot = name.rfind('.');
-    return dot != std::string_view::npos && name.substr(0, dot) == id;
+    return idNamesEntries && dot != std::string_view::npos && name.substr(0, dot) == id;
 }
 
 bool isLink(const std::string& path) {
@@ -296,6 +303,7 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
     if (isSystemApp(app)) return {};
 
     const IdentifierMatcher identifiers(searchIdentifiers(app));
+    const bool idNamesEntries = namesEntriesOfItsOwn(app.bundleID);
     // Names (the app's, its file's, its program's) are possible leftovers only: any
     // app, or a download posing as one, may bear them.
     const NameMatcher names(app.nameCandidates());
@@ -353,7 +361,8 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
         for (const std::string& name : folderEntryNames(place.folder)) {
             const std::string path = appendingPathComponent(place.folder, name);
             std::optional<Remnant::Confidence> confidence = identifiers.match(name);
-            if (place.namedByID && isNamedByID(name, app.bundleID)) confidence = Remnant::Confidence::certain;
+            if (place.namedByID && isNamedByID(name, app.bundleID, idNamesEntries))
+                confidence = Remnant::Confidence::certain;
             if (!confidence && place.byName && names.matches(name)) confidence = Remnant::Confidence::possible;
             if (confidence) findings.record(path, place.kind, *confidence, FoundBy::name);
         }

@@ -408,7 +408,8 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
         cache + "/dconf/", config + "/pulse/", state + "/pulse/", data + "/systemd/", config + "/dbus/",
         data + "/gnome-shell/", config + "/mimeapps.list", config + "/user-dirs.dirs", config + "/user-dirs.locale",
         config + "/monitors.xml", home + "/.bashrc", home + "/.profile", home + "/.bash_profile", home + "/.zshrc",
-        home + "/.Xauthority", home + "/.local/bin/"};
+        home + "/.Xauthority", home + "/.local/bin/", data + "/applications/mimeapps.list",
+        data + "/applications/mimeinfo.cache", data + "/applications/defaults.list"};
     for (const std::string& place : shared) make(place);
     // Another app, installed by the system: its entry names its ID, its program is there.
     make(dir / "share/applications/org.gnome.Evolution.desktop", desktopEntry(dir / "bin/evolution"));
@@ -452,7 +453,13 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
         image("Evolution.AppImage", "org.gnome.Evolution.desktop", "Evolution"),
         image("Bus.AppImage", "at-spi-dbus-bus.desktop", "at-spi-dbus-bus"),
         image("Time.AppImage", "dbus-org.freedesktop.timesync1.desktop", "Time"),
+        image("MimeApps.AppImage", "mimeapps.desktop", "Apps"),
+        image("MimeInfo.AppImage", "mimeinfo.desktop", "Info"),
+        image("Defaults.AppImage", "defaults.desktop", "Defaults"),
+        image("Data.AppImage", "data.desktop", "Data Tool"),
     };
+    // An icon named by a generic word.
+    make(data + "/icons/hicolor/48x48/apps/data.png");
     // An entry the user put in the menu, named after the alias: it is an app, and
     // still claims nothing of the system's.
     make(home + "/bin/wallpaper");
@@ -485,6 +492,8 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
     EXPECT_EQ(found(downloadsRead[7]), (Found{{config + "/autostart/at-spi-dbus-bus.desktop", possible(Kind::launchItems)}}));
     EXPECT_EQ(found(downloadsRead[5]), Found{});
     EXPECT_EQ(found(downloadsRead[6]), (Found{{config + "/evolution", possible(Kind::preferences)}}));
+    // A generic word names no icon of its own.
+    EXPECT_EQ(found(downloadsRead[12]), Found{});
 }
 
 TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWordPossibly) {
