@@ -438,6 +438,12 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
                 continue;
         }
         const bool needsAdmin = ::access(parentPath(path).c_str(), W_OK) != 0;
+        // A leftover that is itself a mount point shows another mount's files: none of
+        // them is counted, and it is never ticked (the moves to the Trash refuse it).
+        if (isMountPoint(path)) {
+            remnants.push_back(Remnant{path, found.kind, Remnant::Confidence::possible, needsAdmin, 0});
+            continue;
+        }
         remnants.push_back(Remnant{path, found.kind, found.confidence, needsAdmin, allocatedSize(path, stop)});
     }
     if (stop.stop_requested()) return {};

@@ -539,26 +539,41 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
 }
 
 // A leftover holding a mount point (a bind mount of a big folder, of one big file):
-// still listed, sized by what lies on its own mount alone.
+// still listed, sized by what lies on its own mount alone. A leftover that is itself
+// a mount point (a folder, a file) is listed unticked and counts nothing.
 TEST_F(LeftoverSearchTest, TheSizeOfALeftoverStopsAtMountPoints) {
     make(data + "/org.example.Foo/own", std::string(100'000, 'x'));
     make(data + "/org.example.Foo/mnt/");
     make(data + "/org.example.Foo/file.bin");
+    make(config + "/org.example.Foo/");
+    make(cache + "/org.example.Foo.db");
     make(dir / "big/huge", std::string(4 << 20, 'x'));
     const std::string outcome = inChild([&]() -> std::string {
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return "no mount namespace";
-        if (mount((dir / "big").c_str(), (data + "/org.example.Foo/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-            mount((dir / "big/huge").c_str(), (data + "/org.example.Foo/file.bin").c_str(), nullptr, MS_BIND, nullptr) != 0)
-            return "no bind mount";
+        for (const auto& [source, point] : {std::pair{dir / "big", data + "/org.example.Foo/mnt"},
+                                            std::pair{dir / "big/huge", data + "/org.example.Foo/file.bin"},
+                                            std::pair{dir / "big", config + "/org.example.Foo"},
+                                            std::pair{dir / "big/huge", cache + "/org.example.Foo.db"}})
+            if (mount(source.c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0) return "no bind mount";
         struct stat own {};
         lstat((data + "/org.example.Foo/own").c_str(), &own);
-        for (const Remnant& r : findRemnants(app, roots)) {
-            if (r.url != data + "/org.example.Foo") continue;
-            if (r.size != static_cast<std::int64_t>(own.st_blocks) * 512) return "sized " + std::to_string(r.size);
-            return {};
+        std::map<std::string, Remnant> listed;
+        for (const Remnant& r : findRemnants(app, roots)) listed[r.url] = r;
+        std::string out;
+        const auto holding = listed.find(data + "/org.example.Foo");
+        if (holding == listed.end()) out += "the holding folder is not listed; ";
+        else if (holding->second.size != static_cast<std::int64_t>(own.st_blocks) * 512)
+            out += "the holding folder is sized " + std::to_string(holding->second.size) + "; ";
+        else if (holding->second.confidence != Confidence::certain) out += "the holding folder is unticked; ";
+        for (const std::string& point : {config + "/org.example.Foo", cache + "/org.example.Foo.db"}) {
+            const auto it = listed.find(point);
+            if (it == listed.end()) out += point + " is not listed; ";
+            else if (it->second.size != 0 || it->second.confidence != Confidence::possible)
+                out += point + " is sized " + std::to_string(it->second.size) +
+                       (it->second.confidence == Confidence::certain ? ", ticked; " : "; ");
         }
-        return "not listed";
+        return out;
     });
     EXPECT_EQ(outcome, "");
 }
