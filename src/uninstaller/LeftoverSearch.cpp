@@ -176,20 +176,20 @@ struct StarterPlace {
 };
 
 // The program a desktop entry or a unit starts; none when it can't be read. Read as a
-// regular file only, without blocking and within a size cap.
-std::optional<std::string> starterProgram(const std::string& path, const StarterPlace& place) {
-    if (place.type == StarterType::desktopEntry) {
-        const auto bytes = readRegularFile(path, maxDesktopEntrySize);
-        if (!bytes) return std::nullopt;
-        const auto entry = parseDesktopEntry(*bytes);
-        if (!entry) return std::nullopt;
-        std::string program = execProgram(entry->exec);
-        if (program.empty()) return std::nullopt;
-        return program;
-    }
-    const auto text = readRegularFile(path, maxUnitFileSize);
-    if (!text) return std::nullopt;
-    return parseUnitFile(*text, place.home).program;
+// regular file only, without blocking, within a size cap (an app entry's for a
+// desktop entry) and what the folder's `budget` has left.
+std::optional<std::string> starterProgram(const std::string& path, const StarterPlace& place, EntryReadBudget& budget) {
+    if (budget.spent()) return std::nullopt;
+    const bool desktopEntry = place.type == StarterType::desktopEntry;
+    const auto bytes = readRegularFile(path, budget.nextCap(desktopEntry ? maxAppEntrySize : maxUnitFileSize));
+    budget.take(bytes ? bytes->size() : 0);
+    if (!bytes) return std::nullopt;
+    if (!desktopEntry) return parseUnitFile(*bytes, place.home).program;
+    const auto entry = parseDesktopEntry(*bytes);
+    if (!entry) return std::nullopt;
+    std::string program = execProgram(entry->exec);
+    if (program.empty()) return std::nullopt;
+    return program;
 }
 
 // The name forms of a home folder's dot-entry: without the dot, and also without a
@@ -386,6 +386,7 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
     for (const StarterPlace& place : starters) {
         if (stop.stop_requested()) return {};
         searched.push_back(place.folder);
+        EntryReadBudget budget = entryFolderBudget;
         const std::string_view extension = place.type == StarterType::desktopEntry ? "desktop" : "service";
         for (const std::string& name : folderEntryNames(place.folder)) {
             if (stop.stop_requested()) return {};
@@ -399,7 +400,7 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
                 continue;
             }
             bool runsApp = false, ranFromFormerPlace = false;
-            if (const auto program = starterProgram(path, place)) {
+            if (const auto program = starterProgram(path, place, budget)) {
                 LaunchJob job;
                 job.programPath = *program;
                 runsApp = launchJobRunsFrom(job, app.url);

@@ -3,6 +3,7 @@
 #include "base/Utf8.h"
 #include "common/AppImageFixture.h"
 #include "common/PlistFixtures.h"
+#include "common/ResourceLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,27 @@ TEST_F(LeftoverSearchTest, HostileEntriesAreReadWithinBounds) {
         {config + "/systemd/user/org.example.Foo.service", certain(Kind::launchItems)},
     };
     EXPECT_EQ(found(), expected);
+}
+
+// A menu folder of entries built to cost, each of tens of thousands of groups (twenty
+// of nearly 1 MiB, forty just inside an app entry's size): reading the app and
+// searching its leftovers read them only so far.
+TEST_F(LeftoverSearchTest, AMenuFolderOfEntriesBuiltToCostIsReadWithinBounds) {
+    for (int i = 0; i < 20; ++i) make(data + "/applications/big" + std::to_string(i) + ".desktop", manyGroupsEntry(120'000 + i));
+    for (int i = 0; i < 40; ++i)
+        make(data + "/applications/e" + std::to_string(i) + ".desktop", manyGroupsEntry(28'000 + i, "/opt/elsewhere/tool"));
+    make(config + "/org.example.Foo.conf");
+    EXPECT_EQ(withinLimits(
+                  [&]() -> std::string {
+                      const auto read = AppBundleInfo::read(appPath);
+                      if (!read) return "not read";
+                      Found out;
+                      for (const Remnant& r : findRemnants(*read, roots)) out[r.url] = {r.kind, r.confidence};
+                      return out == Found{{config + "/org.example.Foo.conf", certain(Kind::preferences)}} ? ""
+                                                                                                          : "found otherwise";
+                  },
+                  appFileBounds),
+              "");
 }
 
 TEST_F(LeftoverSearchTest, StructuralFoldersAndFoldersHoldingTheAppAreNeverLeftovers) {
