@@ -212,17 +212,17 @@ AppBundleInfo appFromEntry(const std::string& url, const std::string& id, const 
 void addHomeEntriesRunning(AppBundleInfo& app, const std::vector<std::string>& locations, bool folder,
                            const std::stop_token& stop) {
     const std::string applications = normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "applications"));
-    std::size_t budget = maxHomeEntries;
+    std::size_t namesLeft = maxHomeEntries;
     EntryReads reads(entryFolderBudget);
     std::vector<std::string> pending{applications};
-    while (!pending.empty() && budget > 0 && !reads.budget.spent() && !stop.stop_requested()) {
+    while (!pending.empty() && namesLeft > 0 && !reads.budget.spent() && !stop.stop_requested()) {
         const std::string current = std::move(pending.back());
         pending.pop_back();
         Descriptor fd(::open(current.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd) continue;
-        const std::optional<std::vector<std::string>> names = namesIn(fd.get(), budget, stop);
+        const std::optional<std::vector<std::string>> names = namesIn(fd.get(), namesLeft, stop);
         if (!names) continue;
-        budget -= names->size();
+        namesLeft -= names->size();
         for (const std::string& name : *names) {
             struct stat st {};
             if (::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
