@@ -5,11 +5,13 @@
 #include "base/HomeDirectory.h"
 #include "base/LongPaths.h"
 #include "base/PathNames.h"
+#include "platform/MountTop.h"
 #include "platform/TrashErrors.h"
 
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plenwick {
 namespace {
@@ -74,6 +76,62 @@ bool isPartOfUsersTrash(const std::string& path) {
     const std::optional<std::string> folderPath = folder ? pathOfOpenFolder(folder.get()) : std::nullopt;
     if (!folderPath) return false; // gone: nothing there to keep
     return isPartOfTrash(appendingPathComponent(*folderPath, name), xdgDataHome() + "/Trash");
+}
+
+namespace {
+
+// The folder `name` in the open `parent`, opened O_PATH without following a link.
+Descriptor folderAt(int parent, const char* name, struct stat& st) {
+    Descriptor folder(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder && ::fstat(folder.get(), &st) != 0) folder.reset();
+    return folder;
+}
+
+// Whether `parent` holds the entry `name`, not a link, as the very file `st`.
+bool holdsAs(int parent, const std::string& name, const struct stat& st) {
+    struct stat there {};
+    return ::fstatat(parent, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(there, st);
+}
+
+} // namespace
+
+std::optional<UsersTrash> usersTrashHolding(const std::string& itemPath) {
+    const std::string_view item = withoutTrailingSlashes(itemPath);
+    if (item.empty() || item.front() != '/') return std::nullopt;
+    const std::string files = parentPath(item);
+    if (lastPathComponent(files) != "files") return std::nullopt;
+    const std::string trashPath = parentPath(files);
+    UsersTrash trash{Descriptor(::open(trashPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), {}};
+    struct stat trashStat {}, filesStat {};
+    if (!trash.folder || ::fstat(trash.folder.get(), &trashStat) != 0 ||
+        !folderAt(trash.folder.get(), "files", filesStat))
+        return std::nullopt;
+
+    struct stat home {};
+    if (::stat((xdgDataHome() + "/Trash").c_str(), &home) == 0 && sameFile(home, trashStat)) return trash;
+
+    // A mount's: named for the user, at the mount's top, or in the top's shared .Trash.
+    const std::string uid = std::to_string(::getuid());
+    const std::string name = lastPathComponent(trashPath);
+    struct stat topStat {};
+    Descriptor top;
+    if (name == ".Trash-" + uid) {
+        top = folderAt(trash.folder.get(), "..", topStat);
+        if (!top || !holdsAs(top.get(), name, trashStat)) return std::nullopt;
+    } else if (name == uid && lastPathComponent(parentPath(trashPath)) == ".Trash") {
+        struct stat sharedStat {};
+        const Descriptor shared = folderAt(trash.folder.get(), "..", sharedStat);
+        if (!shared || !holdsAs(shared.get(), name, trashStat)) return std::nullopt;
+        top = folderAt(shared.get(), "..", topStat);
+        if (!top || !holdsAs(top.get(), ".Trash", sharedStat) || !isUsableSharedTrash(sharedStat, topStat))
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    MountTop mountTop = findMountTop(top.get());
+    if (!mountTop || !sameFile(mountTop.st, topStat)) return std::nullopt;
+    trash.top = std::move(mountTop.path);
+    return trash;
 }
 
 } // namespace plenwick

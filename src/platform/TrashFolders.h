@@ -4,6 +4,9 @@
 // the Trash: its info folder would take every restore record with it, and an item
 // already in the Trash would lose its own.
 
+#include "base/Descriptor.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,5 +26,22 @@ bool isPartOfTrash(std::string_view path, const std::string& homeTrash);
 // the one answer of both moves, the collector and the menus. A few system calls for
 // each name of the path.
 bool isPartOfUsersTrash(const std::string& path);
+
+// A Trash of the current user's: the folder, open, and for a mount's Trash the
+// mount's top, where the relative paths of its records start (empty for the home
+// Trash).
+struct UsersTrash {
+    Descriptor folder;
+    std::string top;
+};
+
+// The Trash whose files/ folder directly holds the item at `itemPath` (absolute),
+// when it is one of the current user's: the home Trash ($XDG_DATA_HOME/Trash)
+// whatever path leads to it, or $topdir/.Trash-$uid or $topdir/.Trash/$uid (in a
+// sticky .Trash of root's or the top's owner) at the top of a mount. Its names are
+// checked on the disk without following a link. Nothing for a files/ folder anywhere
+// else: an unpacked archive's files/ and info/ are no Trash, and their records say
+// nothing.
+std::optional<UsersTrash> usersTrashHolding(const std::string& itemPath);
 
 } // namespace plenwick

@@ -1,6 +1,8 @@
 #include "platform/TrashInfo.h"
 
+#include "base/Descriptor.h"
 #include "base/PathNames.h"
+#include "platform/TrashFolders.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -36,9 +38,10 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return out;
 }
 
-// A small regular file read whole, without waiting on a fifo or a device.
-std::optional<std::string> readSmallFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+// A small regular file in the open folder read whole, without following a link or
+// waiting on a fifo or a device.
+std::optional<std::string> readSmallFileAt(int folder, const std::string& name) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > maximumInfoSize) {
@@ -84,25 +87,20 @@ std::optional<std::string> trashInfoPath(std::string_view text) {
 }
 
 std::optional<std::string> originalPathOfTrashedItem(const std::string& itemPath) {
-    const std::string files = parentPath(itemPath);
-    if (lastPathComponent(files) != "files") return std::nullopt;
-    const std::string trash = parentPath(files);
-    const auto text = readSmallFile(appendingPathComponent(appendingPathComponent(trash, "info"),
-                                                           lastPathComponent(itemPath) + ".trashinfo"));
+    // Only a Trash of the user's keeps records: a files/ and info/ pair unpacked
+    // anywhere else says nothing.
+    const std::optional<UsersTrash> trash = usersTrashHolding(itemPath);
+    if (!trash) return std::nullopt;
+    const Descriptor info(::openat(trash->folder.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!info) return std::nullopt;
+    const auto text = readSmallFileAt(info.get(), lastPathComponent(withoutTrailingSlashes(itemPath)) + ".trashinfo");
     if (!text) return std::nullopt;
     auto path = trashInfoPath(*text);
     if (!path || path->front() == '/') return path;
-    // A mount's trash records paths below the mount's top folder: $topdir/.Trash-$uid
-    // or $topdir/.Trash/$uid.
-    std::string top = parentPath(trash);
-    if (lastPathComponent(trash).starts_with(".Trash-")) {
-        // top is already the mount's top folder
-    } else if (lastPathComponent(top) == ".Trash") {
-        top = parentPath(top);
-    } else {
-        return std::nullopt;
-    }
-    return appendingPathComponent(top, *path);
+    // A mount's Trash records paths below the mount's top folder; the home Trash
+    // records absolute ones only.
+    if (trash->top.empty()) return std::nullopt;
+    return appendingPathComponent(trash->top, *path);
 }
 
 } // namespace plenwick

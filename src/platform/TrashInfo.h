@@ -7,9 +7,10 @@
 
 namespace plenwick {
 
-// For an item in a Trash's files/ folder, the original path its info file names (the
-// Path key, percent-decoded; a path relative to a mount's top folder made absolute).
-// Nothing when the item is not in such a folder or its info is missing or unreadable.
+// For an item directly in the files/ folder of a Trash of the current user's (see
+// usersTrashHolding), the original path its info file names (the Path key,
+// percent-decoded; a path relative to a mount's top folder made absolute). Nothing
+// when the item lies anywhere else or its info is missing or unreadable.
 std::optional<std::string> originalPathOfTrashedItem(const std::string& itemPath);
 
 // The Path value of a .trashinfo text, percent-decoded; nothing without a valid one.

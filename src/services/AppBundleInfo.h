@@ -74,8 +74,9 @@ bool isSystemBundleID(std::string_view bundleID) noexcept;
 bool isSystemApp(const AppBundleInfo& app) noexcept;
 
 // The app a program path lies in: an AppImage that is the program, or the app folder
-// or bundle-style folder above it; none otherwise. Reads the folders on the way up.
-std::optional<std::string> appContaining(const std::string& programPath);
+// or bundle-style folder above it; none otherwise, or when stopped. Reads the folders
+// on the way up, their entries within one budget for the whole walk.
+std::optional<std::string> appContaining(const std::string& programPath, std::stop_token stop = {});
 
 // Whether the path may be an app worth reading: a desktop entry's name, an AppImage
 // header, a bundle-style name, or a folder with a desktop entry at its top. Never

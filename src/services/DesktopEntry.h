@@ -30,6 +30,27 @@ inline constexpr std::size_t maxDesktopEntrySize = 1024 * 1024;
 // included, stay far below; what is larger identifies no app.
 inline constexpr std::size_t maxAppEntrySize = 256 * 1024;
 
+// What one run of entry reads may cost in all: entries opened and bytes parsed.
+// Parsing costs in proportion to the bytes (an entry of tens of thousands of groups
+// within its size cap takes tens of ms), so a folder of entries built to cost is read
+// only so far, whatever it holds.
+struct EntryReadBudget {
+    std::size_t entries = 0;
+    std::size_t bytes = 0;
+
+    bool spent() const noexcept { return entries == 0 || bytes == 0; }
+    // The size cap of the next entry: `cap`, or what is left when that is less.
+    std::size_t nextCap(std::size_t cap) const noexcept { return cap < bytes ? cap : bytes; }
+    // One entry opened, `size` of its bytes parsed.
+    void take(std::size_t size) noexcept {
+        if (entries > 0) --entries;
+        bytes -= size < bytes ? size : bytes;
+    }
+};
+// One pass over the user's menu folder or a folder of startup entries: far above a
+// real folder's hundreds of entries of a few KB.
+inline constexpr EntryReadBudget entryFolderBudget{2048, 4 * 1024 * 1024};
+
 // None without a [Desktop Entry] group, or when the bytes are no key file.
 std::optional<DesktopEntry> parseDesktopEntry(std::string_view bytes);
 // A regular file only: the final link is not followed, the open never blocks and the

@@ -26,15 +26,22 @@ namespace {
 constexpr std::size_t maxAppFolderEntries = 256;
 // The entries at an app folder's top read for its own: real folders have one or two.
 constexpr std::size_t maxAppFolderEntriesRead = 8;
-// The entries of $XDG_DATA_HOME/applications looked at for the ones running an app,
-// and the bytes of them read at most.
+constexpr EntryReadBudget appFolderBudget{maxAppFolderEntriesRead, maxAppFolderEntriesRead * maxAppEntrySize};
+// The names of $XDG_DATA_HOME/applications and its subfolders listed for the entries
+// running an app.
 constexpr std::size_t maxHomeEntries = 4096;
-constexpr std::size_t maxHomeEntryBytes = 16 * 1024 * 1024;
-// The folders above a program looked at for the app holding it.
+// The folders above a program looked at for the app holding it, and what reading
+// their entries may cost in all.
 constexpr std::size_t maxContainingLevels = 16;
+constexpr EntryReadBudget containingBudget{32, 2 * 1024 * 1024};
 
-// Files read already, by device and inode: a hard link to one costs nothing more.
-using ReadFiles = std::set<std::pair<dev_t, ino_t>>;
+// A run of entry reads: the files read already, by device and inode (a hard link to
+// one costs nothing more), and what the run may still read.
+struct EntryReads {
+    explicit EntryReads(EntryReadBudget budget) : budget(budget) {}
+    EntryReadBudget budget;
+    std::set<std::pair<dev_t, ino_t>> files;
+};
 
 bool isBlank(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty();
@@ -86,16 +93,17 @@ std::optional<std::vector<std::string>> namesIn(int fd, std::size_t max, const s
 }
 
 // The entry named `name` in the open folder: a regular file of at most `maxSize`
-// bytes, not reached through a link, and not among the files `read` already (which
-// it joins). `bytesRead` grows by its size.
-std::optional<DesktopEntry> readEntryAt(int folder, const std::string& name, std::size_t maxSize, ReadFiles& read,
-                                        std::size_t& bytesRead) {
+// bytes and what the run's budget has left, not reached through a link, and not
+// among the files the run read already (which it joins). Nothing once the budget is
+// spent.
+std::optional<DesktopEntry> readEntryAt(int folder, const std::string& name, std::size_t maxSize, EntryReads& reads) {
+    if (reads.budget.spent()) return std::nullopt;
     Descriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !read.insert({st.st_dev, st.st_ino}).second) return std::nullopt;
-    const std::optional<std::string> bytes = readOpenRegularFile(fd.get(), maxSize);
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !reads.files.insert({st.st_dev, st.st_ino}).second) return std::nullopt;
+    const std::optional<std::string> bytes = readOpenRegularFile(fd.get(), reads.budget.nextCap(maxSize));
+    reads.budget.take(bytes ? bytes->size() : 0);
     if (!bytes) return std::nullopt;
-    bytesRead += bytes->size();
     return parseDesktopEntry(*bytes);
 }
 
@@ -199,20 +207,22 @@ AppBundleInfo appFromEntry(const std::string& url, const std::string& id, const 
 
 // The IDs of the entries in $XDG_DATA_HOME/applications (and its subfolders) whose
 // program is the app at one of `locations` (an AppImage) or lies inside it (a folder).
+// Each entry is read within an app entry's size cap, all of them within one folder
+// pass's budget.
 void addHomeEntriesRunning(AppBundleInfo& app, const std::vector<std::string>& locations, bool folder,
                            const std::stop_token& stop) {
     const std::string applications = normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "applications"));
-    std::size_t budget = maxHomeEntries, bytesRead = 0;
-    ReadFiles read;
+    std::size_t namesLeft = maxHomeEntries;
+    EntryReads reads(entryFolderBudget);
     std::vector<std::string> pending{applications};
-    while (!pending.empty() && budget > 0 && bytesRead < maxHomeEntryBytes && !stop.stop_requested()) {
+    while (!pending.empty() && namesLeft > 0 && !reads.budget.spent() && !stop.stop_requested()) {
         const std::string current = std::move(pending.back());
         pending.pop_back();
         Descriptor fd(::open(current.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd) continue;
-        const std::optional<std::vector<std::string>> names = namesIn(fd.get(), budget, stop);
+        const std::optional<std::vector<std::string>> names = namesIn(fd.get(), namesLeft, stop);
         if (!names) continue;
-        budget -= names->size();
+        namesLeft -= names->size();
         for (const std::string& name : *names) {
             struct stat st {};
             if (::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -221,9 +231,8 @@ void addHomeEntriesRunning(AppBundleInfo& app, const std::vector<std::string>& l
                 continue;
             }
             if (!S_ISREG(st.st_mode) || !hasDesktopExtension(name)) continue;
-            if (stop.stop_requested() || bytesRead >= maxHomeEntryBytes) break;
-            const std::optional<DesktopEntry> entry =
-                readEntryAt(fd.get(), name, std::min(maxDesktopEntrySize, maxHomeEntryBytes - bytesRead), read, bytesRead);
+            if (stop.stop_requested() || reads.budget.spent()) break;
+            const std::optional<DesktopEntry> entry = readEntryAt(fd.get(), name, maxAppEntrySize, reads);
             if (!entry) continue;
             const std::vector<std::string> arguments = programArguments(entry->exec);
             if (arguments.empty() || !arguments.front().starts_with('/')) continue;
@@ -284,9 +293,10 @@ struct FolderEntries {
 // The app folder's own entry: the first application entry (by name) whose program
 // lies inside it; of the others only the names are seen. At most
 // maxAppFolderEntriesRead entries are read, each once whatever its names, and only
-// within maxAppEntrySize. Nothing when it is no folder, is or holds the home folder,
-// has more entries than an app folder, or is stopped.
-std::optional<FolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop) {
+// within maxAppEntrySize and what `reads` has left. Nothing when it is no folder, is
+// or holds the home folder, has more entries than an app folder, or is stopped.
+std::optional<FolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop,
+                                              EntryReads& reads) {
     // The home folder, or one holding it, is never an app however its top level looks.
     const std::string normalized = normalizedPathOrSelf(path);
     if (liesAtOrInside(normalizedPathOrSelf(homeDirectory()), normalized)) return std::nullopt;
@@ -296,19 +306,24 @@ std::optional<FolderEntries> appFolderEntries(const std::string& path, const std
     if (!names) return std::nullopt;
     FolderEntries entries;
     entries.locations = locationsOf(path);
-    ReadFiles read;
-    std::size_t bytesRead = 0;
+    const std::size_t readBefore = reads.files.size();
     for (const std::string& name : *names) {
         if (stop.stop_requested()) return std::nullopt;
         if (!hasDesktopExtension(name)) continue;
-        if (read.size() == maxAppFolderEntriesRead) break;
-        std::optional<DesktopEntry> entry = readEntryAt(folder.get(), name, maxAppEntrySize, read, bytesRead);
+        if (reads.files.size() - readBefore == maxAppFolderEntriesRead || reads.budget.spent()) break;
+        std::optional<DesktopEntry> entry = readEntryAt(folder.get(), name, maxAppEntrySize, reads);
         if (!entry || entry->type != "Application" || !runsFromFolder(*entry, folder.get(), entries.locations))
             continue;
         entries.identity.emplace(withoutDesktopExtension(name), std::move(*entry));
         return entries;
     }
     return std::nullopt;
+}
+
+// The same with a run of reads of its own.
+std::optional<FolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop) {
+    EntryReads reads(appFolderBudget);
+    return appFolderEntries(path, stop, reads);
 }
 
 } // namespace
@@ -380,7 +395,7 @@ std::optional<AppBundleInfo> readDesktopEntryApp(const std::string& path, std::s
     // as the app's.
     const std::string home = normalizedPathOrSelf(homeDirectory());
     if (usersEntry && !normalizedProgram.empty() && home != "/" && liesInside(normalizedProgram, home)) {
-        if (const std::optional<std::string> container = appContaining(normalizedProgram)) {
+        if (const std::optional<std::string> container = appContaining(normalizedProgram, stop)) {
             if (std::optional<AppBundleInfo> app = AppBundleInfo::read(*container, stop)) {
                 addRelated(*app, id);
                 if (namesOneThing(entry->startupWMClass)) addRelated(*app, entry->startupWMClass);
@@ -405,17 +420,20 @@ std::optional<AppBundleInfo> readDesktopEntryApp(const std::string& path, std::s
     return app;
 }
 
-std::optional<std::string> appContaining(const std::string& programPath) {
+std::optional<std::string> appContaining(const std::string& programPath, std::stop_token stop) {
     if (programPath.empty() || programPath.front() != '/') return std::nullopt;
     const std::string program = normalizedPathOrSelf(programPath);
     if (isAppImageFile(program)) return program;
     const std::string home = normalizedPathOrSelf(homeDirectory());
+    // One budget for the whole walk: folders full of entries built to cost, one above
+    // the other, are read only so far.
+    EntryReads reads(containingBudget);
     std::size_t levels = 0;
     for (std::string folder = parentPath(program); folder != "/" && parentPath(folder) != "/";
          folder = parentPath(folder)) {
-        if (folder == home || levels++ == maxContainingLevels) break;
+        if (folder == home || levels++ == maxContainingLevels || reads.budget.spent() || stop.stop_requested()) break;
         if (isAppBundlePath(folder) && readInfoPlist(folder)) return folder;
-        if (appFolderEntries(folder, {})) return folder;
+        if (appFolderEntries(folder, stop, reads)) return folder;
     }
     return std::nullopt;
 }

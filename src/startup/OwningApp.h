@@ -2,6 +2,7 @@
 // The app a startup item belongs to: the app its program lies in.
 
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace plenwick {
@@ -11,7 +12,8 @@ struct OwningApp {
     std::string name; // its name, shown as the item's
 };
 
-// The app that `program` (an absolute path) lies in; none for a program of no app.
-std::optional<OwningApp> appOwningProgram(const std::string& program);
+// The app that `program` (an absolute path) lies in; none for a program of no app,
+// or when stopped. Reads within the bounds of reading one app.
+std::optional<OwningApp> appOwningProgram(const std::string& program, std::stop_token stop = {});
 
 } // namespace plenwick

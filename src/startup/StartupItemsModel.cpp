@@ -49,7 +49,7 @@ bool folderWritable(const std::string& path) { return ::access(parentPath(path).
 StartupItemsModel::StartupItemsModel(Environment environment, StartupItemsScanner::Folders folders, QObject* parent)
     : QObject(parent), environment_(std::move(environment)), folders_(std::move(folders)) {}
 
-StartupItemsModel::~StartupItemsModel() = default;
+StartupItemsModel::~StartupItemsModel() { load_.request_stop(); }
 
 template <class Work, class Deliver, class Fallback>
 void StartupItemsModel::inBackground(Work work, Deliver deliver, Fallback fallback) {
@@ -117,7 +117,12 @@ void StartupItemsModel::refresh() {
 void StartupItemsModel::startRefresh() {
     const std::int64_t generation = ++refreshGeneration_;
     observed_.assign(isLoading_, true, Field::isLoading);
-    inBackground([folders = folders_, scanner = environment_.scanner] { return StartupItemsScanner::scan(folders, scanner); },
+    // An overtaken load's items are dropped: it need not read on.
+    load_.request_stop();
+    load_ = std::stop_source();
+    inBackground([folders = folders_, scanner = environment_.scanner, stop = load_.get_token()] {
+                     return StartupItemsScanner::scan(folders, scanner, stop);
+                 },
                  [generation](StartupItemsModel& model, std::vector<StartupItem> items) {
                      model.finishLoad(generation, std::move(items));
                  },

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,7 @@ private:
     std::set<std::string> busy_;
     StartupItemsScanner::Folders folders_;
     std::int64_t refreshGeneration_ = 0;
+    std::stop_source load_; // the newest load's: stopped when overtaken or the model goes
     ObservedFields<Field> observed_{[this](Fields fields) { emit changed(fields); }};
 };
 

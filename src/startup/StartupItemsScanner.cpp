@@ -45,20 +45,24 @@ std::vector<std::string> configDirectories() {
 }
 
 // The app of each program, looked for once per scan: many items run the same one.
+// None once the scan is stopped.
 class Owners {
 public:
-    explicit Owners(const StartupItemsScanner::Environment& environment) : environment_(environment) {}
+    Owners(const StartupItemsScanner::Environment& environment, std::stop_token stop)
+        : environment_(environment), stop_(std::move(stop)) {}
     std::optional<OwningApp> of(const std::optional<std::string>& program) {
-        if (!program || program->empty() || program->front() != '/') return std::nullopt;
+        if (!program || program->empty() || program->front() != '/' || stop_.stop_requested()) return std::nullopt;
         const auto known = found_.find(*program);
         if (known != found_.end()) return known->second;
-        auto owner = environment_.appContaining ? environment_.appContaining(*program) : appOwningProgram(*program);
+        auto owner =
+            environment_.appContaining ? environment_.appContaining(*program) : appOwningProgram(*program, stop_);
         found_.emplace(*program, owner);
         return owner;
     }
 
 private:
     const StartupItemsScanner::Environment& environment_;
+    std::stop_token stop_;
     std::map<std::string, std::optional<OwningApp>> found_;
 };
 
@@ -119,11 +123,13 @@ std::optional<OwningApp> StartupItemsScanner::flatpakApp(const std::string& flat
     return std::nullopt;
 }
 
-std::vector<StartupItem> StartupItemsScanner::scanAutostart(const Folders& folders, const Environment& environment) {
+std::vector<StartupItem> StartupItemsScanner::scanAutostart(const Folders& folders, const Environment& environment,
+                                                            std::stop_token stop) {
     const std::string searchPath = searchPathOf(environment);
-    Owners owners(environment);
+    Owners owners(environment, stop);
     std::vector<StartupItem> items;
     for (AutostartDefinition& definition : autostartDefinitions(folders.userAutostart, folders.systemAutostart)) {
+        if (stop.stop_requested()) break;
         const DesktopEntry& entry = definition.entry;
         StartupItem item;
         item.source = definition.source;
@@ -146,7 +152,8 @@ std::vector<StartupItem> StartupItemsScanner::scanAutostart(const Folders& folde
 }
 
 std::vector<StartupItem> StartupItemsScanner::scanServices(const std::vector<UnitFolder>& unitFolders,
-                                                           ServiceScope scope, const Environment& environment) {
+                                                           ServiceScope scope, const Environment& environment,
+                                                           std::stop_token stop) {
     const std::optional<std::string> home =
         scope == ServiceScope::user ? std::optional<std::string>(environment.home ? *environment.home : homeDirectory())
                                     : std::nullopt;
@@ -163,9 +170,10 @@ std::vector<StartupItem> StartupItemsScanner::scanServices(const std::vector<Uni
     const ServiceStates states = ServiceStates::query(environment.programRunner(), scope, unitFiles, units);
 
     const std::string searchPath = searchPathOf(environment);
-    Owners owners(environment);
+    Owners owners(environment, stop);
     std::vector<StartupItem> items;
     for (const ServiceDefinition& definition : definitions) {
+        if (stop.stop_requested()) break;
         const Judged judged = judge(definition, states);
         if (!judged.listed) continue;
         StartupItem item;
@@ -186,16 +194,17 @@ std::vector<StartupItem> StartupItemsScanner::scanServices(const std::vector<Uni
     return items;
 }
 
-std::vector<StartupItem> StartupItemsScanner::scan(const Folders& folders, const Environment& environment) {
+std::vector<StartupItem> StartupItemsScanner::scan(const Folders& folders, const Environment& environment,
+                                                   std::stop_token stop) {
     // The system's manager is asked on a thread of its own while the rest is read.
-    auto system = std::async(std::launch::async, [&folders, &environment] {
-        return scanServices(folders.systemUnits, ServiceScope::system, environment);
+    auto system = std::async(std::launch::async, [&folders, &environment, stop] {
+        return scanServices(folders.systemUnits, ServiceScope::system, environment, stop);
     });
     std::vector<StartupItem> items;
     std::exception_ptr failure;
     try {
-        items = scanAutostart(folders, environment);
-        std::vector<StartupItem> user = scanServices(folders.userUnits, ServiceScope::user, environment);
+        items = scanAutostart(folders, environment, stop);
+        std::vector<StartupItem> user = scanServices(folders.userUnits, ServiceScope::user, environment, stop);
         items.insert(items.end(), std::make_move_iterator(user.begin()), std::make_move_iterator(user.end()));
     } catch (...) {
         failure = std::current_exception();

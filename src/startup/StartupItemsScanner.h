@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
     // What a scan asks of the system; tests substitute each part.
     struct Environment {
         ProgramRunner* runner = nullptr; // systemProgramRunner() when null
-        // The app a program lies in; appOwningProgram when not set.
+        // The app a program lies in; appOwningProgram (within the scan's stop) when not set.
         std::function<std::optional<OwningApp>(const std::string& program)> appContaining;
         std::optional<std::string> searchPath; // where bare program names are looked for; $PATH when none
         std::optional<std::string> home;       // "%h" of the user's units; the home folder when none
@@ -46,12 +47,16 @@ public:
     };
 
     // Every item: the autostart entries, then the user's manager's units, then the
-    // system's services. The two managers are asked at the same time.
-    static std::vector<StartupItem> scan(const Folders& folders, const Environment& environment);
+    // system's services. The two managers are asked at the same time. Once `stop` is
+    // requested no more owning apps are looked for and the items found so far are
+    // returned.
+    static std::vector<StartupItem> scan(const Folders& folders, const Environment& environment,
+                                         std::stop_token stop = {});
 
-    static std::vector<StartupItem> scanAutostart(const Folders& folders, const Environment& environment);
+    static std::vector<StartupItem> scanAutostart(const Folders& folders, const Environment& environment,
+                                                  std::stop_token stop = {});
     static std::vector<StartupItem> scanServices(const std::vector<UnitFolder>& unitFolders, ServiceScope scope,
-                                                 const Environment& environment);
+                                                 const Environment& environment, std::stop_token stop = {});
 
     // The app of an entry's Flatpak ID: its exported entry, named by it.
     static std::optional<OwningApp> flatpakApp(const std::string& flatpakID,

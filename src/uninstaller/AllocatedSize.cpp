@@ -6,7 +6,9 @@
 
 #include "uninstaller/Remnant.h"
 
+#include "base/Descriptor.h"
 #include "base/FileIdentity.h"
+#include "base/PathNames.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -177,6 +179,19 @@ private:
 };
 
 } // namespace
+
+bool isMountPoint(const std::string& path) {
+    const std::string_view trimmed = withoutTrailingSlashes(path);
+    const std::string name = lastPathComponent(trimmed);
+    if (name.empty() || name == "/" || name == "." || name == "..") return false;
+    const Descriptor parent(::open(parentPath(trimmed).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parent) return false;
+    constexpr int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+    struct statx folder {}, entry {};
+    return ::statx(parent.get(), "", flags | AT_EMPTY_PATH, STATX_TYPE | STATX_MNT_ID, &folder) == 0 &&
+           ::statx(parent.get(), name.c_str(), flags, STATX_TYPE | STATX_MNT_ID, &entry) == 0 &&
+           mountOf(entry) != mountOf(folder);
+}
 
 std::int64_t allocatedSize(const std::string& path, std::stop_token stop) {
     struct stat st;

@@ -176,20 +176,20 @@ struct StarterPlace {
 };
 
 // The program a desktop entry or a unit starts; none when it can't be read. Read as a
-// regular file only, without blocking and within a size cap.
-std::optional<std::string> starterProgram(const std::string& path, const StarterPlace& place) {
-    if (place.type == StarterType::desktopEntry) {
-        const auto bytes = readRegularFile(path, maxDesktopEntrySize);
-        if (!bytes) return std::nullopt;
-        const auto entry = parseDesktopEntry(*bytes);
-        if (!entry) return std::nullopt;
-        std::string program = execProgram(entry->exec);
-        if (program.empty()) return std::nullopt;
-        return program;
-    }
-    const auto text = readRegularFile(path, maxUnitFileSize);
-    if (!text) return std::nullopt;
-    return parseUnitFile(*text, place.home).program;
+// regular file only, without blocking, within a size cap (an app entry's for a
+// desktop entry) and what the folder's `budget` has left.
+std::optional<std::string> starterProgram(const std::string& path, const StarterPlace& place, EntryReadBudget& budget) {
+    if (budget.spent()) return std::nullopt;
+    const bool desktopEntry = place.type == StarterType::desktopEntry;
+    const auto bytes = readRegularFile(path, budget.nextCap(desktopEntry ? maxAppEntrySize : maxUnitFileSize));
+    budget.take(bytes ? bytes->size() : 0);
+    if (!bytes) return std::nullopt;
+    if (!desktopEntry) return parseUnitFile(*bytes, place.home).program;
+    const auto entry = parseDesktopEntry(*bytes);
+    if (!entry) return std::nullopt;
+    std::string program = execProgram(entry->exec);
+    if (program.empty()) return std::nullopt;
+    return program;
 }
 
 // The name forms of a home folder's dot-entry: without the dot, and also without a
@@ -207,11 +207,18 @@ bool isOrHolds(std::string_view path, std::string_view other) {
     return path == other || isStrictlyInside(other, path);
 }
 
-// Whether the entry named `name` is exactly the app's desktop file ID with one
-// extension ("org.example.Foo.desktop", "fooview.png").
-bool isNamedByID(std::string_view name, const std::string& id) {
+// Whether the desktop file ID may name entries as the app's own: a match name (3
+// characters or more, no generic word), so that an ID "data" claims no "data.png".
+bool namesEntriesOfItsOwn(const std::string& id) {
+    return identifierParts(id) && !matchableNames({id}).empty();
+}
+
+// Whether the entry named `name` is exactly the desktop file ID `id` with one
+// extension ("org.example.Foo.desktop", "fooview.png"), for an ID that names entries
+// of its own.
+bool isNamedByID(std::string_view name, const std::string& id, bool idNamesEntries) {
     const auto dot = name.rfind('.');
-    return dot != std::string_view::npos && name.substr(0, dot) == id;
+    return idNamesEntries && dot != std::string_view::npos && name.substr(0, dot) == id;
 }
 
 bool isLink(const std::string& path) {
@@ -296,6 +303,7 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
     if (isSystemApp(app)) return {};
 
     const IdentifierMatcher identifiers(searchIdentifiers(app));
+    const bool idNamesEntries = namesEntriesOfItsOwn(app.bundleID);
     // Names (the app's, its file's, its program's) are possible leftovers only: any
     // app, or a download posing as one, may bear them.
     const NameMatcher names(app.nameCandidates());
@@ -353,7 +361,8 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
         for (const std::string& name : folderEntryNames(place.folder)) {
             const std::string path = appendingPathComponent(place.folder, name);
             std::optional<Remnant::Confidence> confidence = identifiers.match(name);
-            if (place.namedByID && isNamedByID(name, app.bundleID)) confidence = Remnant::Confidence::certain;
+            if (place.namedByID && isNamedByID(name, app.bundleID, idNamesEntries))
+                confidence = Remnant::Confidence::certain;
             if (!confidence && place.byName && names.matches(name)) confidence = Remnant::Confidence::possible;
             if (confidence) findings.record(path, place.kind, *confidence, FoundBy::name);
         }
@@ -377,6 +386,7 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
     for (const StarterPlace& place : starters) {
         if (stop.stop_requested()) return {};
         searched.push_back(place.folder);
+        EntryReadBudget budget = entryFolderBudget;
         const std::string_view extension = place.type == StarterType::desktopEntry ? "desktop" : "service";
         for (const std::string& name : folderEntryNames(place.folder)) {
             if (stop.stop_requested()) return {};
@@ -390,7 +400,7 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
                 continue;
             }
             bool runsApp = false, ranFromFormerPlace = false;
-            if (const auto program = starterProgram(path, place)) {
+            if (const auto program = starterProgram(path, place, budget)) {
                 LaunchJob job;
                 job.programPath = *program;
                 runsApp = launchJobRunsFrom(job, app.url);
@@ -429,6 +439,12 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
                 continue;
         }
         const bool needsAdmin = ::access(parentPath(path).c_str(), W_OK) != 0;
+        // A leftover that is itself a mount point shows another mount's files: none of
+        // them is counted, and it is never ticked (the moves to the Trash refuse it).
+        if (isMountPoint(path)) {
+            remnants.push_back(Remnant{path, found.kind, Remnant::Confidence::possible, needsAdmin, 0});
+            continue;
+        }
         remnants.push_back(Remnant{path, found.kind, found.confidence, needsAdmin, allocatedSize(path, stop)});
     }
     if (stop.stop_requested()) return {};

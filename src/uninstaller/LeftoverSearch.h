@@ -12,7 +12,8 @@
 // one-word identifier or a name is a possible match only. The places every desktop
 // shares are never leftovers, nor is what another installed app's entry names by its
 // ID; the system's startup files are found only by the program they start, and a
-// unit that is a link never.
+// unit that is a link never. A leftover that is itself a mount point is listed
+// unticked, sized as nothing.
 
 #include "services/LaunchJob.h"
 #include "uninstaller/Remnant.h"

@@ -92,6 +92,11 @@ bool isOutsideAllPaths(std::string_view path, const std::unordered_set<std::stri
 // when `stop` is requested.
 std::int64_t allocatedSize(const std::string& path, std::stop_token stop = {});
 
+// Whether the entry at `path` lies on another mount than the folder holding it: a
+// mount point, bind mounts of one file system and of single files included. A link
+// is the entry itself, never followed.
+bool isMountPoint(const std::string& path);
+
 } // namespace plenwick
 
 template <>

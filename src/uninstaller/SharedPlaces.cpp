@@ -42,8 +42,11 @@ constexpr std::array sharedPlaceTable{
     SharedPlace{Root::config, "gtk-2.0"},      SharedPlace{Root::config, "gtk-3.0"},
     SharedPlace{Root::config, "gtk-4.0"},      SharedPlace{Root::config, "menus"},
     SharedPlace{Root::config, "gnome-session"}, SharedPlace{Root::config, "kdeglobals"},
-    // Data: keyrings, the shell, icons and the MIME database, the service managers.
+    // Data: keyrings, the shell, icons and the MIME database, the menu folder's
+    // file-type settings and caches, the service managers.
     SharedPlace{Root::data, "keyrings"},       SharedPlace{Root::data, "gnome-shell"},
+    SharedPlace{Root::data, "applications/mimeapps.list"}, SharedPlace{Root::data, "applications/mimeinfo.cache"},
+    SharedPlace{Root::data, "applications/defaults.list"},
     SharedPlace{Root::data, "icons"},          SharedPlace{Root::data, "mime"},
     SharedPlace{Root::data, "systemd"},        SharedPlace{Root::data, "dbus-1"},
     SharedPlace{Root::data, "fonts"},          SharedPlace{Root::data, "themes"},

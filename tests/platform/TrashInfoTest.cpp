@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace plenwick;
 using namespace plenwick::test;
@@ -27,8 +30,10 @@ TEST(TrashInfo, ATrashedItemNamesWhereItCameFrom) {
     setenv("XDG_DATA_HOME", (data / "share").c_str(), 1);
     std::filesystem::create_directories(items / "Apps/Odd #1%.app/Contents");
     const std::string moved = moveToTrash(items / "Apps/Odd #1%.app");
-    unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(originalPathOfTrashedItem(moved), items / "Apps/Odd #1%.app");
+    // Whatever path leads to the Trash.
+    std::filesystem::create_directory_symlink(data / "share/Trash", items / "TrashLink");
+    EXPECT_EQ(originalPathOfTrashedItem(items / "TrashLink/files/Odd #1%.app"), items / "Apps/Odd #1%.app");
 
     // Not in a files/ folder, no info, or an info that is not a plain file: nothing.
     EXPECT_FALSE(originalPathOfTrashedItem(items / "Apps"));
@@ -36,18 +41,48 @@ TEST(TrashInfo, ATrashedItemNamesWhereItCameFrom) {
     EXPECT_FALSE(originalPathOfTrashedItem(data / "share/Trash/files/Lost.app"));
     ASSERT_EQ(mkfifo((data / "share/Trash/info/Lost.app.trashinfo").c_str(), 0600), 0);
     EXPECT_FALSE(originalPathOfTrashedItem(data / "share/Trash/files/Lost.app")) << "a fifo is never waited on";
+
+    // An unpacked archive's files/ and info/, also named as a mount's Trash but not
+    // at a mount's top, are no Trash.
+    const std::string uid = std::to_string(getuid());
+    for (const std::string& fake : {items / "Downloads/arc", items / "Downloads/arc/.Trash-" + uid}) {
+        std::filesystem::create_directories(fake + "/files");
+        std::filesystem::create_directories(fake + "/info");
+        writeFile(fake + "/files/tool.desktop", "[Desktop Entry]\n");
+        writeFile(fake + "/info/tool.desktop.trashinfo",
+                  "[Trash Info]\nPath=" + (data / "share/applications/tool.desktop") + "\n");
+        EXPECT_FALSE(originalPathOfTrashedItem(fake + "/files/tool.desktop")) << fake;
+    }
+    unsetenv("XDG_DATA_HOME");
 }
 
+// A mount's Trash, at the top of a tmpfs mounted in a namespace of the test's own:
+// $topdir/.Trash-$uid, or $topdir/.Trash/$uid in a sticky .Trash. The same folders
+// below the top, another user's, or in a .Trash anyone may rename in, are no Trash.
 TEST(TrashInfo, AMountsTrashRecordsPathsBelowItsTop) {
     TempFolder top;
-    for (const std::string& trash : {top / ".Trash-1000", top / ".Trash/1000"}) {
-        std::filesystem::create_directories(trash + "/files/Tool.app");
-        std::filesystem::create_directories(trash + "/info");
-        writeFile(trash + "/info/Tool.app.trashinfo", "[Trash Info]\nPath=Apps/Tool.app\n");
-        EXPECT_EQ(originalPathOfTrashedItem(trash + "/files/Tool.app"), top / "Apps/Tool.app") << trash;
-    }
-    std::filesystem::create_directories(top / "elsewhere/files/Tool.app");
-    std::filesystem::create_directories(top / "elsewhere/info");
-    writeFile(top / "elsewhere/info/Tool.app.trashinfo", "[Trash Info]\nPath=Apps/Tool.app\n");
-    EXPECT_FALSE(originalPathOfTrashedItem(top / "elsewhere/files/Tool.app")) << "relative, but whose top?";
+    const std::string outcome = inChild([&]() -> std::string {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "no mount namespace";
+        if (mount("tmpfs", top.path().c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0) return "no tmpfs";
+        const std::string uid = std::to_string(getuid()), other = std::to_string(getuid() + 1);
+        mkdir((top / ".Trash").c_str(), 01777);
+        chmod((top / ".Trash").c_str(), 01777);
+        const auto trashed = [&](const std::string& trash) {
+            std::filesystem::create_directories(trash + "/files/Tool.app");
+            std::filesystem::create_directories(trash + "/info");
+            writeFile(trash + "/info/Tool.app.trashinfo", "[Trash Info]\nPath=Apps/Tool.app\n");
+            return originalPathOfTrashedItem(trash + "/files/Tool.app");
+        };
+        std::string out;
+        for (const std::string& trash : {top / ".Trash-" + uid, top / ".Trash/" + uid})
+            if (trashed(trash) != top / "Apps/Tool.app") out += trash + " names no place; ";
+        for (const std::string& trash : {top / "elsewhere", top / "sub/.Trash-" + uid, top / ".Trash-" + other,
+                                         top / ".Trash/" + other, top / "sub/.Trash/" + uid})
+            if (trashed(trash)) out += trash + " is taken for a Trash; ";
+        chmod((top / ".Trash").c_str(), 0777);
+        if (trashed(top / ".Trash/" + uid)) out += "a .Trash that is not sticky is taken for a Trash; ";
+        return out;
+    });
+    EXPECT_EQ(outcome, "");
 }

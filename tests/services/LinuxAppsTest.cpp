@@ -209,6 +209,16 @@ TEST_F(LinuxAppsTest, NothingInsideADownloadButItsOwnEntryNamesTheApp) {
     writeFile(trash + "/info/dbus-org.freedesktop.timesync1.desktop.trashinfo",
               "[Trash Info]\nPath=" + downloaded + "\nDeletionDate=2026-12-11T08:00:00\n");
     EXPECT_FALSE(AppBundleInfo::read(trash + "/files/dbus-org.freedesktop.timesync1.desktop"));
+    // Nor is one unpacked with a record of its own that says it was trashed from the
+    // menu folder: only the user's Trash keeps records.
+    const std::string unpacked = home + "/Downloads/arc";
+    std::filesystem::create_directories(unpacked + "/files");
+    std::filesystem::create_directories(unpacked + "/info");
+    std::filesystem::copy_file(downloaded, unpacked + "/files/dbus-org.freedesktop.timesync1.desktop");
+    writeFile(unpacked + "/info/dbus-org.freedesktop.timesync1.desktop.trashinfo",
+              "[Trash Info]\nPath=" + applications("dbus-org.freedesktop.timesync1.desktop") +
+                  "\nDeletionDate=2026-12-11T08:00:00\n");
+    EXPECT_FALSE(AppBundleInfo::read(unpacked + "/files/dbus-org.freedesktop.timesync1.desktop"));
     writeFile(dir.path() + "/share/applications/pkg.desktop", entry("Pkg", "/usr/bin/pkg"));
     writeFile(dir.path() + "/share/applications/loose.desktop", entry("Loose", "/opt/loose/loose"));
     ASSERT_TRUE(AppBundleInfo::read(dir.path() + "/share/applications/pkg.desktop"));

@@ -235,11 +235,17 @@ TEST_F(StartupItemsScannerTest, AUnitIsNamedAfterTheAppFolderItsProgramLiesIn) {
     EXPECT_EQ(items.at("sync.service").appURL, app);
     EXPECT_EQ(items.at("plain.service").name, "plain.service");
     EXPECT_FALSE(items.at("plain.service").appURL);
+
+    // A stopped scan reads on no further.
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(StartupItemsScanner::scan(folders, environment, stop.get_token()).empty());
 }
 
 // Entries whose programs are downloads built to cost (an image of holes, one of a
-// huge entry under many names, a folder of many names of one huge entry): their owning
-// apps are looked for within the bounds of reading any one app file.
+// huge entry under many names, a folder of many names of one huge entry, a program
+// sixteen folders deep with eight entries just inside an app entry's size in each):
+// their owning apps are looked for within the bounds of reading any one app file.
 TEST_F(StartupItemsScannerTest, OwningAppsBuiltToCostAreReadWithinBounds) {
     const std::string downloads = dir / "home/Downloads";
     std::filesystem::create_directories(downloads + "/Linked");
@@ -251,14 +257,22 @@ TEST_F(StartupItemsScannerTest, OwningAppsBuiltToCostAreReadWithinBounds) {
         ASSERT_EQ(link((downloads + "/Linked/e000.desktop").c_str(),
                        (downloads + "/Linked/e" + std::to_string(1000 + i) + ".desktop").c_str()),
                   0);
-    for (const char* program : {"Sparse.AppImage", "Groups.AppImage", "Linked/tool"})
-        writeAt(folders.userAutostart + "/" + std::filesystem::path(program).stem().string() + ".desktop",
-                entryText("Starter", downloads + "/" + program));
+    std::string deep = downloads + "/Deep";
+    for (int level = 0; level < 16; ++level) {
+        deep += "/d" + std::to_string(level);
+        for (int i = 0; i < 8; ++i)
+            writeAt(deep + "/e" + std::to_string(i) + ".desktop", manyGroupsEntry(28'000 + i, "/opt/elsewhere/tool"));
+    }
+    writeFile(deep + "/tool", "");
+    const std::vector<std::string> programs{downloads + "/Sparse.AppImage", downloads + "/Groups.AppImage",
+                                            downloads + "/Linked/tool", deep + "/tool"};
+    for (std::size_t i = 0; i < programs.size(); ++i)
+        writeAt(folders.userAutostart + "/s" + std::to_string(i) + ".desktop", entryText("Starter", programs[i]));
     environment.appContaining = nullptr; // the real owning-app reader
     EXPECT_EQ(withinLimits(
                   [&] {
                       const auto items = StartupItemsScanner::scanAutostart(folders, environment);
-                      std::string out = items.size() == 3 ? "" : "listed " + std::to_string(items.size()) + ";";
+                      std::string out = items.size() == 4 ? "" : "listed " + std::to_string(items.size()) + ";";
                       for (const StartupItem& item : items)
                           if (item.appURL) out += "owned by " + *item.appURL + ";";
                       return out;

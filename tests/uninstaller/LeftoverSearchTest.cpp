@@ -3,6 +3,7 @@
 #include "base/Utf8.h"
 #include "common/AppImageFixture.h"
 #include "common/PlistFixtures.h"
+#include "common/ResourceLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,27 @@ TEST_F(LeftoverSearchTest, HostileEntriesAreReadWithinBounds) {
     EXPECT_EQ(found(), expected);
 }
 
+// A menu folder of entries built to cost, each of tens of thousands of groups (twenty
+// of nearly 1 MiB, forty just inside an app entry's size): reading the app and
+// searching its leftovers read them only so far.
+TEST_F(LeftoverSearchTest, AMenuFolderOfEntriesBuiltToCostIsReadWithinBounds) {
+    for (int i = 0; i < 20; ++i) make(data + "/applications/big" + std::to_string(i) + ".desktop", manyGroupsEntry(120'000 + i));
+    for (int i = 0; i < 40; ++i)
+        make(data + "/applications/e" + std::to_string(i) + ".desktop", manyGroupsEntry(28'000 + i, "/opt/elsewhere/tool"));
+    make(config + "/org.example.Foo.conf");
+    EXPECT_EQ(withinLimits(
+                  [&]() -> std::string {
+                      const auto read = AppBundleInfo::read(appPath);
+                      if (!read) return "not read";
+                      Found out;
+                      for (const Remnant& r : findRemnants(*read, roots)) out[r.url] = {r.kind, r.confidence};
+                      return out == Found{{config + "/org.example.Foo.conf", certain(Kind::preferences)}} ? ""
+                                                                                                          : "found otherwise";
+                  },
+                  appFileBounds),
+              "");
+}
+
 TEST_F(LeftoverSearchTest, StructuralFoldersAndFoldersHoldingTheAppAreNeverLeftovers) {
     // Apps whose names are those of the folders searched, the Trash or the home's own.
     for (const char* name : {"Local", "Config", "Applications", "Icons", "Trash", "Autostart", "Systemd", "Share"}) {
@@ -408,7 +430,8 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
         cache + "/dconf/", config + "/pulse/", state + "/pulse/", data + "/systemd/", config + "/dbus/",
         data + "/gnome-shell/", config + "/mimeapps.list", config + "/user-dirs.dirs", config + "/user-dirs.locale",
         config + "/monitors.xml", home + "/.bashrc", home + "/.profile", home + "/.bash_profile", home + "/.zshrc",
-        home + "/.Xauthority", home + "/.local/bin/"};
+        home + "/.Xauthority", home + "/.local/bin/", data + "/applications/mimeapps.list",
+        data + "/applications/mimeinfo.cache", data + "/applications/defaults.list"};
     for (const std::string& place : shared) make(place);
     // Another app, installed by the system: its entry names its ID, its program is there.
     make(dir / "share/applications/org.gnome.Evolution.desktop", desktopEntry(dir / "bin/evolution"));
@@ -452,7 +475,13 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
         image("Evolution.AppImage", "org.gnome.Evolution.desktop", "Evolution"),
         image("Bus.AppImage", "at-spi-dbus-bus.desktop", "at-spi-dbus-bus"),
         image("Time.AppImage", "dbus-org.freedesktop.timesync1.desktop", "Time"),
+        image("MimeApps.AppImage", "mimeapps.desktop", "Apps"),
+        image("MimeInfo.AppImage", "mimeinfo.desktop", "Info"),
+        image("Defaults.AppImage", "defaults.desktop", "Defaults"),
+        image("Data.AppImage", "data.desktop", "Data Tool"),
     };
+    // An icon named by a generic word.
+    make(data + "/icons/hicolor/48x48/apps/data.png");
     // An entry the user put in the menu, named after the alias: it is an app, and
     // still claims nothing of the system's.
     make(home + "/bin/wallpaper");
@@ -485,6 +514,8 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
     EXPECT_EQ(found(downloadsRead[7]), (Found{{config + "/autostart/at-spi-dbus-bus.desktop", possible(Kind::launchItems)}}));
     EXPECT_EQ(found(downloadsRead[5]), Found{});
     EXPECT_EQ(found(downloadsRead[6]), (Found{{config + "/evolution", possible(Kind::preferences)}}));
+    // A generic word names no icon of its own.
+    EXPECT_EQ(found(downloadsRead[12]), Found{});
 }
 
 TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWordPossibly) {
@@ -530,26 +561,41 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
 }
 
 // A leftover holding a mount point (a bind mount of a big folder, of one big file):
-// still listed, sized by what lies on its own mount alone.
+// still listed, sized by what lies on its own mount alone. A leftover that is itself
+// a mount point (a folder, a file) is listed unticked and counts nothing.
 TEST_F(LeftoverSearchTest, TheSizeOfALeftoverStopsAtMountPoints) {
     make(data + "/org.example.Foo/own", std::string(100'000, 'x'));
     make(data + "/org.example.Foo/mnt/");
     make(data + "/org.example.Foo/file.bin");
+    make(config + "/org.example.Foo/");
+    make(cache + "/org.example.Foo.db");
     make(dir / "big/huge", std::string(4 << 20, 'x'));
     const std::string outcome = inChild([&]() -> std::string {
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return "no mount namespace";
-        if (mount((dir / "big").c_str(), (data + "/org.example.Foo/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-            mount((dir / "big/huge").c_str(), (data + "/org.example.Foo/file.bin").c_str(), nullptr, MS_BIND, nullptr) != 0)
-            return "no bind mount";
+        for (const auto& [source, point] : {std::pair{dir / "big", data + "/org.example.Foo/mnt"},
+                                            std::pair{dir / "big/huge", data + "/org.example.Foo/file.bin"},
+                                            std::pair{dir / "big", config + "/org.example.Foo"},
+                                            std::pair{dir / "big/huge", cache + "/org.example.Foo.db"}})
+            if (mount(source.c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0) return "no bind mount";
         struct stat own {};
         lstat((data + "/org.example.Foo/own").c_str(), &own);
-        for (const Remnant& r : findRemnants(app, roots)) {
-            if (r.url != data + "/org.example.Foo") continue;
-            if (r.size != static_cast<std::int64_t>(own.st_blocks) * 512) return "sized " + std::to_string(r.size);
-            return {};
+        std::map<std::string, Remnant> listed;
+        for (const Remnant& r : findRemnants(app, roots)) listed[r.url] = r;
+        std::string out;
+        const auto holding = listed.find(data + "/org.example.Foo");
+        if (holding == listed.end()) out += "the holding folder is not listed; ";
+        else if (holding->second.size != static_cast<std::int64_t>(own.st_blocks) * 512)
+            out += "the holding folder is sized " + std::to_string(holding->second.size) + "; ";
+        else if (holding->second.confidence != Confidence::certain) out += "the holding folder is unticked; ";
+        for (const std::string& point : {config + "/org.example.Foo", cache + "/org.example.Foo.db"}) {
+            const auto it = listed.find(point);
+            if (it == listed.end()) out += point + " is not listed; ";
+            else if (it->second.size != 0 || it->second.confidence != Confidence::possible)
+                out += point + " is sized " + std::to_string(it->second.size) +
+                       (it->second.confidence == Confidence::certain ? ", ticked; " : "; ");
         }
-        return "not listed";
+        return out;
     });
     EXPECT_EQ(outcome, "");
 }
