@@ -1,5 +1,5 @@
 // The startup items as the Startup Items window finds them under the current HOME and
-// XDG variables, one line per item in the window's order: source, name, label,
+// XDG variables, one line per item in the window's order: kind, reach, name, label,
 // enabled, running and definition path, tab-separated ("?" for an unknown state);
 // then "items=N ms=T", the time of the scan and the sort.
 
@@ -14,13 +14,19 @@ using namespace plenwick;
 
 namespace {
 
-const char* sourceName(StartupItem::Source source) {
-    switch (source) {
-    case StartupItem::Source::loginItem: return "loginItem";
-    case StartupItem::Source::userAgent: return "userAgent";
-    case StartupItem::Source::systemAgent: return "systemAgent";
-    case StartupItem::Source::systemDaemon: return "systemDaemon";
-    case StartupItem::Source::bundled: return "bundled";
+const char* kindName(StartupItem::Kind kind) {
+    switch (kind) {
+    case StartupItem::Kind::autostartEntry: return "autostartEntry";
+    case StartupItem::Kind::serviceUnit: return "serviceUnit";
+    }
+    return "?";
+}
+
+const char* reachName(StartupItem::Reach reach) {
+    switch (reach) {
+    case StartupItem::Reach::yours: return "yours";
+    case StartupItem::Reach::everyUser: return "everyUser";
+    case StartupItem::Reach::system: return "system";
     }
     return "?";
 }
@@ -40,7 +46,7 @@ int main() {
 
     for (const StartupItem& item : items) {
         const std::optional<bool> enabled = item.isDisabled ? std::optional<bool>(!*item.isDisabled) : std::nullopt;
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", sourceName(item.source), item.name.c_str(),
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", kindName(item.kind), reachName(item.reach), item.name.c_str(),
                     item.label.value_or("").c_str(), state(enabled), state(item.isLoaded), item.url.c_str());
     }
     std::printf("items=%zu ms=%.1f\n", items.size(), elapsed);

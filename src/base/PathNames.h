@@ -1,6 +1,6 @@
 #pragma once
 // Path names as raw bytes: the last component and the parent (trailing slashes
-// ignored), and the normalised form of a path.
+// ignored), a name's suffix, and the normalised form of a path.
 
 #include <optional>
 #include <string>
@@ -15,6 +15,11 @@ std::string lastPathComponent(std::string_view path);
 std::string parentPath(std::string_view path);
 // `folder` followed by "/" and `name`; a trailing "/" of the folder is not doubled.
 std::string appendingPathComponent(std::string_view folder, std::string_view name);
+// Whether the name ends in `suffix` with something before it: "a.desktop" has the
+// suffix ".desktop", ".desktop" itself has not.
+inline bool hasNameSuffix(std::string_view name, std::string_view suffix) noexcept {
+    return name.size() > suffix.size() && name.ends_with(suffix);
+}
 
 // Absolute, "." and ".." resolved without following links, no trailing "/" (but
 // "/" stays "/"). A relative path is taken from the working folder; none when that

@@ -17,11 +17,6 @@ struct Found {
     DesktopEntry entry;
 };
 
-bool isEntryName(std::string_view name) {
-    constexpr std::string_view suffix = ".desktop";
-    return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
-}
-
 // An entry's file may be a link (to an app's own entry, say): it is read through it,
 // as a regular file within the size cap.
 std::optional<DesktopEntry> readEntry(const std::string& path) {
@@ -36,7 +31,7 @@ std::map<std::string, Found> entriesIn(const std::string& folder) {
     std::map<std::string, Found> found;
     if (folder.empty()) return found;
     for (const std::string& name : folderEntryNames(folder)) {
-        if (!isEntryName(name)) continue;
+        if (!hasNameSuffix(name, autostartEntrySuffix)) continue;
         std::string path = appendingPathComponent(folder, name);
         if (auto entry = readEntry(path)) found.emplace(name, Found{std::move(path), std::move(*entry)});
     }
@@ -60,7 +55,7 @@ std::vector<AutostartDefinition> autostartDefinitions(const std::string& userFol
     for (const std::string& folder : systemFolders) {
         for (auto& [name, found] : entriesIn(folder)) {
             if (system.count(name)) continue;
-            AutostartDefinition definition{name, std::move(found.path), StartupItem::Source::systemAgent,
+            AutostartDefinition definition{name, std::move(found.path), StartupItem::Reach::everyUser,
                                            std::move(found.entry), false};
             system.emplace(name, std::move(definition));
         }
@@ -76,7 +71,7 @@ std::vector<AutostartDefinition> autostartDefinitions(const std::string& userFol
         }
         if (below != system.end()) system.erase(below);
         const bool off = turnsItselfOff(found.entry);
-        definitions.push_back({name, std::move(found.path), StartupItem::Source::loginItem, std::move(found.entry), off});
+        definitions.push_back({name, std::move(found.path), StartupItem::Reach::yours, std::move(found.entry), off});
     }
     for (auto& [name, definition] : system) {
         if (turnsItselfOff(definition.entry)) continue;

@@ -9,14 +9,18 @@
 #include "services/DesktopEntry.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plenwick {
 
+// What an autostart entry's file name ends in.
+inline constexpr std::string_view autostartEntrySuffix = ".desktop";
+
 struct AutostartDefinition {
     std::string fileName; // "foo.desktop"
     std::string path;     // the entry listed: the user's, or the system-wide one
-    StartupItem::Source source; // loginItem for the user's, systemAgent for a system-wide one
+    StartupItem::Reach reach = StartupItem::Reach::yours; // or everyUser for a system-wide one
     DesktopEntry entry;
     bool turnedOff = false; // Hidden or X-GNOME-Autostart-enabled=false, or hidden by the user's entry
 };

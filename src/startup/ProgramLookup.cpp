@@ -1,6 +1,7 @@
 #include "startup/ProgramLookup.h"
 
 #include "base/PathNames.h"
+#include "base/TextLines.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,20 +14,15 @@ bool programExists(const std::string& program, std::string_view searchPath) {
     struct stat st {};
     if (program.front() == '/') return ::stat(program.c_str(), &st) == 0;
     if (program.find('/') != std::string::npos) return true;
-    std::size_t start = 0;
-    while (start <= searchPath.size()) {
-        std::size_t end = searchPath.find(':', start);
-        if (end == std::string_view::npos) end = searchPath.size();
-        const std::string_view folder = searchPath.substr(start, end - start);
+    bool found = false;
+    forEachPart(searchPath, ':', [&](std::string_view folder) {
         // Only absolute folders: an empty or relative entry would mean the working folder.
-        if (!folder.empty() && folder.front() == '/') {
-            const std::string path = appendingPathComponent(folder, program);
-            if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0)
-                return true;
-        }
-        start = end + 1;
-    }
-    return false;
+        if (folder.empty() || folder.front() != '/') return true;
+        const std::string path = appendingPathComponent(folder, program);
+        found = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+        return !found;
+    });
+    return found;
 }
 
 } // namespace plenwick

@@ -15,10 +15,6 @@
 namespace plenwick {
 namespace {
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 std::vector<std::string> sortedEntries(const std::string& folder) {
     std::vector<std::string> names = folderEntryNames(folder);
     std::sort(names.begin(), names.end());
@@ -63,7 +59,7 @@ std::optional<std::string> unitFileText(const std::string& path, const std::stri
 bool isVendorFolder(const std::string& folder) { return folder.rfind("/usr/", 0) == 0; }
 
 bool isDependencyFolder(std::string_view name) {
-    return endsWith(name, ".wants") || endsWith(name, ".requires") || endsWith(name, ".upholds");
+    return name.ends_with(".wants") || name.ends_with(".requires") || name.ends_with(".upholds");
 }
 
 } // namespace
@@ -75,19 +71,19 @@ std::vector<ServiceDefinition> serviceDefinitions(const std::vector<UnitFolder>&
     std::map<std::string, ServiceDefinition> templates;
     for (const UnitFolder& folder : folders) {
         for (const std::string& name : sortedEntries(folder.path)) {
-            if (!endsWith(name, ".service") || seen.count(name)) continue;
+            if (!name.ends_with(".service") || seen.count(name)) continue;
             const std::string path = appendingPathComponent(folder.path, name);
             // The user's own mask leaves the name to a definition every user gets.
-            if (folder.source == StartupItem::Source::userAgent && !isTemplateName(name) && isMask(path)) {
+            if (folder.reach == StartupItem::Reach::yours && !isTemplateName(name) && isMask(path)) {
                 maskedByUser.insert(name);
                 continue;
             }
             seen.insert(name);
             const auto text = unitFileText(path, name);
             if (!text) continue;
-            ServiceDefinition definition{name, name, path, folder.source, parseUnitFile(*text, home)};
+            ServiceDefinition definition{name, name, path, folder.reach, parseUnitFile(*text, home)};
             if (maskedByUser.count(name)) {
-                if (folder.source != StartupItem::Source::systemAgent) continue;
+                if (folder.reach != StartupItem::Reach::everyUser) continue;
                 definition.maskedByUser = true;
             }
             if (isTemplateName(name)) templates.emplace(name, std::move(definition));

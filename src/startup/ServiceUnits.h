@@ -18,7 +18,7 @@ namespace plenwick {
 
 struct UnitFolder {
     std::string path;
-    StartupItem::Source source; // what its units are listed as
+    StartupItem::Reach reach = StartupItem::Reach::yours; // whose its units are
     friend bool operator==(const UnitFolder&, const UnitFolder&) = default;
 };
 
@@ -26,7 +26,7 @@ struct ServiceDefinition {
     std::string unit;     // the unit's name; an instance's for a template
     std::string unitFile; // the file's name as the manager lists it: the template's for an instance
     std::string path;     // the unit file, or the link that enables an instance
-    StartupItem::Source source;
+    StartupItem::Reach reach = StartupItem::Reach::yours;
     UnitFile file;
     bool enabledByLink = false; // an instance found by the link that enables it
     bool maskedByUser = false;  // masked in the user's own folder

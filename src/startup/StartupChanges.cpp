@@ -7,10 +7,10 @@
 #include "services/RegularFile.h"
 
 #include "base/CreateFolders.h"
-#include "base/PathNames.h"
-#include "base/Utf8.h"
-
 #include "base/Descriptor.h"
+#include "base/PathNames.h"
+#include "base/TextLines.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -146,19 +146,6 @@ std::optional<std::string> writeEntry(const std::string& path, const std::string
     return std::nullopt;
 }
 
-std::string_view trimmedBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// A line without its line break.
-std::string_view lineContent(std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
 std::optional<std::string> linkText(const std::string& path) {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
@@ -169,8 +156,7 @@ std::optional<std::string> linkText(const std::string& path) {
 // Whether a link's target can stand as a key's value: one line, nothing blank at its
 // ends that a reader would trim.
 bool isNotable(const std::string& target) {
-    if (target.empty() || target.front() == ' ' || target.front() == '\t' || target.back() == ' ' || target.back() == '\t')
-        return false;
+    if (target.empty() || trimmedBlanks(target).size() != target.size()) return false;
     return std::none_of(target.begin(), target.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
 }
 
@@ -214,12 +200,7 @@ std::optional<std::string> autostartTextTurned(std::string_view text, bool enabl
     std::string turned;
     turned.reserve(text.size() + 16);
     bool inGroup = false, found = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        const std::string_view line = text.substr(start, next - start);
-        start = next;
+    forEachLine(text, [&](std::string_view line) {
         const std::string_view bare = trimmedBlanks(lineContent(line));
         if (!bare.empty() && bare.front() == '[') {
             inGroup = bare == "[Desktop Entry]" && !found;
@@ -230,41 +211,38 @@ std::optional<std::string> autostartTextTurned(std::string_view text, bool enabl
                 if (!enabled) turned += "Hidden=true\n";
                 if (!enabled && linkedTo) turned += std::string(autostartLinkKey) + "=" + *linkedTo + "\n";
             }
-            continue;
+            return;
         }
         if (inGroup && !bare.empty() && bare.front() != '#') {
             const auto equals = bare.find('=');
             const std::string_view key = trimmedBlanks(bare.substr(0, equals));
             const std::string_view value =
                 equals == std::string_view::npos ? std::string_view() : trimmedBlanks(bare.substr(equals + 1));
-            if (key == "Hidden" || key == autostartLinkKey) continue;
-            if (key == "X-GNOME-Autostart-enabled" && value == "false") continue;
+            if (key == "Hidden" || key == autostartLinkKey) return;
+            if (key == "X-GNOME-Autostart-enabled" && value == "false") return;
         }
         turned.append(line);
-    }
+    });
     if (!found) return std::nullopt;
     return turned;
 }
 
 std::optional<std::string> autostartLinkNoted(std::string_view text) {
     bool inGroup = false, seenGroup = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        const std::string_view content = lineContent(text.substr(start, next - start));
-        start = next;
+    std::optional<std::string> noted;
+    const std::string prefix = std::string(autostartLinkKey) + "=";
+    forEachLine(text, [&](std::string_view line) {
+        const std::string_view content = lineContent(line);
         const std::string_view bare = trimmedBlanks(content);
         if (!bare.empty() && bare.front() == '[') {
             inGroup = bare == "[Desktop Entry]" && !seenGroup;
             seenGroup = seenGroup || inGroup;
-            continue;
+            return;
         }
-        const std::string prefix = std::string(autostartLinkKey) + "=";
-        if (inGroup && content.starts_with(prefix) && content.size() > prefix.size())
-            return std::string(content.substr(prefix.size()));
-    }
-    return std::nullopt;
+        if (!noted && inGroup && content.starts_with(prefix) && content.size() > prefix.size())
+            noted = std::string(content.substr(prefix.size()));
+    });
+    return noted;
 }
 
 std::optional<std::string> setAutostartEntryEnabled(const std::string& path, bool enabled,

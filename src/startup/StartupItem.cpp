@@ -25,52 +25,39 @@ void feed(std::size_t& seed, const std::optional<T>& value) {
 
 } // namespace
 
-std::optional<StartupItem::Source> StartupItem::sourceFromRaw(int raw) noexcept {
-    if (raw < 0 || raw >= static_cast<int>(allSources.size())) return std::nullopt;
-    return static_cast<Source>(raw);
+StartupItem::Section StartupItem::section() const {
+    switch (reach) {
+    case Reach::yours: return kind == Kind::autostartEntry ? Section::openAtLogin : Section::yourServices;
+    case Reach::everyUser: return Section::forAllUsers;
+    case Reach::system: break;
+    }
+    return Section::systemServices;
 }
 
 std::string StartupItem::id() const {
-    return std::to_string(static_cast<int>(source)) + ":" + url;
-}
-
-bool StartupItem::isAutostartEntry() const {
-    constexpr std::string_view suffix = ".desktop";
-    return url.size() > suffix.size() && std::string_view(url).substr(url.size() - suffix.size()) == suffix;
+    return std::to_string(static_cast<int>(section())) + ":" + url;
 }
 
 std::optional<ServiceScope> StartupItem::serviceScope() const {
-    switch (source) {
-    case Source::userAgent:
-        return ServiceScope::user;
-    case Source::systemAgent:
-        if (isAutostartEntry()) return std::nullopt;
-        return ServiceScope::user;
-    case Source::systemDaemon:
-        return ServiceScope::system;
-    case Source::loginItem:
-    case Source::bundled:
-        break;
-    }
-    return std::nullopt;
+    if (kind != Kind::serviceUnit) return std::nullopt;
+    return reach == Reach::system ? ServiceScope::system : ServiceScope::user;
 }
 
 bool StartupItem::canToggle() const {
     if (!label || !isDisabled) return false;
-    if (serviceScope()) return true;
-    return isAutostartEntry() && (source == Source::loginItem || source == Source::systemAgent);
+    // The system has no autostart entries of its own: there is no such item to turn off.
+    return kind == Kind::serviceUnit || reach != Reach::system;
 }
 
 std::optional<std::string> StartupItem::removalRefusal() const {
-    if (source == Source::bundled) return std::nullopt;
     if (url.rfind("/usr/", 0) == 0 && url.rfind("/usr/local/", 0) != 0)
         return "It comes with an installed package: only removing the package removes it.";
     return std::nullopt;
 }
 
 bool StartupItem::needsPassword() const {
-    if (source == Source::systemDaemon) return true;
-    if (source == Source::systemAgent) return !removalRefusal() && access(parentPath(url).c_str(), W_OK) != 0;
+    if (reach == Reach::system) return true;
+    if (reach == Reach::everyUser) return !removalRefusal() && access(parentPath(url).c_str(), W_OK) != 0;
     return false;
 }
 
@@ -93,7 +80,8 @@ std::string StartupItem::detailLine() const {
 
 std::size_t StartupItemHash::operator()(const StartupItem& item) const noexcept {
     std::size_t seed = 0;
-    feed(seed, static_cast<int>(item.source));
+    feed(seed, static_cast<int>(item.kind));
+    feed(seed, static_cast<int>(item.reach));
     feed(seed, item.name);
     feed(seed, item.label);
     feed(seed, item.url);
@@ -104,7 +92,6 @@ std::size_t StartupItemHash::operator()(const StartupItem& item) const noexcept 
     feed(seed, item.runsAtLoad);
     feed(seed, item.keepsAlive);
     feed(seed, item.programMissing);
-    feed(seed, item.hidden);
     return seed;
 }
 

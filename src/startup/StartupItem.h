@@ -12,19 +12,29 @@
 namespace plenwick {
 
 struct StartupItem {
-    // Where an item comes from; also the order of the window's sections.
-    enum class Source : int {
-        loginItem = 0,    // the user's autostart entries
-        userAgent = 1,    // the user's own systemd user units
-        systemAgent = 2,  // autostart entries and user units every user gets
-        systemDaemon = 3, // the system's services
-        bundled = 4,      // jobs inside apps: none on this system
+    // What defines the item.
+    enum class Kind : int {
+        autostartEntry, // a desktop entry the session starts at login
+        serviceUnit,    // a systemd service
     };
-    static constexpr std::array<Source, 5> allSources{Source::loginItem, Source::userAgent, Source::systemAgent,
-                                                      Source::systemDaemon, Source::bundled};
-    static std::optional<Source> sourceFromRaw(int raw) noexcept;
+    // Whose it is.
+    enum class Reach : int {
+        yours,     // the user's own, in their configuration folder
+        everyUser, // one every user gets: system-wide autostart entries and user units
+        system,    // a service of the system's own manager
+    };
+    // The window's sections, in their order; an item's follows from its kind and reach.
+    enum class Section : int {
+        openAtLogin = 0,    // your autostart entries
+        yourServices = 1,   // your user units
+        forAllUsers = 2,    // the entries and user units every user gets
+        systemServices = 3, // the system's services
+    };
+    static constexpr std::array<Section, 4> allSections{Section::openAtLogin, Section::yourServices,
+                                                        Section::forAllUsers, Section::systemServices};
 
-    Source source = Source::loginItem;
+    Kind kind = Kind::autostartEntry;
+    Reach reach = Reach::yours;
     std::string name;                       // the title shown in the row
     std::optional<std::string> label;       // the unit's name, or the entry's file name
     std::string url;                        // the definition's path (raw bytes)
@@ -35,14 +45,12 @@ struct StartupItem {
     bool runsAtLoad = false;                // enabled
     bool keepsAlive = false;                // restarted when it ends
     bool programMissing = false;            // what it starts is not there
-    bool hidden = false;                    // no such flag here: always false
 
     friend bool operator==(const StartupItem&, const StartupItem&) = default;
 
-    // Identity in lists, selection and the busy set: "<source raw>:<path>".
+    Section section() const;
+    // Identity in lists, selection and the busy set: "<section raw>:<path>".
     std::string id() const;
-    // An autostart desktop entry rather than a service unit.
-    bool isAutostartEntry() const;
     // The manager of a service unit: the user's for the user's and every user's units,
     // the system's for its services; none for autostart entries.
     std::optional<ServiceScope> serviceScope() const;

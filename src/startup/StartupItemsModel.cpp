@@ -1,7 +1,5 @@
 #include "startup/StartupItemsModel.h"
 
-#include "startup/UserUnitChange.h"
-
 #include "runtime/BackgroundTask.h"
 #include "services/AdminMove.h"
 #include "services/AdminScript.h"
@@ -19,8 +17,6 @@
 
 namespace plenwick {
 namespace {
-
-using Source = StartupItem::Source;
 
 std::string lowercased(const std::string& name) {
     return QLocale().toLower(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))).toStdString();
@@ -62,21 +58,20 @@ void StartupItemsModel::inBackground(Work work, Deliver deliver, Fallback fallba
         });
 }
 
-std::vector<StartupItem> StartupItemsModel::itemsInSource(Source source) const {
+std::vector<StartupItem> StartupItemsModel::itemsInSection(StartupItem::Section section) const {
     std::vector<StartupItem> matching;
     for (const StartupItem& item : items_)
-        if (item.source == source) matching.push_back(item);
+        if (item.section() == section) matching.push_back(item);
     return matching;
 }
 
 int StartupItemsModel::leftoverCount() const {
-    return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const StartupItem& item) {
-        return item.programMissing && item.source != Source::bundled;
-    }));
+    return static_cast<int>(
+        std::count_if(items_.begin(), items_.end(), [](const StartupItem& item) { return item.programMissing; }));
 }
 
 bool StartupItemsModel::order(const StartupItem& a, const StartupItem& b) {
-    if (a.source != b.source) return a.source < b.source;
+    if (a.section() != b.section()) return a.section() < b.section();
     const std::string nameA = lowercased(a.name), nameB = lowercased(b.name);
     if (nameA != nameB) return nameA < nameB;
     return a.id() < b.id();
@@ -85,19 +80,19 @@ bool StartupItemsModel::order(const StartupItem& a, const StartupItem& b) {
 void StartupItemsModel::sort(std::vector<StartupItem>& items) {
     // The keys once per item, not once per comparison.
     struct Key {
-        Source source;
+        StartupItem::Section section;
         std::string name;
         std::string id;
     };
     std::vector<Key> keys;
     keys.reserve(items.size());
-    for (const StartupItem& item : items) keys.push_back({item.source, lowercased(item.name), item.id()});
+    for (const StartupItem& item : items) keys.push_back({item.section(), lowercased(item.name), item.id()});
     std::vector<std::size_t> indices(items.size());
     std::iota(indices.begin(), indices.end(), 0);
     std::stable_sort(indices.begin(), indices.end(), [&keys](std::size_t i, std::size_t j) {
         const Key& a = keys[i];
         const Key& b = keys[j];
-        if (a.source != b.source) return a.source < b.source;
+        if (a.section != b.section) return a.section < b.section;
         if (a.name != b.name) return a.name < b.name;
         return a.id < b.id;
     });
@@ -189,12 +184,6 @@ StartupItemsModel::AdminRun StartupItemsModel::runAsAdministrator(const CommandL
 
 namespace {
 
-// An action's failure text as the alert shows it.
-std::optional<StartupActionError> failedWith(std::optional<std::string> message) {
-    if (!message) return std::nullopt;
-    return StartupActionError::failed(std::move(*message));
-}
-
 std::string quoted(const std::string& name) { return "“" + name + "”"; }
 
 } // namespace
@@ -202,58 +191,43 @@ std::string quoted(const std::string& name) { return "“" + name + "”"; }
 void StartupItemsModel::setEnabled(const StartupItem& item, bool enabled) {
     Operation op(observed_);
     if (!item.canToggle()) return;
-    const auto scope = item.serviceScope();
-    if (!scope && item.source == Source::loginItem) {
-        // The user's own entry says itself whether it starts.
-        performBusy(item, [path = item.url, enabled] { return failedWith(setAutostartEntryEnabled(path, enabled)); });
-        return;
-    }
-    if (!scope) {
-        // An entry every user gets: the user's own override turns it off for them.
-        performBusy(item, [folder = folders_.userAutostart, name = *item.label, enabled] {
-            return failedWith(enabled ? unhideAutostartEntry(folder, name) : hideAutostartEntry(folder, name));
-        });
-        return;
-    }
-    if (*scope == ServiceScope::system) {
+    const StartupItemChanges& changes = startupItemChanges(item.kind, item.reach);
+    if (changes.turnCommand) {
         // The window waits while the password is asked for; a dismissed prompt changes nothing.
         const std::string failed = std::string("Couldn’t turn ") + (enabled ? "on " : "off ") + quoted(item.name) + ".";
-        if (!runAsAdministrator(toggleCommand(*scope, *item.label, enabled), daemonTogglePrompt(item.name, enabled), failed)
+        if (!runAsAdministrator(changes.turnCommand(item, enabled), daemonTogglePrompt(item.name, enabled), failed)
                  .cancelled)
             startRefresh();
         return;
     }
-    ProgramRunner* runner = &environment_.scanner.programRunner();
-    const UserUnitChange change{*item.label, item.name, enabled, item.source == Source::systemAgent};
-    performBusy(item, [runner, change] { return change.run(*runner); });
+    if (!changes.turnAsUser) return;
+    const UserChangeContext context{&environment_.scanner.programRunner(), folders_.userAutostart};
+    performBusy(item, [turn = changes.turnAsUser, item, enabled, context] { return turn(item, enabled, context); });
 }
 
 void StartupItemsModel::remove(const StartupItem& item) {
     Operation op(observed_);
-    if (item.source == Source::bundled || item.removalRefusal()) return;
-    const auto scope = item.serviceScope();
-    if (scope == ServiceScope::system || !folderWritable(item.url)) {
-        removeAsAdministrator(item);
+    if (item.removalRefusal()) return;
+    const StartupItemChanges& changes = startupItemChanges(item.kind, item.reach);
+    if (changes.removal == StartupItemChanges::Removal::systemService || !folderWritable(item.url)) {
+        removeAsAdministrator(item, changes);
         return;
     }
     ProgramRunner* runner = &environment_.scanner.programRunner();
-    const bool isUnit = scope && item.label;
-    performBusy(item, [runner, isUnit, item]() -> std::optional<StartupActionError> {
-        // Stopped and disabled first, so no link is left to a unit that is gone.
+    performBusy(item, [runner, stop = changes.stopBeforeRemoving, item]() -> std::optional<StartupActionError> {
         std::optional<StartupActionError> stopFailure;
-        if (isUnit) stopFailure = UserUnitChange::disableBeforeRemoving(*runner, *item.label, item.name);
+        if (stop) stopFailure = stop(item, *runner);
         if (auto failure = deleteDefinition(item.url)) return StartupActionError::failed(*failure);
         return stopFailure;
     });
 }
 
-void StartupItemsModel::removeAsAdministrator(const StartupItem& item) {
+void StartupItemsModel::removeAsAdministrator(const StartupItem& item, const StartupItemChanges& changes) {
     const std::string prompt = removePrompt(item.name);
     const std::string failed = "Couldn’t delete " + quoted(item.name) + ".";
-    const auto scope = item.serviceScope();
     std::optional<StartupActionError> stopFailure;
     AdminRun run;
-    if (scope == ServiceScope::system && item.label) {
+    if (changes.removal == StartupItemChanges::Removal::systemService && item.label) {
         // Stopped, disabled and deleted by one run of the administrator's program: the
         // password is asked once.
         run = runAsAdministrator(removeServiceCommand(item.url), prompt, failed);
@@ -266,8 +240,7 @@ void StartupItemsModel::removeAsAdministrator(const StartupItem& item) {
                     report.reason};
     } else {
         // Every user's unit: the user's manager stops it for this user without a password.
-        if (scope == ServiceScope::user && item.label)
-            stopFailure = UserUnitChange::disableBeforeRemoving(environment_.scanner.programRunner(), *item.label, item.name);
+        if (changes.stopBeforeRemoving) stopFailure = changes.stopBeforeRemoving(item, environment_.scanner.programRunner());
         // Disabling removes an instance's enabling link, which is then its whole definition.
         if (exists(item.url)) run = runAsAdministrator(removeFileCommand(item.url), prompt, failed);
         else run.succeeded = true;

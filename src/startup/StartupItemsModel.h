@@ -12,6 +12,7 @@
 #include "startup/StartupActionError.h"
 #include "startup/StartupItem.h"
 #include "startup/StartupChanges.h"
+#include "startup/StartupItemChanges.h"
 #include "startup/StartupItemsScanner.h"
 
 #include "runtime/Executor.h"
@@ -62,15 +63,15 @@ public:
     std::int64_t refreshGeneration() const noexcept { return refreshGeneration_; }
 
     // ---- Derived ----
-    std::vector<StartupItem> itemsInSource(StartupItem::Source source) const;
+    std::vector<StartupItem> itemsInSection(StartupItem::Section section) const;
     // Items outside apps whose program or app is gone.
     int leftoverCount() const;
 
     // ---- Operations ----
     // Starts a load and returns at once.
     void refresh();
-    // Turns a service or an autostart entry on or off; items whose state is unknown
-    // are left alone.
+    // Turns a service or an autostart entry on or off, as its kind and reach's row of
+    // changes says; items whose state is unknown are left alone.
     void setEnabled(const StartupItem& item, bool enabled);
     // Stops a service and deletes its definition, or deletes an autostart entry; a
     // vendor file under /usr is left alone.
@@ -79,7 +80,7 @@ public:
     void setFolders(StartupItemsScanner::Folders folders);
 
     // ---- The decisions, exposed for tests ----
-    // Source, then lower-cased name, then id.
+    // Section, then lower-cased name, then id.
     static bool order(const StartupItem& a, const StartupItem& b);
     static void sort(std::vector<StartupItem>& items);
     static std::string daemonTogglePrompt(const std::string& name, bool enabled);
@@ -106,7 +107,7 @@ private:
     // heads the words of another's program that ran and failed; our own program's words
     // are sentences already, and the escalation words its own failures.
     AdminRun runAsAdministrator(const CommandLine& command, const std::string& prompt, const std::string& failedSentence);
-    void removeAsAdministrator(const StartupItem& item);
+    void removeAsAdministrator(const StartupItem& item, const StartupItemChanges& changes);
     void startRefresh();
 
     Environment environment_;

@@ -7,6 +7,7 @@
 
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
+#include "base/TextLines.h"
 
 #include <cstdlib>
 #include <future>
@@ -17,11 +18,8 @@
 namespace plenwick {
 namespace {
 
-using Source = StartupItem::Source;
-
-std::string withoutEntrySuffix(const std::string& fileName) {
-    return fileName.substr(0, fileName.size() - std::string_view(".desktop").size());
-}
+using Kind = StartupItem::Kind;
+using Reach = StartupItem::Reach;
 
 std::string searchPathOf(const StartupItemsScanner::Environment& environment) {
     if (environment.searchPath) return *environment.searchPath;
@@ -33,14 +31,9 @@ std::vector<std::string> configDirectories() {
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
     std::string_view list = dirs && *dirs ? dirs : "/etc/xdg";
     std::vector<std::string> folders;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(':', start);
-        if (end == std::string_view::npos) end = list.size();
-        const std::string_view folder = list.substr(start, end - start);
+    forEachPart(list, ':', [&folders](std::string_view folder) {
         if (!folder.empty() && folder.front() == '/') folders.emplace_back(folder);
-        start = end + 1;
-    }
+    });
     return folders;
 }
 
@@ -66,31 +59,6 @@ private:
     std::map<std::string, std::optional<OwningApp>> found_;
 };
 
-// Whether the manager lists the unit file as one that can start on its own, and
-// whether it is enabled. A unit it gave no answer for is judged by its [Install]
-// section, its state unknown.
-struct Judged {
-    bool listed = false;
-    std::optional<bool> enabled;
-};
-
-Judged judge(const ServiceDefinition& definition, const ServiceStates& states) {
-    // Masked by the user, it is off for them whatever every user's configuration says.
-    if (definition.maskedByUser) return {definition.file.installable, false};
-    const std::string* state = nullptr;
-    if (states.unitFileStates) {
-        const auto it = states.unitFileStates->find(definition.unitFile);
-        if (it != states.unitFileStates->end()) state = &it->second;
-    }
-    if (!state) return {definition.file.installable, std::nullopt};
-    const bool enabled = *state == "enabled" || *state == "enabled-runtime";
-    if (definition.unit == definition.unitFile) return {isSwitchableState(*state), enabled};
-    // A template is "indirect" while only instances other than its default one are
-    // enabled; an instance found by its link is enabled whatever its template says.
-    const bool listed = isSwitchableState(*state) || *state == "indirect";
-    return {listed, definition.enabledByLink || enabled};
-}
-
 } // namespace
 
 StartupItemsScanner::Folders StartupItemsScanner::Folders::standard() {
@@ -99,11 +67,10 @@ StartupItemsScanner::Folders StartupItemsScanner::Folders::standard() {
     folders.userAutostart = appendingPathComponent(config, "autostart");
     for (const std::string& folder : configDirectories())
         folders.systemAutostart.push_back(appendingPathComponent(folder, "autostart"));
-    folders.userUnits = {{appendingPathComponent(config, "systemd/user"), Source::userAgent},
-                         {"/etc/systemd/user", Source::systemAgent},
-                         {"/usr/lib/systemd/user", Source::systemAgent}};
-    folders.systemUnits = {{"/etc/systemd/system", Source::systemDaemon},
-                           {"/usr/lib/systemd/system", Source::systemDaemon}};
+    folders.userUnits = {{appendingPathComponent(config, "systemd/user"), Reach::yours},
+                         {"/etc/systemd/user", Reach::everyUser},
+                         {"/usr/lib/systemd/user", Reach::everyUser}};
+    folders.systemUnits = {{"/etc/systemd/system", Reach::system}, {"/usr/lib/systemd/system", Reach::system}};
     folders.flatpakApplications = {appendingPathComponent(xdgDataHome(), "flatpak/exports/share/applications"),
                                    "/var/lib/flatpak/exports/share/applications"};
     return folders;
@@ -113,7 +80,7 @@ std::optional<OwningApp> StartupItemsScanner::flatpakApp(const std::string& flat
                                                          const std::vector<std::string>& flatpakApplications) {
     if (flatpakID.empty() || flatpakID.find('/') != std::string::npos) return std::nullopt;
     for (const std::string& folder : flatpakApplications) {
-        const std::string path = appendingPathComponent(folder, flatpakID + ".desktop");
+        const std::string path = appendingPathComponent(folder, flatpakID + std::string(autostartEntrySuffix));
         const auto bytes = readRegularFile(path, maxDesktopEntrySize);
         if (!bytes) continue;
         const auto entry = parseDesktopEntry(*bytes);
@@ -132,7 +99,8 @@ std::vector<StartupItem> StartupItemsScanner::scanAutostart(const Folders& folde
         if (stop.stop_requested()) break;
         const DesktopEntry& entry = definition.entry;
         StartupItem item;
-        item.source = definition.source;
+        item.kind = Kind::autostartEntry;
+        item.reach = definition.reach;
         item.label = definition.fileName;
         item.url = definition.path;
         const std::vector<std::string> arguments = execArguments(entry.exec);
@@ -145,7 +113,9 @@ std::vector<StartupItem> StartupItemsScanner::scanAutostart(const Folders& folde
         auto owner = owners.of(item.programPath);
         if (!owner) owner = flatpakApp(entry.flatpakID, folders.flatpakApplications);
         if (owner) item.appURL = owner->path;
-        item.name = !entry.name.empty() ? entry.name : withoutEntrySuffix(definition.fileName);
+        item.name = !entry.name.empty()
+                        ? entry.name
+                        : definition.fileName.substr(0, definition.fileName.size() - autostartEntrySuffix.size());
         items.push_back(std::move(item));
     }
     return items;
@@ -174,17 +144,18 @@ std::vector<StartupItem> StartupItemsScanner::scanServices(const std::vector<Uni
     std::vector<StartupItem> items;
     for (const ServiceDefinition& definition : definitions) {
         if (stop.stop_requested()) break;
-        const Judged judged = judge(definition, states);
-        if (!judged.listed) continue;
+        const ServiceState state = states.of(definition);
+        if (!state.listed) continue;
         StartupItem item;
-        item.source = definition.source;
+        item.kind = Kind::serviceUnit;
+        item.reach = definition.reach;
         item.label = definition.unit;
         item.url = definition.path;
         item.programPath = definition.file.program;
         item.keepsAlive = definition.file.keepsAlive;
-        if (judged.enabled) item.isDisabled = !*judged.enabled;
-        item.runsAtLoad = judged.enabled == true;
-        item.isLoaded = states.isRunning(definition.unit);
+        if (state.enabled) item.isDisabled = !*state.enabled;
+        item.runsAtLoad = state.enabled == true;
+        item.isLoaded = state.running;
         item.programMissing = item.programPath && !programExists(*item.programPath, searchPath);
         const auto owner = owners.of(item.programPath);
         if (owner) item.appURL = owner->path;

@@ -1,5 +1,10 @@
 #include "startup/SystemctlQueries.h"
 
+#include "startup/ServiceUnits.h"
+
+#include "base/PathNames.h"
+#include "base/TextLines.h"
+
 #include <algorithm>
 #include <future>
 
@@ -21,21 +26,9 @@ std::vector<std::string_view> fields(std::string_view line) {
     return found;
 }
 
-template <class Each>
-void forEachLine(std::string_view text, Each each) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        each(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
+bool isServiceName(std::string_view name) { return hasNameSuffix(name, ".service"); }
 
-bool isServiceName(std::string_view name) {
-    constexpr std::string_view suffix = ".service";
-    return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
-}
+bool isOnState(std::string_view state) { return state == "enabled" || state == "enabled-runtime"; }
 
 bool isStatusMark(std::string_view field) { return field == "●" || field == "*" || field == "×"; }
 
@@ -44,7 +37,7 @@ bool isStatusMark(std::string_view field) { return field == "●" || field == "*
 std::map<std::string, std::string> parseListUnitFiles(std::string_view output) {
     std::map<std::string, std::string> states;
     forEachLine(output, [&states](std::string_view line) {
-        const auto parts = fields(line);
+        const auto parts = fields(lineContent(line));
         if (parts.size() < 2 || !isServiceName(parts[0])) return;
         states.emplace(std::string(parts[0]), std::string(parts[1]));
     });
@@ -54,7 +47,7 @@ std::map<std::string, std::string> parseListUnitFiles(std::string_view output) {
 std::map<std::string, std::string> parseListUnits(std::string_view output) {
     std::map<std::string, std::string> states;
     forEachLine(output, [&states](std::string_view line) {
-        auto parts = fields(line);
+        auto parts = fields(lineContent(line));
         if (!parts.empty() && isStatusMark(parts[0])) parts.erase(parts.begin());
         // UNIT LOAD ACTIVE SUB DESCRIPTION…
         if (parts.size() < 4 || !isServiceName(parts[0])) return;
@@ -108,19 +101,27 @@ ServiceStates ServiceStates::query(ProgramRunner& runner, ServiceScope scope, co
     return states;
 }
 
-std::optional<bool> ServiceStates::isEnabled(const std::string& unitFile) const {
-    if (!unitFileStates) return std::nullopt;
-    const auto it = unitFileStates->find(unitFile);
-    if (it == unitFileStates->end()) return std::nullopt;
-    if (it->second == "enabled" || it->second == "enabled-runtime") return true;
-    if (it->second == "disabled") return false;
-    return std::nullopt;
-}
-
-std::optional<bool> ServiceStates::isRunning(const std::string& unit) const {
-    if (!activeStates) return std::nullopt;
-    const auto it = activeStates->find(unit);
-    return it != activeStates->end() && (it->second == "active" || it->second == "reloading");
+ServiceState ServiceStates::of(const ServiceDefinition& service) const {
+    ServiceState state;
+    if (activeStates) {
+        const auto it = activeStates->find(service.unit);
+        state.running = it != activeStates->end() && (it->second == "active" || it->second == "reloading");
+    }
+    state.listed = service.file.installable;
+    if (service.maskedByUser) {
+        state.enabled = false;
+        return state;
+    }
+    const std::string* fileState = nullptr;
+    if (unitFileStates) {
+        const auto it = unitFileStates->find(service.unitFile);
+        if (it != unitFileStates->end()) fileState = &it->second;
+    }
+    if (!fileState) return state;
+    const bool instance = service.unit != service.unitFile;
+    state.listed = isSwitchableState(*fileState) || (instance && *fileState == "indirect");
+    if (state.listed) state.enabled = service.enabledByLink || isOnState(*fileState);
+    return state;
 }
 
 bool saysNoManagerReached(std::string_view errorOutput) {
@@ -128,8 +129,6 @@ bool saysNoManagerReached(std::string_view errorOutput) {
            errorOutput.find("has not been booted with systemd") != std::string_view::npos;
 }
 
-bool isSwitchableState(std::string_view state) {
-    return state == "enabled" || state == "enabled-runtime" || state == "disabled";
-}
+bool isSwitchableState(std::string_view state) { return isOnState(state) || state == "disabled"; }
 
 } // namespace plenwick

@@ -20,6 +20,8 @@ namespace plenwick {
 // The system's manager, or the user's own (systemctl --user).
 enum class ServiceScope { system, user };
 
+struct ServiceDefinition;
+
 // The STATE column ("enabled", "disabled", "static", "masked", …) by unit name.
 // Lines that don't read as "<name>.service <state> …" are skipped.
 std::map<std::string, std::string> parseListUnitFiles(std::string_view output);
@@ -31,6 +33,14 @@ std::map<std::string, std::string> parseListUnits(std::string_view output);
 // options and then the units, after "--" so no name is taken for an option.
 std::vector<std::string> systemctlArguments(ServiceScope scope, const std::vector<std::string>& command,
                                             const std::vector<std::string>& units);
+
+// What the manager's answers say of one service.
+struct ServiceState {
+    bool listed = false;         // it can start on its own: the window lists it
+    std::optional<bool> enabled; // none when the manager said nothing of its file
+    std::optional<bool> running; // none when the manager gave no answer at all
+    friend bool operator==(const ServiceState&, const ServiceState&) = default;
+};
 
 // One manager's answers for the units asked about.
 struct ServiceStates {
@@ -45,10 +55,13 @@ struct ServiceStates {
     static ServiceStates query(ProgramRunner& runner, ServiceScope scope, const std::vector<std::string>& unitFiles,
                                const std::vector<std::string>& units);
 
-    // Whether the unit file is enabled: none when the manager gave no answer for it.
-    std::optional<bool> isEnabled(const std::string& unitFile) const;
-    // Whether the unit runs now: none when the manager gave no answer at all.
-    std::optional<bool> isRunning(const std::string& unit) const;
+    // The service's state. Its file is listed when the manager calls it enabled or
+    // disabled, a template's also when "indirect" (only instances other than its default
+    // one enabled); one the manager said nothing of is judged by its [Install] section,
+    // its state unknown. Masked in the user's own folder, it is off for them whatever
+    // every user's configuration says; an instance found by the link that enables it is
+    // on whatever its template says. Running means "active" or "reloading".
+    ServiceState of(const ServiceDefinition& service) const;
 };
 
 // Whether systemctl's error output says it reached no service manager (no bus to the

@@ -43,7 +43,7 @@ TEST(ModelServices, TheModelsBelowHearWhatTheirWorkThrows) {
     environment.scanner.runner = &runner;
     StartupItemsScanner::Folders folders;
     test::writeFile(dir / "units/a.service", "[Service]\nExecStart=/bin/true\n[Install]\nWantedBy=default.target\n");
-    folders.userUnits = {{dir / "units", StartupItem::Source::userAgent}};
+    folders.userUnits = {{dir / "units", StartupItem::Reach::yours}};
     StartupItemsModel model(environment, folders);
     model.refresh();
     executor->runAll();

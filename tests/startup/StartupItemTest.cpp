@@ -11,13 +11,16 @@
 using namespace plenwick;
 using namespace plenwick::test;
 
-using Source = StartupItem::Source;
+using Kind = StartupItem::Kind;
+using Reach = StartupItem::Reach;
+using Section = StartupItem::Section;
 
 namespace {
 
-StartupItem item(Source source, std::string url, std::optional<bool> disabled = false) {
+StartupItem item(Kind kind, Reach reach, std::string url, std::optional<bool> disabled = false) {
     StartupItem i;
-    i.source = source;
+    i.kind = kind;
+    i.reach = reach;
     i.name = "Job";
     i.label = lastPathComponent(url);
     i.url = std::move(url);
@@ -27,53 +30,55 @@ StartupItem item(Source source, std::string url, std::optional<bool> disabled = 
 
 } // namespace
 
-TEST(StartupItemTest, SourcesByRawValue) {
-    EXPECT_EQ(StartupItem::sourceFromRaw(0), Source::loginItem);
-    EXPECT_EQ(StartupItem::sourceFromRaw(4), Source::bundled);
-    EXPECT_FALSE(StartupItem::sourceFromRaw(5));
-    EXPECT_FALSE(StartupItem::sourceFromRaw(-1));
-    EXPECT_LT(Source::systemAgent, Source::systemDaemon);
+TEST(StartupItemTest, TheSectionFollowsKindAndReach) {
+    EXPECT_EQ(item(Kind::autostartEntry, Reach::yours, "/a").section(), Section::openAtLogin);
+    EXPECT_EQ(item(Kind::serviceUnit, Reach::yours, "/a").section(), Section::yourServices);
+    EXPECT_EQ(item(Kind::autostartEntry, Reach::everyUser, "/a").section(), Section::forAllUsers);
+    EXPECT_EQ(item(Kind::serviceUnit, Reach::everyUser, "/a").section(), Section::forAllUsers);
+    EXPECT_EQ(item(Kind::serviceUnit, Reach::system, "/a").section(), Section::systemServices);
+    EXPECT_LT(Section::forAllUsers, Section::systemServices);
+    // The kind is the item's own, never read back from its file's name.
+    EXPECT_FALSE(item(Kind::autostartEntry, Reach::everyUser, "/etc/xdg/autostart/x.service").serviceScope());
+    EXPECT_EQ(item(Kind::serviceUnit, Reach::everyUser, "/etc/systemd/user/x.desktop").serviceScope(), ServiceScope::user);
 }
 
 TEST(StartupItemTest, ManagerAndSwitchFollowTheKindOfDefinition) {
-    const StartupItem unit = item(Source::userAgent, "/home/u/.config/systemd/user/a.service");
+    const StartupItem unit = item(Kind::serviceUnit, Reach::yours, "/home/u/.config/systemd/user/a.service");
     EXPECT_EQ(unit.id(), "1:/home/u/.config/systemd/user/a.service");
     EXPECT_EQ(unit.serviceScope(), ServiceScope::user);
     EXPECT_TRUE(unit.canToggle());
-    EXPECT_EQ(item(Source::systemAgent, "/etc/systemd/user/b.service").serviceScope(), ServiceScope::user);
-    EXPECT_EQ(item(Source::systemDaemon, "/etc/systemd/system/c.service").serviceScope(), ServiceScope::system);
+    EXPECT_EQ(item(Kind::serviceUnit, Reach::everyUser, "/etc/systemd/user/b.service").serviceScope(), ServiceScope::user);
+    EXPECT_EQ(item(Kind::serviceUnit, Reach::system, "/etc/systemd/system/c.service").serviceScope(), ServiceScope::system);
 
-    const StartupItem shared = item(Source::systemAgent, "/etc/xdg/autostart/d.desktop");
-    EXPECT_TRUE(shared.isAutostartEntry());
+    const StartupItem shared = item(Kind::autostartEntry, Reach::everyUser, "/etc/xdg/autostart/d.desktop");
     EXPECT_FALSE(shared.serviceScope());
     EXPECT_TRUE(shared.canToggle()) << "by the user's override";
-    EXPECT_TRUE(item(Source::loginItem, "/home/u/.config/autostart/e.desktop").canToggle()) << "by its own file";
-    EXPECT_FALSE(item(Source::bundled, "/x/e.desktop").canToggle());
-    EXPECT_FALSE(item(Source::userAgent, "/x/f.service", std::nullopt).canToggle()) << "state unknown";
+    EXPECT_TRUE(item(Kind::autostartEntry, Reach::yours, "/home/u/.config/autostart/e.desktop").canToggle()) << "by its own file";
+    EXPECT_FALSE(item(Kind::serviceUnit, Reach::yours, "/x/f.service", std::nullopt).canToggle()) << "state unknown";
     StartupItem unlabelled = unit;
     unlabelled.label.reset();
     EXPECT_FALSE(unlabelled.canToggle());
 }
 
 TEST(StartupItemTest, VendorFilesAreNotRemovable) {
-    EXPECT_TRUE(item(Source::systemDaemon, "/usr/lib/systemd/system/ssh.service").removalRefusal());
-    EXPECT_TRUE(item(Source::systemAgent, "/usr/lib/systemd/user/x.service").removalRefusal());
-    EXPECT_FALSE(item(Source::systemDaemon, "/usr/local/lib/x.service").removalRefusal());
-    EXPECT_FALSE(item(Source::systemDaemon, "/etc/systemd/system/x.service").removalRefusal());
-    EXPECT_FALSE(item(Source::systemDaemon, "/usrx/x.service").removalRefusal());
+    EXPECT_TRUE(item(Kind::serviceUnit, Reach::system, "/usr/lib/systemd/system/ssh.service").removalRefusal());
+    EXPECT_TRUE(item(Kind::serviceUnit, Reach::everyUser, "/usr/lib/systemd/user/x.service").removalRefusal());
+    EXPECT_FALSE(item(Kind::serviceUnit, Reach::system, "/usr/local/lib/x.service").removalRefusal());
+    EXPECT_FALSE(item(Kind::serviceUnit, Reach::system, "/etc/systemd/system/x.service").removalRefusal());
+    EXPECT_FALSE(item(Kind::serviceUnit, Reach::system, "/usrx/x.service").removalRefusal());
 }
 
-TEST(StartupItemTest, PasswordFollowsTheSourceAndTheFoldersRights) {
+TEST(StartupItemTest, PasswordFollowsTheReachAndTheFoldersRights) {
     TempFolder dir;
     std::filesystem::create_directories(dir / "autostart");
     chmod((dir / "autostart").c_str(), 0755);
-    const StartupItem all = item(Source::systemAgent, dir / "autostart/x.desktop");
+    const StartupItem all = item(Kind::autostartEntry, Reach::everyUser, dir / "autostart/x.desktop");
     EXPECT_FALSE(all.needsPassword()); // root here may write it
-    EXPECT_TRUE(item(Source::systemDaemon, dir / "autostart/x.service").needsPassword());
-    EXPECT_FALSE(item(Source::userAgent, "/nonexistent/x.service").needsPassword());
+    EXPECT_TRUE(item(Kind::serviceUnit, Reach::system, dir / "autostart/x.service").needsPassword());
+    EXPECT_FALSE(item(Kind::serviceUnit, Reach::yours, "/nonexistent/x.service").needsPassword());
     // A package's file every user gets is turned off for the user alone and never
     // removed here: nothing about it asks for the password.
-    const StartupItem vendor = item(Source::systemAgent, "/usr/lib/systemd/user/x.service");
+    const StartupItem vendor = item(Kind::serviceUnit, Reach::everyUser, "/usr/lib/systemd/user/x.service");
     EXPECT_EQ(asNobody([&]() -> std::string {
                   if (!all.needsPassword()) return "a folder nobody can't write needs no password";
                   if (vendor.needsPassword()) return "a package's file needs the password";
@@ -84,7 +89,7 @@ TEST(StartupItemTest, PasswordFollowsTheSourceAndTheFoldersRights) {
 
 TEST(StartupItemTest, DetailLineShowsLabelProgramOrPath) {
     const std::string home = "/home/u";
-    StartupItem i = item(Source::userAgent, "/home/u/.config/systemd/user/job.service");
+    StartupItem i = item(Kind::serviceUnit, Reach::yours, "/home/u/.config/systemd/user/job.service");
     i.label = "Job";
     i.programPath = "/home/u/bin/job";
     EXPECT_EQ(i.detailLine(home), "~/bin/job"); // label equals the name
@@ -97,7 +102,7 @@ TEST(StartupItemTest, DetailLineShowsLabelProgramOrPath) {
 }
 
 TEST(StartupItemTest, EqualityAndHashCoverEveryField) {
-    StartupItem a = item(Source::userAgent, "/x.service");
+    StartupItem a = item(Kind::serviceUnit, Reach::yours, "/x.service");
     StartupItem b = a;
     EXPECT_EQ(a, b);
     b.isLoaded = false;

@@ -17,7 +17,9 @@
 using namespace plenwick;
 using namespace plenwick::test;
 
-using Source = StartupItem::Source;
+using Kind = StartupItem::Kind;
+using Reach = StartupItem::Reach;
+using Section = StartupItem::Section;
 using Field = StartupItemsModel::Field;
 
 namespace {
@@ -28,8 +30,8 @@ protected:
         folders.userAutostart = dir / "config/autostart";
         folders.systemAutostart = {dir / "xdg/autostart"};
         units = dir / "config/systemd/user";
-        folders.userUnits = {{units, Source::userAgent}, {dir / "etc/systemd/user", Source::systemAgent}};
-        folders.systemUnits = {{dir / "etc/systemd/system", Source::systemDaemon}};
+        folders.userUnits = {{units, Reach::yours}, {dir / "etc/systemd/user", Reach::everyUser}};
+        folders.systemUnits = {{dir / "etc/systemd/system", Reach::system}};
         std::filesystem::create_directories(units);
         StartupItemsModel::Environment environment;
         environment.scanner.runner = &runner;
@@ -117,17 +119,18 @@ TEST_F(StartupItemsModelTest, OnlyTheNewestLoadIsApplied) {
                                              StartupItemsModel::bit(Field::isLoading)}));
 }
 
-TEST(StartupItemsModelOrder, SourceThenLowerCasedNameThenId) {
-    const auto item = [](Source source, std::string name, std::string url) {
+TEST(StartupItemsModelOrder, SectionThenLowerCasedNameThenId) {
+    const auto item = [](Kind kind, Reach reach, std::string name, std::string url) {
         StartupItem i;
-        i.source = source;
+        i.kind = kind;
+        i.reach = reach;
         i.name = std::move(name);
         i.url = std::move(url);
         return i;
     };
-    std::vector<StartupItem> items{item(Source::systemDaemon, "A", "/1"), item(Source::userAgent, "zeta", "/2"),
-                                   item(Source::userAgent, "Alpha", "/3"), item(Source::userAgent, "alpha", "/0"),
-                                   item(Source::loginItem, "Z", "/4")};
+    std::vector<StartupItem> items{item(Kind::serviceUnit, Reach::system, "A", "/1"), item(Kind::serviceUnit, Reach::yours, "zeta", "/2"),
+                                   item(Kind::serviceUnit, Reach::yours, "Alpha", "/3"), item(Kind::serviceUnit, Reach::yours, "alpha", "/0"),
+                                   item(Kind::autostartEntry, Reach::yours, "Z", "/4")};
     StartupItemsModel::sort(items);
     std::vector<std::string> urls;
     for (const auto& i : items) urls.push_back(i.url);
@@ -233,7 +236,7 @@ TEST_F(StartupItemsModelTest, AUnitEnabledForEveryUserIsMaskedForThisUserAndUnma
     unitState("indexer.service", "enabled");
     loadNow();
     const StartupItem indexer = find("indexer.service");
-    ASSERT_EQ(indexer.source, Source::systemAgent);
+    ASSERT_EQ(indexer.section(), Section::forAllUsers);
     ASSERT_EQ(indexer.isDisabled, false);
 
     const std::string mask = "/bin/systemctl --user mask --now -- indexer.service";
@@ -461,7 +464,7 @@ TEST_F(StartupItemsModelTest, TheUsersOwnEntryIsTurnedOffAndOnInItsFile) {
     EXPECT_EQ(model->busy().size(), 1u);
     background.runAll();
     EXPECT_EQ(find("chat.desktop").isDisabled, true);
-    EXPECT_EQ(find("chat.desktop").source, Source::loginItem);
+    EXPECT_EQ(find("chat.desktop").section(), Section::openAtLogin);
     EXPECT_TRUE(parseDesktopEntry(readFile(path))->hidden);
 
     model->setEnabled(find("chat.desktop"), true);
@@ -483,28 +486,28 @@ TEST_F(StartupItemsModelTest, TheUsersOwnEntryIsTurnedOffAndOnInItsFile) {
 
 TEST_F(StartupItemsModelTest, ItemsThatCannotChangeAreLeftAlone) {
     StartupItem login;
-    login.source = Source::loginItem;
+    login.kind = Kind::autostartEntry;
+    login.reach = Reach::yours;
     login.label = "a.desktop";
     login.url = "/home/u/.config/autostart/a.desktop";
     login.isDisabled = false;
     StartupItem unknown;
-    unknown.source = Source::userAgent;
+    unknown.kind = Kind::serviceUnit;
+    unknown.reach = Reach::yours;
     unknown.label = "u.service";
     unknown.url = units + "/u.service";
     StartupItem vendor;
-    vendor.source = Source::systemDaemon;
+    vendor.kind = Kind::serviceUnit;
+    vendor.reach = Reach::system;
     vendor.label = "ssh.service";
     vendor.url = "/usr/lib/systemd/system/ssh.service";
     vendor.isDisabled = false;
     ASSERT_TRUE(vendor.removalRefusal());
-    StartupItem bundled = login;
-    bundled.source = Source::bundled;
 
     StartupItem unknownLogin = login;
     unknownLogin.isDisabled.reset();
-    for (const StartupItem& item : {unknownLogin, unknown, bundled}) model->setEnabled(item, false);
+    for (const StartupItem& item : {unknownLogin, unknown}) model->setEnabled(item, false);
     model->remove(vendor);
-    model->remove(bundled);
     EXPECT_EQ(model->refreshGeneration(), 0);
     EXPECT_TRUE(background.empty() && notices.empty() && runner.calls.empty() && admin.empty());
 }
@@ -536,8 +539,8 @@ TEST(StartupItemsModelThreads, LoadsOnWorkerThreadsAndOutlivesNothing) {
     environment.scanner.runner = &runner;
     environment.executor = pool;
     StartupItemsScanner::Folders folders;
-    folders.userUnits = {{dir / "units", Source::userAgent}};
-    folders.systemUnits = {{dir / "system", Source::systemDaemon}};
+    folders.userUnits = {{dir / "units", Reach::yours}};
+    folders.systemUnits = {{dir / "system", Reach::system}};
 
     auto model = std::make_unique<StartupItemsModel>(environment, folders);
     model->refresh();

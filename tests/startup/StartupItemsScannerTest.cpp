@@ -13,7 +13,9 @@
 using namespace plenwick;
 using namespace plenwick::test;
 
-using Source = StartupItem::Source;
+using Kind = StartupItem::Kind;
+using Reach = StartupItem::Reach;
+using Section = StartupItem::Section;
 
 namespace {
 
@@ -24,11 +26,11 @@ protected:
     void SetUp() override {
         folders.userAutostart = dir / "home/.config/autostart";
         folders.systemAutostart = {dir / "etc/xdg/autostart", dir / "usr/xdg/autostart"};
-        folders.userUnits = {{dir / "home/.config/systemd/user", Source::userAgent},
-                             {dir / "etc/systemd/user", Source::systemAgent},
-                             {dir / "lib/systemd/user", Source::systemAgent}};
-        folders.systemUnits = {{dir / "etc/systemd/system", Source::systemDaemon},
-                               {dir / "lib/systemd/system", Source::systemDaemon}};
+        folders.userUnits = {{dir / "home/.config/systemd/user", Reach::yours},
+                             {dir / "etc/systemd/user", Reach::everyUser},
+                             {dir / "lib/systemd/user", Reach::everyUser}};
+        folders.systemUnits = {{dir / "etc/systemd/system", Reach::system},
+                               {dir / "lib/systemd/system", Reach::system}};
         folders.flatpakApplications = {dir / "flatpak"};
         environment.runner = &runner;
         environment.searchPath = dir / "bin";
@@ -80,7 +82,7 @@ TEST_F(StartupItemsScannerTest, AutostartEntriesByTheXdgRules) {
     auto items = scanByLabel();
     EXPECT_EQ(items.size(), 8u);
     const StartupItem& helper = items.at("helper.desktop");
-    EXPECT_EQ(helper.source, Source::loginItem);
+    EXPECT_EQ(helper.section(), Section::openAtLogin);
     EXPECT_EQ(helper.name, "Plenwick Helper");
     EXPECT_EQ(helper.url, user + "/helper.desktop");
     EXPECT_EQ(helper.programPath, "present");
@@ -94,9 +96,9 @@ TEST_F(StartupItemsScannerTest, AutostartEntriesByTheXdgRules) {
     EXPECT_FALSE(items.count("link.desktop")) << "a Link entry starts nothing";
 
     EXPECT_EQ(items.at("replaced.desktop").name, "Mine");
-    EXPECT_EQ(items.at("replaced.desktop").source, Source::loginItem);
+    EXPECT_EQ(items.at("replaced.desktop").section(), Section::openAtLogin);
     const StartupItem& hidden = items.at("hidden-by-user.desktop");
-    EXPECT_EQ(hidden.source, Source::systemAgent);
+    EXPECT_EQ(hidden.section(), Section::forAllUsers);
     EXPECT_EQ(hidden.url, folders.systemAutostart[0] + "/hidden-by-user.desktop");
     EXPECT_EQ(hidden.isDisabled, true);
     EXPECT_TRUE(hidden.canToggle());
@@ -143,7 +145,7 @@ TEST_F(StartupItemsScannerTest, UnitsWithTheirStatesFromSystemctl) {
     EXPECT_EQ(labels, (std::vector<std::string>{"getty@tty1.service", "getty@tty3.service", "notes.service",
                                                  "sshd.service", "sync.service", "vendor.service"}));
     const StartupItem& sync = items.at("sync.service");
-    EXPECT_EQ(sync.source, Source::userAgent);
+    EXPECT_EQ(sync.section(), Section::yourServices);
     EXPECT_EQ(sync.name, "Cloud Sync") << "named after its app";
     EXPECT_EQ(sync.appURL, dir / "Apps/Sync");
     EXPECT_EQ(sync.isDisabled, false);
@@ -154,11 +156,11 @@ TEST_F(StartupItemsScannerTest, UnitsWithTheirStatesFromSystemctl) {
     EXPECT_EQ(items.at("notes.service").isDisabled, true);
     EXPECT_EQ(items.at("notes.service").isLoaded, false);
     EXPECT_EQ(items.at("notes.service").name, "notes.service");
-    EXPECT_EQ(items.at("vendor.service").source, Source::systemAgent);
+    EXPECT_EQ(items.at("vendor.service").section(), Section::forAllUsers);
     EXPECT_TRUE(items.at("vendor.service").removalRefusal() == std::nullopt) << "not under /usr here";
 
     const StartupItem& sshd = items.at("sshd.service");
-    EXPECT_EQ(sshd.source, Source::systemDaemon);
+    EXPECT_EQ(sshd.section(), Section::systemServices);
     EXPECT_EQ(sshd.url, lib + "/sshd.service");
     EXPECT_EQ(sshd.isDisabled, false);
     EXPECT_EQ(sshd.isLoaded, std::nullopt) << "no running manager";
@@ -195,7 +197,7 @@ TEST_F(StartupItemsScannerTest, AUnitEveryUserGetsThatTheUserMaskedIsListedOff) 
     EXPECT_EQ(labels, (std::vector<std::string>{"indexer.service", "sound.service"}));
     for (const char* label : {"indexer.service", "sound.service"}) {
         const StartupItem& item = items.at(label);
-        EXPECT_EQ(item.source, Source::systemAgent) << label;
+        EXPECT_EQ(item.section(), Section::forAllUsers) << label;
         EXPECT_EQ(item.isDisabled, true) << label;
         EXPECT_TRUE(item.canToggle()) << label;
     }
@@ -214,7 +216,7 @@ TEST_F(StartupItemsScannerTest, WithoutSystemctlEntriesAndInstallableUnitsListWi
     auto items = scanByLabel(); // the runner answers nothing: no such tool
     ASSERT_EQ(items.size(), 3u);
     for (const auto& [label, item] : items) {
-        if (item.isAutostartEntry()) continue;
+        if (item.kind == Kind::autostartEntry) continue;
         EXPECT_EQ(item.isDisabled, std::nullopt) << label;
         EXPECT_EQ(item.isLoaded, std::nullopt) << label;
         EXPECT_FALSE(item.canToggle()) << label << ": a switch would guess";

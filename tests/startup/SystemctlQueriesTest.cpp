@@ -1,5 +1,7 @@
 #include "startup/SystemctlQueries.h"
 
+#include "startup/ServiceUnits.h"
+
 #include "ScriptedRunner.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,13 @@ using namespace plenwick;
 using namespace plenwick::test;
 
 namespace {
+
+// A service whose file is its own (no template's instance), with no [Install] section.
+ServiceDefinition service(const std::string& unit) {
+    ServiceDefinition definition;
+    definition.unit = definition.unitFile = unit;
+    return definition;
+}
 
 // Recorded from systemd 252 with --no-legend --no-pager --plain.
 const char* const unitFiles = "console-getty.service                  disabled disabled\n"
@@ -47,21 +56,40 @@ TEST(SystemctlQueries, RecordedOutputsParseByColumn) {
     EXPECT_TRUE(parseListUnitFiles("").empty());
 }
 
-TEST(SystemctlQueries, OnlySwitchableStatesCountAsEnabledOrDisabled) {
+TEST(SystemctlQueries, OnlySwitchableStatesAreListedAsEnabledOrDisabled) {
     ServiceStates states;
     states.unitFileStates = parseListUnitFiles(unitFiles);
     states.activeStates = parseListUnits(units);
-    EXPECT_EQ(states.isEnabled("systemd-timesyncd.service"), true);
-    EXPECT_EQ(states.isEnabled("run-once.service"), true);
-    EXPECT_EQ(states.isEnabled("console-getty.service"), false);
-    EXPECT_EQ(states.isEnabled("dbus.service"), std::nullopt) << "static";
-    EXPECT_EQ(states.isEnabled("cryptdisks.service"), std::nullopt) << "masked";
-    EXPECT_EQ(states.isEnabled("never-heard-of.service"), std::nullopt);
-    EXPECT_EQ(states.isRunning("dbus.service"), true);
-    EXPECT_EQ(states.isRunning("backup.service"), false);
-    EXPECT_EQ(states.isRunning("not-loaded.service"), false) << "the manager answered: not loaded";
+    EXPECT_EQ(states.of(service("systemd-timesyncd.service")).enabled, true);
+    EXPECT_EQ(states.of(service("run-once.service")).enabled, true);
+    EXPECT_EQ(states.of(service("console-getty.service")).enabled, false);
+    EXPECT_EQ(states.of(service("dbus.service")).enabled, std::nullopt) << "static";
+    EXPECT_EQ(states.of(service("cryptdisks.service")).enabled, std::nullopt) << "masked";
+    EXPECT_EQ(states.of(service("never-heard-of.service")).enabled, std::nullopt);
+    EXPECT_EQ(states.of(service("dbus.service")).running, true);
+    EXPECT_EQ(states.of(service("backup.service")).running, false);
+    EXPECT_EQ(states.of(service("not-loaded.service")).running, false) << "the manager answered: not loaded";
     for (const char* state : {"static", "masked", "alias", "generated", "transient", "indirect", "linked"})
         EXPECT_FALSE(isSwitchableState(state)) << state;
+    EXPECT_TRUE(states.of(service("console-getty.service")).listed);
+    EXPECT_FALSE(states.of(service("dbus.service")).listed);
+
+    // An instance by its template's file: "indirect" lists it, its link enables it.
+    ServiceDefinition instance = service("postgresql@15-main.service");
+    instance.unitFile = "postgresql@.service";
+    EXPECT_EQ(states.of(instance), (ServiceState{true, false, false}));
+    states.unitFileStates->at("postgresql@.service") = "indirect";
+    instance.enabledByLink = true;
+    EXPECT_EQ(states.of(instance), (ServiceState{true, true, false}));
+    // Masked in the user's own folder: off whatever the manager says of the file.
+    ServiceDefinition masked = service("systemd-timesyncd.service");
+    masked.maskedByUser = true;
+    masked.file.installable = true;
+    EXPECT_EQ(states.of(masked), (ServiceState{true, false, false}));
+    // Nothing said of it: judged by its [Install] section, its state unknown.
+    ServiceDefinition unheard = service("never-heard-of.service");
+    unheard.file.installable = true;
+    EXPECT_EQ(states.of(unheard), (ServiceState{true, std::nullopt, false}));
 }
 
 TEST(SystemctlQueries, AsksForTheUnitsGivenAndFailuresLeaveStatesUnknown) {
@@ -76,14 +104,14 @@ TEST(SystemctlQueries, AsksForTheUnitsGivenAndFailuresLeaveStatesUnknown) {
         ServiceStates::query(runner, ServiceScope::user, {"a.service", "-b.service"}, {"a.service", "-b.service"});
     std::sort(runner.calls.begin(), runner.calls.end()); // asked at once
     EXPECT_EQ(runner.calls, (std::vector<std::string>{files, loaded})) << "a name after -- is no option";
-    EXPECT_EQ(states.isEnabled("a.service"), true);
-    EXPECT_EQ(states.isRunning("a.service"), std::nullopt) << "no running manager";
+    EXPECT_EQ(states.of(service("a.service")).enabled, true);
+    EXPECT_EQ(states.of(service("a.service")).running, std::nullopt) << "no running manager";
 
     // A machine without systemctl at all.
     runner.answers.clear();
     states = ServiceStates::query(runner, ServiceScope::system, {"a.service"}, {"a.service"});
-    EXPECT_EQ(states.isEnabled("a.service"), std::nullopt);
-    EXPECT_EQ(states.isRunning("a.service"), std::nullopt);
+    EXPECT_EQ(states.of(service("a.service")).enabled, std::nullopt);
+    EXPECT_EQ(states.of(service("a.service")).running, std::nullopt);
     std::sort(runner.calls.begin(), runner.calls.end());
     EXPECT_EQ(runner.calls.back().rfind("/bin/systemctl list-units", 0), 0u) << "no --user for the system";
 
@@ -99,9 +127,9 @@ TEST(SystemctlQueries, AsksForTheUnitsGivenAndFailuresLeaveStatesUnknown) {
     runner.calls.clear();
     states = ServiceStates::query(runner, ServiceScope::system, many, {});
     EXPECT_EQ(runner.calls.size(), 3u);
-    EXPECT_EQ(states.isEnabled("u0.service"), false);
-    EXPECT_EQ(states.isEnabled("u80.service"), false);
-    EXPECT_EQ(states.isEnabled("u1.service"), std::nullopt);
+    EXPECT_EQ(states.of(service("u0.service")).enabled, false);
+    EXPECT_EQ(states.of(service("u80.service")).enabled, false);
+    EXPECT_EQ(states.of(service("u1.service")).enabled, std::nullopt);
 
     // Nothing to ask about: nothing run (systemctl would list every unit).
     runner.calls.clear();

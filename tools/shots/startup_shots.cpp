@@ -86,10 +86,10 @@ struct Fixture {
 
         folders.userAutostart = autostart.toStdString();
         folders.systemAutostart = {xdg.toStdString()};
-        folders.userUnits = {{units.toStdString(), StartupItem::Source::userAgent},
-                             {at(QStringLiteral("usr/lib/systemd/user")).toStdString(), StartupItem::Source::systemAgent}};
-        folders.systemUnits = {{system.toStdString(), StartupItem::Source::systemDaemon},
-                               {at(QStringLiteral("usr/lib/systemd/system")).toStdString(), StartupItem::Source::systemDaemon}};
+        folders.userUnits = {{units.toStdString(), StartupItem::Reach::yours},
+                             {at(QStringLiteral("usr/lib/systemd/user")).toStdString(), StartupItem::Reach::everyUser}};
+        folders.systemUnits = {{system.toStdString(), StartupItem::Reach::system},
+                               {at(QStringLiteral("usr/lib/systemd/system")).toStdString(), StartupItem::Reach::system}};
 
         const std::string files = "list-unit-files --type=service --no-legend --no-pager --plain -- ";
         const std::string loaded = "list-units --type=service --all --no-legend --no-pager --plain -- ";
@@ -162,7 +162,7 @@ void shootStartupItems(const std::function<void(const QString&, QWidget&)>& save
         w.view().model().setActionError(std::nullopt);
         w.settle();
         for (const StartupItem& item : w.view().model().items()) {
-            if (item.source != StartupItem::Source::systemDaemon || item.removalRefusal()) continue;
+            if (item.reach != StartupItem::Reach::system || item.removalRefusal()) continue;
             w.view().requestRemoval(item);
             w.settle();
             if (QMessageBox* confirm = w.view().confirmation()) {

@@ -16,7 +16,7 @@ constexpr int side = 32;
 }
 
 StartupItemIcon::StartupItemIcon(const StartupItem& item, QWidget* parent)
-    : QWidget(parent), source_(item.source), programMissing_(item.programMissing) {
+    : QWidget(parent), section_(item.section()), programMissing_(item.programMissing) {
     setFixedSize(side, side);
     struct stat st {};
     if (item.appURL && stat(item.appURL->c_str(), &st) == 0) {
@@ -28,12 +28,14 @@ StartupItemIcon::StartupItemIcon(const StartupItem& item, QWidget* parent)
     }
 }
 
-Symbol StartupItemIcon::symbol(StartupItem::Source source) {
-    switch (source) {
-    case StartupItem::Source::loginItem: return Symbol::appDashed;
-    case StartupItem::Source::systemDaemon: return Symbol::gearshape2Fill;
-    default: return Symbol::terminalFill;
+Symbol StartupItemIcon::symbol(StartupItem::Section section) {
+    switch (section) {
+    case StartupItem::Section::openAtLogin: return Symbol::appDashed;
+    case StartupItem::Section::systemServices: return Symbol::gearshape2Fill;
+    case StartupItem::Section::yourServices:
+    case StartupItem::Section::forAllUsers: break;
     }
+    return Symbol::terminalFill;
 }
 
 void StartupItemIcon::setOpacity(double opacity) {
@@ -57,7 +59,7 @@ void StartupItemIcon::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, 8, 8);
     const QColor tint = programMissing_ ? shellOrangeColor(shellAppearance(palette())) : secondary;
     const qreal glyph = 18;
-    drawSymbol(p, symbol(source_), QRectF((side - glyph) / 2, (side - glyph) / 2, glyph, glyph), tint);
+    drawSymbol(p, symbol(section_), QRectF((side - glyph) / 2, (side - glyph) / 2, glyph, glyph), tint);
 }
 
 } // namespace plenwick

@@ -2,7 +2,7 @@
 
 namespace plenwick {
 
-using Source = StartupItem::Source;
+using Section = StartupItem::Section;
 using Tone = StartupBadgeContent::Tone;
 
 const QString StartupItemRowTexts::switchLabel = QStringLiteral("Enabled");
@@ -13,9 +13,9 @@ std::vector<StartupBadgeContent> StartupItemRowTexts::badges(const StartupItem& 
     static const QString missingTip =
         QStringLiteral("What it starts no longer exists — probably left behind by an app you removed.");
     std::vector<StartupBadgeContent> badges;
-    if (item.programMissing && item.source == Source::loginItem)
+    if (item.programMissing && item.section() == Section::openAtLogin)
         badges.push_back({QStringLiteral("App missing"), Tone::orange, missingTip});
-    else if (item.programMissing && item.source != Source::bundled)
+    else if (item.programMissing)
         badges.push_back({QStringLiteral("Program missing"), Tone::orange, missingTip});
     if (item.isDisabled == true) badges.push_back({QStringLiteral("Off"), Tone::secondary, {}});
     else if (item.isLoaded == true) badges.push_back({QStringLiteral("Running"), Tone::green, {}});
@@ -23,9 +23,8 @@ std::vector<StartupBadgeContent> StartupItemRowTexts::badges(const StartupItem& 
     // turned off for the user alone, and only removing it does.
     if (item.needsPassword())
         badges.push_back({{}, Tone::lock,
-                          item.source == Source::systemDaemon ? QStringLiteral("Changing it needs your password")
+                          item.reach == StartupItem::Reach::system ? QStringLiteral("Changing it needs your password")
                                                               : QStringLiteral("Removing it needs your password")});
-    if (item.hidden) badges.push_back({QStringLiteral("Hidden"), Tone::secondary, {}});
     return badges;
 }
 
@@ -35,8 +34,8 @@ QString StartupItemRowTexts::switchToolTip(const StartupItem& item) {
 }
 
 std::optional<QString> StartupItemRowTexts::removeTitle(const StartupItem& item) {
-    if (item.source == Source::bundled || item.removalRefusal()) return std::nullopt;
-    if (item.source == Source::loginItem) return QStringLiteral("Remove from Autostart…");
+    if (item.removalRefusal()) return std::nullopt;
+    if (item.section() == Section::openAtLogin) return QStringLiteral("Remove from Autostart…");
     return QStringLiteral("Delete…");
 }
 

@@ -23,8 +23,8 @@ struct StartupItemRowTexts {
     static std::vector<StartupBadgeContent> badges(const StartupItem& item);
     // The switch's tooltip (the switch is shown only when the item can be toggled).
     static QString switchToolTip(const StartupItem& item);
-    // "Remove from Autostart…" or "Delete…"; none for helpers inside apps and for
-    // what can't be removed (see removalRefusal).
+    // "Remove from Autostart…" or "Delete…"; none for what can't be removed (see
+    // removalRefusal).
     static std::optional<QString> removeTitle(const StartupItem& item);
     // Why the item can't be removed, shown in place of the entry.
     static std::optional<QString> removalRefusal(const StartupItem& item);

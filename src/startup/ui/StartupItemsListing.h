@@ -13,7 +13,7 @@ namespace plenwick {
 
 struct StartupItemsListing {
     struct Section {
-        StartupItem::Source source = StartupItem::Source::loginItem;
+        StartupItem::Section which = StartupItem::Section::openAtLogin;
         QString title;
         QString footer;
         std::vector<StartupItem> rows;
@@ -23,8 +23,7 @@ struct StartupItemsListing {
     std::vector<Section> sections;
     Overlay overlay = Overlay::none;
 
-    // `items` in the model's order; `search` as typed. Jobs inside apps have no
-    // section: this system has none.
+    // `items` in the model's order; `search` as typed.
     static StartupItemsListing make(const std::vector<StartupItem>& items, const QString& search);
 };
 

@@ -3,11 +3,9 @@
 #include "base/PathNames.h"
 #include "services/Formatters.h"
 
-#include <algorithm>
-
 namespace plenwick {
 
-using Source = StartupItem::Source;
+using Section = StartupItem::Section;
 
 const QString StartupItemsTexts::title = QStringLiteral("Startup Items");
 const QString StartupItemsTexts::loadingText = QStringLiteral("Looking for startup items…");
@@ -37,44 +35,34 @@ QString StartupItemsTexts::errorAlertText(const StartupActionError& error) {
     return text;
 }
 
-QString StartupItemsTexts::sectionTitle(Source source) {
-    switch (source) {
-    case Source::loginItem: return QStringLiteral("Open at Login");
-    case Source::userAgent: return QStringLiteral("Your Services");
-    case Source::systemAgent: return QStringLiteral("For All Users");
-    case Source::systemDaemon: return QStringLiteral("System Services");
-    case Source::bundled: return QStringLiteral("Bundled with Apps");
+QString StartupItemsTexts::sectionTitle(Section section) {
+    switch (section) {
+    case Section::openAtLogin: return QStringLiteral("Open at Login");
+    case Section::yourServices: return QStringLiteral("Your Services");
+    case Section::forAllUsers: return QStringLiteral("For All Users");
+    case Section::systemServices: return QStringLiteral("System Services");
     }
     return {};
 }
 
-QString StartupItemsTexts::sectionFooter(Source source) {
-    switch (source) {
-    case Source::loginItem: return QStringLiteral("Apps that open when you log in.");
-    case Source::userAgent: return QStringLiteral("Background jobs that run while you're logged in.");
-    case Source::systemAgent:
+QString StartupItemsTexts::sectionFooter(Section section) {
+    switch (section) {
+    case Section::openAtLogin: return QStringLiteral("Apps that open when you log in.");
+    case Section::yourServices: return QStringLiteral("Background jobs that run while you're logged in.");
+    case Section::forAllUsers:
         return QStringLiteral("Apps and background jobs that start for every user. Turning one off affects only you. "
                               "Removing one needs your password; one that comes with an installed package "
                               "can’t be removed here.");
-    case Source::systemDaemon:
+    case Section::systemServices:
         return QStringLiteral(
             "System services that run as root, even before login. Changing them needs your password.");
-    case Source::bundled:
-        return QStringLiteral("Helpers inside apps that the app can turn on itself.");
     }
     return {};
-}
-
-qsizetype StartupItemsTexts::countedItems(const std::vector<StartupItem>& items) {
-    qsizetype n = 0;
-    for (const StartupItem& item : items)
-        if (std::find(listedSources.begin(), listedSources.end(), item.source) != listedSources.end()) ++n;
-    return n;
 }
 
 QString StartupItemsTexts::countLine(bool hasLoaded, const std::vector<StartupItem>& items, int leftoverCount) {
     if (!hasLoaded) return QStringLiteral("Apps and background jobs that start on their own.");
-    const qsizetype n = countedItems(items);
+    const auto n = static_cast<qsizetype>(items.size());
     QString line = QString::fromStdString(decimalCountText(n, "item", "items")) +
                    (n == 1 ? QStringLiteral(" starts on its own") : QStringLiteral(" start on their own"));
     if (leftoverCount >= 1)
@@ -101,13 +89,13 @@ std::vector<StartupItem> StartupItemsTexts::filtered(const std::vector<StartupIt
 QString StartupItemsTexts::confirmTitle(const std::optional<StartupItem>& item) {
     if (!item) return {};
     const QString name = display(item->name);
-    if (item->source == Source::loginItem) return QStringLiteral("Stop “") + name + QStringLiteral("” opening at login?");
+    if (item->section() == Section::openAtLogin) return QStringLiteral("Stop “") + name + QStringLiteral("” opening at login?");
     return QStringLiteral("Remove “") + name + QStringLiteral("”?");
 }
 
 QString StartupItemsTexts::confirmMessage(const std::optional<StartupItem>& item) {
     if (!item) return {};
-    if (item->source == Source::loginItem)
+    if (item->section() == Section::openAtLogin)
         return QStringLiteral("It won't open when you log in any more. The app itself isn't touched.");
     QString message = QStringLiteral("The job is stopped and its definition (") + display(lastPathComponent(item->url)) +
                       QStringLiteral(") is deleted.");
@@ -118,7 +106,7 @@ QString StartupItemsTexts::confirmMessage(const std::optional<StartupItem>& item
 }
 
 QString StartupItemsTexts::confirmButton(const StartupItem& item) {
-    return item.source == Source::loginItem ? QStringLiteral("Remove") : QStringLiteral("Delete");
+    return item.section() == Section::openAtLogin ? QStringLiteral("Remove") : QStringLiteral("Delete");
 }
 
 } // namespace plenwick

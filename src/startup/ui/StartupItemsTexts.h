@@ -7,24 +7,17 @@
 
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <vector>
 
 namespace plenwick {
 
 struct StartupItemsTexts {
-    // The sections shown, in order: jobs inside apps don't exist here.
-    static constexpr std::array<StartupItem::Source, 4> listedSources{
-        StartupItem::Source::loginItem, StartupItem::Source::userAgent, StartupItem::Source::systemAgent,
-        StartupItem::Source::systemDaemon};
-    static QString sectionTitle(StartupItem::Source source);
-    static QString sectionFooter(StartupItem::Source source);
+    static QString sectionTitle(StartupItem::Section section);
+    static QString sectionFooter(StartupItem::Section section);
     // Before the first load, the generic sentence; then the count of the items listed,
     // and how many of them were left behind.
     static QString countLine(bool hasLoaded, const std::vector<StartupItem>& items, int leftoverCount);
-    // The items the sections list, the ones the count line counts.
-    static qsizetype countedItems(const std::vector<StartupItem>& items);
     // The items whose name, else detail line, contains the filter ignoring case; the
     // filter trimmed of blanks and tabs, an empty one keeping everything.
     static std::vector<StartupItem> filtered(const std::vector<StartupItem>& items, const QString& search);

@@ -11,16 +11,18 @@
 using namespace plenwick;
 using namespace plenwick::test;
 
-using Source = StartupItem::Source;
+using Kind = StartupItem::Kind;
+using Reach = StartupItem::Reach;
 using Section = StartupItemsListing::Section;
 using Overlay = StartupItemsListing::Overlay;
 using Tone = StartupBadgeContent::Tone;
 
 namespace {
 
-StartupItem make(Source source, const std::string& name, const std::string& url = {}) {
+StartupItem make(Kind kind, Reach reach, const std::string& name, const std::string& url = {}) {
     StartupItem item;
-    item.source = source;
+    item.kind = kind;
+    item.reach = reach;
     item.name = name;
     item.url = url.empty() ? "/L/" + name + ".plist" : url;
     return item;
@@ -37,18 +39,18 @@ std::vector<QString> titles(const StartupItemsListing& listing) {
 TEST(StartupItemsTextsTest, CountLineCountsWhatIsListed) {
     EXPECT_EQ(StartupItemsTexts::countLine(false, {}, 0), "Apps and background jobs that start on their own.");
     EXPECT_EQ(StartupItemsTexts::countLine(true, {}, 0), "0 items start on their own");
-    EXPECT_EQ(StartupItemsTexts::countLine(true, {make(Source::userAgent, "a"), make(Source::bundled, "b")}, 0),
+    EXPECT_EQ(StartupItemsTexts::countLine(true, {make(Kind::serviceUnit, Reach::yours, "a")}, 0),
               "1 item starts on its own");
-    std::vector<StartupItem> five(5, make(Source::systemDaemon, "d"));
+    std::vector<StartupItem> five(5, make(Kind::serviceUnit, Reach::system, "d"));
     EXPECT_EQ(StartupItemsTexts::countLine(true, five, 2),
               "5 items start on their own · 2 left behind by apps that are gone");
 }
 
 TEST(StartupItemsTextsTest, FilterMatchesNameOrDetailIgnoringCase) {
-    StartupItem sync = make(Source::userAgent, "Sync Pro");
+    StartupItem sync = make(Kind::serviceUnit, Reach::yours, "Sync Pro");
     sync.label = "com.maker.Sync";
     sync.programPath = "/opt/maker/bin/syncd";
-    const StartupItem other = make(Source::userAgent, "Other");
+    const StartupItem other = make(Kind::serviceUnit, Reach::yours, "Other");
     const std::vector<StartupItem> items{sync, other};
     EXPECT_EQ(StartupItemsTexts::filtered(items, " \t ").size(), 2u);
     EXPECT_EQ(StartupItemsTexts::filtered(items, "  sync pro\t").size(), 1u);
@@ -63,10 +65,9 @@ TEST(StartupItemsTextsTest, ListingSectionsAndPlaceholders) {
     EXPECT_TRUE(listing.sections.empty());
     EXPECT_EQ(listing.overlay, Overlay::noItems);
 
-    // Sections in order, empty sources left out; jobs inside apps are never shown.
-    const std::vector<StartupItem> items{make(Source::loginItem, "L"), make(Source::systemDaemon, "D"),
-                                         make(Source::userAgent, "U"), make(Source::systemAgent, "S"),
-                                         make(Source::bundled, "B")};
+    // Sections in order, empty ones left out.
+    const std::vector<StartupItem> items{make(Kind::autostartEntry, Reach::yours, "L"), make(Kind::serviceUnit, Reach::system, "D"),
+                                         make(Kind::serviceUnit, Reach::yours, "U"), make(Kind::serviceUnit, Reach::everyUser, "S")};
     listing = StartupItemsListing::make(items, {});
     EXPECT_EQ(titles(listing),
               (std::vector<QString>{"Open at Login", "Your Services", "For All Users", "System Services"}));
@@ -76,17 +77,15 @@ TEST(StartupItemsTextsTest, ListingSectionsAndPlaceholders) {
               "Apps and background jobs that start for every user. Turning one off affects only you. Removing one "
               "needs your password; one that comes with an installed package can’t be removed here.");
     EXPECT_EQ(listing.sections[0].rows.size(), 1u);
-    EXPECT_EQ(StartupItemsListing::make({make(Source::bundled, "B")}, {}).overlay, Overlay::noItems);
 
     // A filter matching nothing anywhere.
     listing = StartupItemsListing::make(items, "zzz");
     EXPECT_TRUE(listing.sections.empty());
     EXPECT_EQ(listing.overlay, Overlay::noSearchResults);
-    EXPECT_EQ(StartupItemsListing::make(items, "b").overlay, Overlay::noSearchResults) << "B is not shown";
 
     // No text names the other platform's launch system or its settings.
-    for (Source source : StartupItem::allSources)
-        for (const QString& text : {StartupItemsTexts::sectionTitle(source), StartupItemsTexts::sectionFooter(source)})
+    for (StartupItem::Section section : StartupItem::allSections)
+        for (const QString& text : {StartupItemsTexts::sectionTitle(section), StartupItemsTexts::sectionFooter(section)})
             for (const char* word : {"Launch Agent", "Launch Daemon", "Login Items", "System Settings", "System Events"})
                 EXPECT_FALSE(text.contains(QLatin1String(word))) << text.toStdString();
 }
@@ -107,13 +106,13 @@ TEST(StartupItemsTextsTest, TheAlertSaysWhetherTheChangeWasMade) {
 
 TEST(StartupItemsTextsTest, RemovalConfirmation) {
     EXPECT_TRUE(StartupItemsTexts::confirmTitle(std::nullopt).isEmpty());
-    StartupItem login = make(Source::loginItem, "Notes", "/Applications/Notes.app");
+    StartupItem login = make(Kind::autostartEntry, Reach::yours, "Notes", "/Applications/Notes.app");
     EXPECT_EQ(StartupItemsTexts::confirmTitle(login), "Stop “Notes” opening at login?");
     EXPECT_EQ(StartupItemsTexts::confirmMessage(login),
               "It won't open when you log in any more. The app itself isn't touched.");
     EXPECT_EQ(StartupItemsTexts::confirmButton(login), "Remove");
 
-    StartupItem daemon = make(Source::systemDaemon, "Backup", "/etc/systemd/system/backup.service");
+    StartupItem daemon = make(Kind::serviceUnit, Reach::system, "Backup", "/etc/systemd/system/backup.service");
     daemon.appURL = "/opt/Backup";
     EXPECT_EQ(StartupItemsTexts::confirmTitle(daemon), "Remove “Backup”?");
     EXPECT_EQ(StartupItemsTexts::confirmMessage(daemon),
@@ -122,14 +121,14 @@ TEST(StartupItemsTextsTest, RemovalConfirmation) {
     EXPECT_EQ(StartupItemsTexts::confirmButton(daemon), "Delete");
 
     TempFolder dir;
-    StartupItem agent = make(Source::userAgent, "Gone", dir / "gone.service");
+    StartupItem agent = make(Kind::serviceUnit, Reach::yours, "Gone", dir / "gone.service");
     agent.appURL = "/opt/Gone";
     agent.programMissing = true;
     EXPECT_EQ(StartupItemsTexts::confirmMessage(agent), "The job is stopped and its definition (gone.service) is deleted.");
 }
 
 TEST(StartupItemsTextsTest, RowBadgesSwitchAndMenus) {
-    StartupItem login = make(Source::loginItem, "Notes", "/home/u/.config/autostart/notes.desktop");
+    StartupItem login = make(Kind::autostartEntry, Reach::yours, "Notes", "/home/u/.config/autostart/notes.desktop");
     login.appURL = login.url;
     login.programMissing = true;
     login.isDisabled = true;
@@ -141,7 +140,7 @@ TEST(StartupItemsTextsTest, RowBadgesSwitchAndMenus) {
     EXPECT_FALSE(StartupItemRowTexts::offersRevealApp(login));
     EXPECT_EQ(StartupItemRowTexts::removeTitle(login), "Remove from Autostart…");
 
-    StartupItem daemon = make(Source::systemDaemon, "D", "/etc/systemd/system/d.service");
+    StartupItem daemon = make(Kind::serviceUnit, Reach::system, "D", "/etc/systemd/system/d.service");
     daemon.label = "d.service";
     daemon.isDisabled = false;
     daemon.programMissing = true;
@@ -166,8 +165,8 @@ TEST(StartupItemsTextsTest, RowBadgesSwitchAndMenus) {
 
     // Every user's item: removing it needs the password, turning it off doesn't; a
     // package's own needs none, as it isn't removed here.
-    StartupItem shared = make(Source::systemAgent, "S", "/etc/xdg/autostart/s.desktop");
-    StartupItem packaged = make(Source::systemAgent, "P", "/usr/lib/systemd/user/p.service");
+    StartupItem shared = make(Kind::autostartEntry, Reach::everyUser, "S", "/etc/xdg/autostart/s.desktop");
+    StartupItem packaged = make(Kind::serviceUnit, Reach::everyUser, "P", "/usr/lib/systemd/user/p.service");
     EXPECT_EQ(asNobody([&]() -> std::string {
                   const auto badges = StartupItemRowTexts::badges(shared);
                   if (badges.size() != 1 || badges[0].toolTip != "Removing it needs your password")
@@ -178,15 +177,10 @@ TEST(StartupItemsTextsTest, RowBadgesSwitchAndMenus) {
               "");
 
     // Unknown states: neither "Off" nor "Running".
-    StartupItem unknown = make(Source::userAgent, "U");
+    StartupItem unknown = make(Kind::serviceUnit, Reach::yours, "U");
     EXPECT_TRUE(StartupItemRowTexts::badges(unknown).empty());
     // A package's own file says why it can't be removed instead of offering to.
-    StartupItem vendor = make(Source::systemDaemon, "V", "/usr/lib/systemd/system/v.service");
+    StartupItem vendor = make(Kind::serviceUnit, Reach::system, "V", "/usr/lib/systemd/system/v.service");
     EXPECT_FALSE(StartupItemRowTexts::removeTitle(vendor));
     EXPECT_TRUE(StartupItemRowTexts::removalRefusal(vendor));
-    // A helper inside an app never shows a missing badge and can't be removed.
-    StartupItem helper = make(Source::bundled, "H");
-    helper.programMissing = true;
-    EXPECT_TRUE(StartupItemRowTexts::badges(helper).empty());
-    EXPECT_FALSE(StartupItemRowTexts::removeTitle(helper));
 }

@@ -29,7 +29,7 @@
 using namespace plenwick;
 using namespace plenwick::test;
 
-using Source = StartupItem::Source;
+using Reach = StartupItem::Reach;
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
         writeAt(dir / "xdg/autostart/tracker.desktop", entryText("Tracker", "/bin/sh"));
         folders.userAutostart = dir / "autostart";
         folders.systemAutostart = {dir / "xdg/autostart"};
-        folders.userUnits = {{units, Source::userAgent}};
+        folders.userUnits = {{units, Reach::yours}};
         StartupItemsModel::Environment environment;
         environment.scanner.runner = &runner;
         environment.executor = background.executor;
@@ -285,7 +285,7 @@ TEST_F(StartupItemsViewTest, FailedChangesShowAnAlertUntilDismissed) {
 // prompt, which nothing follows, at once.
 TEST_F(StartupItemsViewTest, AFailedSystemServiceSwitchShowsTheServicesStateAgain) {
     writeAt(dir / "system/ntp.service", unitText("/bin/sh"));
-    folders.systemUnits = {{dir / "system", Source::systemDaemon}};
+    folders.systemUnits = {{dir / "system", Reach::system}};
     view->model().setFolders(folders);
     runner.succeed("/bin/systemctl" + listFiles + "ntp.service", "ntp.service enabled enabled\n");
     showLoaded();
