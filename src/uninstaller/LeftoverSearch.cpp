@@ -404,13 +404,14 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
                 LaunchJob job;
                 job.programPath = *program;
                 runsApp = launchJobRunsFrom(job, app.url);
-                // The app is in the Trash now: an entry that runs it from where it was
-                // installed may well be its, but the text of a path proves nothing.
+                // The app is in the Trash now: an entry of the user's that runs it from
+                // where it was installed (the Trash's own record) is as much its own as
+                // one that runs it where it lies. The system's stay possible either way.
                 ranFromFormerPlace = !runsApp && formerLocation && launchJobRunsFrom(job, *formerLocation);
             }
             if (runsApp || ranFromFormerPlace) {
-                const bool sure = runsApp && !place.system;
-                findings.record(path, place.kind, sure ? Remnant::Confidence::certain : Remnant::Confidence::possible,
+                findings.record(path, place.kind,
+                                place.system ? Remnant::Confidence::possible : Remnant::Confidence::certain,
                                 FoundBy::program);
             } else if (byName) {
                 findings.record(path, place.kind, *byName, FoundBy::name);

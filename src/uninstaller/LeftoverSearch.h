@@ -30,7 +30,8 @@ namespace plenwick {
 
 // The leftovers in display order. Blocks on the file system; gives up and returns
 // nothing when `stop` is requested. `formerLocation`: where an app now in the Trash
-// was installed; entries that start a program from there are possible leftovers.
+// was installed; entries that start a program from there are its as much as those
+// that start it where it lies (the user's certain, the system's possible).
 std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchRoots& roots,
                                   std::stop_token stop = {},
                                   const std::optional<std::string>& formerLocation = std::nullopt);

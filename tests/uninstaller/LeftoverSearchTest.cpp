@@ -207,7 +207,10 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     };
     EXPECT_EQ(found(*imageApp), expected);
 
-    // In the Trash it no longer lies where its entries point: those are possible only.
+    // In the Trash it no longer lies where its entries point: what they run from its
+    // former place (the Trash's record) is found all the same, the user's entries as
+    // certainly as before, the system's as possible.
+    make(system + "/etc/systemd/system/c.service", unit(image + " --daemon"));
     const std::string trashed = dir / "Trash/Foo-1.2-x86_64.AppImage";
     std::filesystem::create_directories(dir / "Trash");
     std::filesystem::rename(image, trashed);
@@ -215,10 +218,19 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     ASSERT_TRUE(inTrash);
     EXPECT_TRUE(found(*inTrash).empty());
     const Found former{
-        {config + "/autostart/a.desktop", possible(Kind::launchItems)},
-        {config + "/systemd/user/b.service", possible(Kind::launchItems)},
+        {config + "/autostart/a.desktop", certain(Kind::launchItems)},
+        {config + "/systemd/user/b.service", certain(Kind::launchItems)},
+        {system + "/etc/systemd/system/c.service", possible(Kind::launchItems)},
     };
     EXPECT_EQ(found(*inTrash, image), former);
+
+    // An app folder alike: a user unit that runs its program from where it was.
+    make(config + "/systemd/user/engine.service", unit(appPath + "/bin/foo-engine --serve"));
+    AppBundleInfo folderInTrash = app;
+    folderInTrash.url = dir / "Trash/Foo";
+    std::filesystem::rename(appPath, folderInTrash.url);
+    EXPECT_EQ(found(folderInTrash).count(config + "/systemd/user/engine.service"), 0u);
+    EXPECT_EQ(found(folderInTrash, appPath).at(config + "/systemd/user/engine.service"), certain(Kind::launchItems));
 }
 
 TEST_F(LeftoverSearchTest, HostileEntriesAreReadWithinBounds) {
