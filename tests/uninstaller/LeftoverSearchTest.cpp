@@ -233,6 +233,48 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     EXPECT_EQ(found(folderInTrash, appPath).at(config + "/systemd/user/engine.service"), certain(Kind::launchItems));
 }
 
+TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySize) {
+    // An AppImage whose entry names its icon "zed-editor", integrated by a tool that
+    // wrote a menu entry of its own naming the icons it installed "appimagekit_zed".
+    const std::string image = home + "/Applications/Zed.AppImage";
+    writeFile(image, appImage({ImageNode::file("dev.zed.Zed.desktop", "[Desktop Entry]\nType=Application\n"
+                                                                      "Name=Zed Editor\nExec=zed\nIcon=zed-editor\n")}));
+    make(data + "/applications/appimagekit_zed.desktop",
+         desktopEntry(image + " %U") + "Icon=appimagekit_zed\n");
+    const auto zed = AppBundleInfo::read(image);
+    ASSERT_TRUE(zed);
+    const std::string icons = data + "/icons/hicolor";
+    for (const char* file : {"48x48/apps/zed-editor.png", "scalable/apps/zed-editor.svg", "32x32/apps/zed-editor.xpm",
+                             "256x256/apps/appimagekit_zed.png",
+                             // Decoys: other names, another extension, case, not an app icon,
+                             // another theme.
+                             "48x48/apps/zed-editor-symbolic.svg", "48x48/apps/ZED-EDITOR.png",
+                             "48x48/apps/zed-editor.png.bak", "48x48/mimetypes/zed-editor.png"})
+        make(icons + "/" + file);
+    make(data + "/icons/Papirus/48x48/apps/zed-editor.png");
+    // One-word icon names are words another app may use: possible only.
+    const Found expected{
+        {data + "/applications/appimagekit_zed.desktop", certain(Kind::applicationSupport)},
+        {icons + "/48x48/apps/zed-editor.png", possible(Kind::applicationSupport)},
+        {icons + "/scalable/apps/zed-editor.svg", possible(Kind::applicationSupport)},
+        {icons + "/32x32/apps/zed-editor.xpm", possible(Kind::applicationSupport)},
+        {icons + "/256x256/apps/appimagekit_zed.png", possible(Kind::applicationSupport)},
+    };
+    EXPECT_EQ(found(*zed), expected);
+
+    // A reverse-DNS icon name, or the desktop ID itself, names the app's own for certain.
+    make(appPath + "/org.example.Foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath +
+                                                   "/bin/foo-engine\"\nIcon=org.example.Foo.Viewer\n");
+    const auto foo = AppBundleInfo::read(appPath);
+    ASSERT_TRUE(foo);
+    make(icons + "/64x64/apps/org.example.Foo.Viewer.png");
+    make(icons + "/64x64/apps/org.example.Foo.png");
+    EXPECT_EQ(found(*foo), (Found{
+                               {icons + "/64x64/apps/org.example.Foo.Viewer.png", certain(Kind::applicationSupport)},
+                               {icons + "/64x64/apps/org.example.Foo.png", certain(Kind::applicationSupport)},
+                           }));
+}
+
 TEST_F(LeftoverSearchTest, HostileEntriesAreReadWithinBounds) {
     // A FIFO never holds the search up, a huge entry is not read, a link to a folder
     // reads nothing: each is matched by its name alone.
