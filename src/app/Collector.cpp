@@ -3,6 +3,8 @@
 #include "app/NodeMapping.h"
 #include "app/PathRelations.h"
 
+#include <algorithm>
+
 namespace plenwick {
 
 std::int64_t sizeWithLeftovers(const FileNode& node, const CollectorLeftovers& leftovers) {
@@ -40,6 +42,7 @@ void Collector::sync(std::vector<NodeRef> nodes) {
     }
     if (!offers_.empty()) {
         std::erase_if(offers_, [this](const NodeRef& node) { return !ids_.count(node.get()); });
+        pruneOfferApps();
         changes_.touch(StateField::leftoverOffers);
     }
     countChange();
@@ -81,21 +84,46 @@ void Collector::remove(const NodeRef& node) {
     sync(std::move(next));
 }
 
-void Collector::queueOffers(const std::vector<NodeRef>& added) {
+std::vector<NodeRef> Collector::queueOffers(const std::vector<NodeRef>& added) {
+    std::vector<NodeRef> queued;
     for (const NodeRef& node : added) {
         if (!isAppBundleNode(*node) || offeredApps_.count(node)) continue;
         offeredApps_.insert(node);
         offers_.push_back(node);
+        queued.push_back(node);
         changes_.touch(StateField::leftoverOffers);
     }
+    return queued;
 }
 
 NodeRef Collector::takeFirstOffer() {
     if (offers_.empty()) return {};
     NodeRef first = std::move(offers_.front());
     offers_.erase(offers_.begin());
+    pruneOfferApps();
     changes_.touch(StateField::leftoverOffers);
     return first;
+}
+
+const AppBundleInfo* Collector::offeredApp(const FileNode* node) const {
+    if (!node || offerApps_.empty()) return nullptr;
+    const auto it = offerApps_.find(node->url());
+    return it == offerApps_.end() ? nullptr : &it->second;
+}
+
+void Collector::offerRead(const std::string& path, std::optional<AppBundleInfo> app) {
+    const auto offered = [&path](const NodeRef& node) { return node->url() == path; };
+    if (std::none_of(offers_.begin(), offers_.end(), offered)) return;
+    if (app) offerApps_.insert_or_assign(path, std::move(*app));
+    else std::erase_if(offers_, offered);
+    changes_.touch(StateField::leftoverOffers);
+}
+
+void Collector::pruneOfferApps() {
+    if (offerApps_.empty()) return;
+    std::unordered_set<std::string> paths;
+    for (const NodeRef& node : offers_) paths.insert(node->url());
+    std::erase_if(offerApps_, [&paths](const auto& entry) { return !paths.count(entry.first); });
 }
 
 void Collector::setLeftovers(const NodeRef& app, std::vector<Remnant> outside) {
@@ -136,7 +164,10 @@ void Collector::remap(const NodeMapping& mapping) {
                 offer = it->second;
                 offersMoved = true;
             }
-        if (offersMoved) changes_.touch(StateField::leftoverOffers);
+        if (offersMoved) {
+            pruneOfferApps();
+            changes_.touch(StateField::leftoverOffers);
+        }
     }
     NodeSet offered;
     for (const NodeRef& app : offeredApps_)

@@ -2,8 +2,8 @@
 // The collector: the items the user gathers for the Trash, in the order they were
 // added, with the set of their identities, a version that counts every change, the
 // leftovers chosen outside the scan for collected apps, the queue of apps waiting
-// for the leftover offer, the apps offered since the last reset, and whether a move
-// of the items to the Trash is under way.
+// for the leftover offer with the apps read for them, the apps offered since the last
+// reset, and whether a move of the items to the Trash is under way.
 //
 // No collected item lies inside another, none is collected twice, and the leftovers
 // and offers belong to collected items only. Items enter strictly inside the tree;
@@ -11,9 +11,12 @@
 
 #include "app/StateChanges.h"
 #include "scanner/FileNode.h"
+#include "services/AppBundleInfo.h"
 #include "uninstaller/Remnant.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -57,10 +60,16 @@ public:
     std::vector<NodeRef> add(const std::vector<NodeRef>& candidates);
     void remove(const NodeRef& node);
     // Queues the offer for each app among `added` that was not offered since the last
-    // reset.
-    void queueOffers(const std::vector<NodeRef>& added);
+    // reset; returns those queued.
+    std::vector<NodeRef> queueOffers(const std::vector<NodeRef>& added);
     // Takes the first offer off the queue; none when the queue is empty.
     NodeRef takeFirstOffer();
+    // The app read for the offer of `node`; none until it has been read.
+    const AppBundleInfo* offeredApp(const FileNode* node) const;
+    // The app at `path` was read for its offer: it is kept for the offer, or, when
+    // nothing could be read, the offer goes (there is nothing to look for). Nothing
+    // happens when no offer is for that path.
+    void offerRead(const std::string& path, std::optional<AppBundleInfo> app);
     // The leftovers outside the tree chosen for `app` replace its earlier ones; none
     // removes its entry.
     void setLeftovers(const NodeRef& app, std::vector<Remnant> outside);
@@ -72,11 +81,15 @@ public:
     void remap(const NodeMapping& mapping);
 
 private:
+    // The apps read for offers that are no longer queued go.
+    void pruneOfferApps();
+
     StateChanges& changes_;
     std::vector<NodeRef> items_;
     std::int64_t version_ = 0;
     CollectorLeftovers leftovers_;
     std::vector<NodeRef> offers_;
+    std::unordered_map<std::string, AppBundleInfo> offerApps_; // by the offered node's path
     bool trashing_ = false;
     std::unordered_set<const FileNode*> ids_; // mirrors `items_`, which keeps them alive
     NodeSet offeredApps_;

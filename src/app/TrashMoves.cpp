@@ -73,7 +73,27 @@ void TrashMoves::addToCollector(const std::vector<NodeRef>& nodes) {
     if (candidates.empty()) return;
     StateChanges::Operation op(changes_);
     const std::vector<NodeRef> added = collector_.add(candidates);
-    if (!added.empty() && offerLeftoversSetting()) collector_.queueOffers(added);
+    if (added.empty() || !offerLeftoversSetting()) return;
+    for (const NodeRef& app : collector_.queueOffers(added)) readOfferedApp(app->url());
+}
+
+void TrashMoves::readOfferedApp(std::string path) {
+    // The offer names the app as it names itself (an AppImage's entry lies in its
+    // compressed image): read in the background, the offer waits for it.
+    const auto read = environment_.trash.readBundle;
+    auto apply = [this, path](std::optional<AppBundleInfo> app) {
+        StateChanges::Operation op(changes_);
+        collector_.offerRead(path, std::move(app));
+    };
+    runInBackground(
+        *environment_.userInitiated, &lifetime_,
+        [read, path, stop = stop_.get_token()]() -> std::optional<AppBundleInfo> {
+            if (stop.stop_requested()) return std::nullopt;
+            return read(path, stop);
+        },
+        apply,
+        // A reader that fails has read nothing.
+        [apply](std::exception_ptr) { apply(std::nullopt); });
 }
 
 void TrashMoves::removeFromCollector(const NodeRef& node) {

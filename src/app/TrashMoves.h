@@ -50,7 +50,8 @@ public:
     // Adds the nodes strictly inside the tree that are neither collected nor inside a
     // collected folder or another node of the call; the Trash's own folders are left
     // out, and collected items inside an added folder leave. Newly collected apps are
-    // queued for the leftover offer while the setting is on.
+    // queued for the leftover offer while the setting is on, and read in the
+    // background for it (an app that can't be read loses its offer).
     void addToCollector(const std::vector<NodeRef>& nodes);
     void removeFromCollector(const NodeRef& node);
     // The only way to change the items as a whole.
@@ -94,6 +95,8 @@ public:
 
 private:
     struct CollectorTrash;
+    // Reads the app offered at `path` in the background and hands it to its offer.
+    void readOfferedApp(std::string path);
     // The helper hears of the apps at `appPaths` before anything moves: their bundles
     // are read in the background and announced, then `move` runs with those read
     // (none when no path was given or the reading failed).

@@ -105,8 +105,16 @@ void UninstallEntry::respondToLeftoverOffer(bool accept) {
     Collector& collector = trashMoves_.collector();
     if (collector.offers().empty()) return;
     StateChanges::Operation op(changes_);
+    const AppBundleInfo* offered = collector.offeredApp(collector.offers().front().get());
+    const std::optional<AppBundleInfo> read = offered ? std::optional(*offered) : std::nullopt;
     const NodeRef app = collector.takeFirstOffer();
-    if (!accept || !collectedApp(app, app->url())) return;
+    if (!accept) return;
+    // Read already for the offer: the session opens at once.
+    if (read) {
+        if (NodeRef target = collectedApp(app, app->url())) openCollectorSession(*read, target);
+        return;
+    }
+    if (!collectedApp(app, app->url())) return;
     readAppThen(app->url(), [this, app, path = app->url(), generation = results_.generation()](
                                 std::optional<AppBundleInfo> bundle) {
         // The tree or the collector may have changed while the app was read; an offer

@@ -52,9 +52,10 @@ public:
     void closeUninstallSession(const UninstallSession* session);
     // Reflects in the tree what a session moved to the Trash.
     void sessionTrashed(const std::vector<std::string>& urls);
-    // Answers the first leftover offer of the collector; accepted, the app is read in
-    // the background and, when it is still collected then, a collector-mode session
-    // opens for it whose choice goes to its leftovers.
+    // Answers the first leftover offer of the collector; accepted, a collector-mode
+    // session opens for the app whose choice goes to its leftovers: at once with the
+    // app read for the offer, else once the app has been read in the background and
+    // when it is still collected then.
     void respondToLeftoverOffer(bool accept);
     // After an app went to the Trash: searches its leftovers and shows the session
     // when it found some and no other session is shown.

@@ -27,15 +27,15 @@ void closeQuietly(QPointer<QMessageBox>& alert, QObject* receiver) {
 
 } // namespace
 
-QString leftoverOfferTitle(const FileNode* app, const VolumeNameMap& names) {
-    if (!app) return {};
-    return QStringLiteral("Also remove what “") + nameOf(*app, names) + QStringLiteral("” left behind?");
+QString leftoverOfferTitle(const std::string& appName) {
+    if (appName.empty()) return {};
+    return QStringLiteral("Also remove what “") + QString::fromStdString(appName) + QStringLiteral("” left behind?");
 }
 
-QString leftoverOfferMessage(const FileNode& app, const VolumeNameMap& names) {
+QString leftoverOfferMessage(const std::string& appName) {
     return QStringLiteral("Apps leave settings, caches and data in your home folder (~/.config, ~/.cache, "
                           "~/.local/share). Plenwick can look for the ones “") +
-           nameOf(app, names) + QStringLiteral("” left, and you choose which to delete along with it.");
+           QString::fromStdString(appName) + QStringLiteral("” left, and you choose which to delete along with it.");
 }
 
 QString trashConfirmTitle(const FileNode* item, const VolumeNameMap& names) {
@@ -71,10 +71,11 @@ void ResultsQuestions::sync() {
 }
 
 void ResultsQuestions::syncLeftoverOffer() {
-    // Only the first offer is asked, and none while an uninstall session is shown or
-    // about to open.
+    // Only the first offer is asked, once its app has been read (the offer names it),
+    // and none while an uninstall session is shown or about to open.
     const NodeRef first = state_.leftoverOffers().empty() ? NodeRef() : state_.leftoverOffers().front();
-    if (!first || state_.uninstallSession() || state_.isOpeningUninstallSession()) {
+    const AppBundleInfo* app = first ? state_.leftoverOfferApp(first.get()) : nullptr;
+    if (!app || state_.uninstallSession() || state_.isOpeningUninstallSession()) {
         offerShown_ = nullptr;
         closeQuietly(offer_, this);
         return;
@@ -105,10 +106,10 @@ void ResultsQuestions::syncLeftoverOffer() {
         });
     }
     offerShown_ = first.get();
-    const QString title = leftoverOfferTitle(first.get(), *state_.volumeNames());
+    const QString title = leftoverOfferTitle(app->name);
     offer_->setWindowTitle(title);
     offer_->setText(title);
-    offer_->setInformativeText(leftoverOfferMessage(*first, *state_.volumeNames()));
+    offer_->setInformativeText(leftoverOfferMessage(app->name));
     offer_->open();
 }
 

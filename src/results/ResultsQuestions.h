@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 class QMessageBox;
 class QWidget;
@@ -20,10 +21,10 @@ namespace plenwick {
 
 class AppState;
 
-// "Also remove what “<app>” left behind?", empty without an app. Names as `names`
-// call them.
-QString leftoverOfferTitle(const FileNode* app, const VolumeNameMap& names);
-QString leftoverOfferMessage(const FileNode& app, const VolumeNameMap& names);
+// "Also remove what “<app>” left behind?", empty without an app; the app by the name
+// it gives itself, as the uninstaller names it.
+QString leftoverOfferTitle(const std::string& appName);
+QString leftoverOfferMessage(const std::string& appName);
 // "Move “<item>” to the Trash?", "Move to Trash?" without an item.
 QString trashConfirmTitle(const FileNode* item, const VolumeNameMap& names);
 // "This frees about <size>. …", empty without an item.

@@ -224,6 +224,15 @@ std::set<std::string> matchableNames(const std::vector<std::string>& names) {
     return kept;
 }
 
+std::optional<std::string> iconThemeName(std::string_view icon) {
+    if (icon.empty() || icon == "." || icon == ".." || icon.find('/') != std::string_view::npos ||
+        icon.find('\0') != std::string_view::npos || !isValidUtf8(icon))
+        return std::nullopt;
+    std::string name(icon);
+    if (matchableNames({name}).empty()) return std::nullopt;
+    return name;
+}
+
 std::set<std::string> AppBundleInfo::nameCandidates() const {
     std::vector<std::string> names;
     if (executableName) names.push_back(*executableName);
@@ -243,6 +252,8 @@ std::size_t AppBundleInfoHash::operator()(const AppBundleInfo& info) const noexc
     if (info.version) combine(seed, *info.version);
     combine(seed, info.relatedBundleIDs.size());
     for (const std::string& id : info.relatedBundleIDs) combine(seed, id);
+    combine(seed, info.iconNames.size());
+    for (const std::string& icon : info.iconNames) combine(seed, icon);
     combine(seed, static_cast<int>(info.managedBy));
     return seed;
 }

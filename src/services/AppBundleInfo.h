@@ -12,7 +12,8 @@
 // its Name, `executableName` the base name of its Exec program, `version` its
 // X-AppImage-Version, and `relatedBundleIDs` the IDs of the entries in
 // $XDG_DATA_HOME/applications that run the app and a StartupWMClass that names one
-// thing and differs from the ID. An app is a download: of an image or a folder only
+// thing and differs from the ID; `iconNames` the theme icon names (Icon=) of its own
+// entry and of those menu entries. An app is a download: of an image or a folder only
 // its own entry is read, and no other name inside it is an identifier.
 
 #include "services/PropertyList.h"
@@ -39,6 +40,9 @@ struct AppBundleInfo {
     std::optional<std::string> version;
     std::vector<std::string> relatedBundleIDs;
     AppManager managedBy = AppManager::user;
+    // Theme icon names its entries give, each once: bare names that are match names
+    // (see iconThemeName), never a path.
+    std::vector<std::string> iconNames{};
 
     // Reads the app at `path`, of any kind above; a link is never followed. Nothing
     // when it is no app or can't be read, or when `stop` is requested.
@@ -85,6 +89,11 @@ bool mayBeApp(const std::string& path);
 
 // The names usable as match names: at least 3 characters and not a generic word.
 std::set<std::string> matchableNames(const std::vector<std::string>& names);
+
+// An entry's Icon value when it names a theme icon fit to match files by: a bare name
+// (no "/", not "." or ".."; an absolute path names one file, not a theme icon) that is
+// a match name. Nothing otherwise.
+std::optional<std::string> iconThemeName(std::string_view icon);
 
 // The bundle's "Contents/Info.plist" as a dictionary, or nothing.
 std::optional<PlistDictionary> readInfoPlist(const std::string& bundleURL);

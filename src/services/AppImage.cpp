@@ -88,6 +88,8 @@ bool isAppImageFile(const std::string& path) {
     return static_cast<bool>(openAppImage(path, header));
 }
 
+bool appImageLooksWhole(const std::string& path) { return static_cast<bool>(openImage(path, {}).image); }
+
 std::optional<AppImageContents> readAppImage(const std::string& path, std::stop_token stop) {
     OpenedImage opened = openImage(path, stop);
     if (!opened.image) return std::nullopt;

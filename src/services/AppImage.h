@@ -38,6 +38,12 @@ struct AppImageContents {
 // AppImage header. Reads 64 bytes without blocking.
 bool isAppImageFile(const std::string& path);
 
+// Whether the AppImage at `path` (not followed when a link) looks whole: its squashfs
+// super block is sound and the file holds all of the image it describes. Reads a few
+// hundred bytes and decompresses nothing, so a chooser may ask it; a download cut
+// short fails it.
+bool appImageLooksWhole(const std::string& path);
+
 // The first application entry at the top of the AppImage at `path`, in the image's
 // order: at most maxAppImageEntriesTried "*.desktop" names are looked at, each read
 // only when within maxAppEntrySize. Nothing when it is no AppImage (a link, not a

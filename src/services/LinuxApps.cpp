@@ -187,6 +187,13 @@ void addRelated(AppBundleInfo& app, const std::string& id) {
         app.relatedBundleIDs.push_back(id);
 }
 
+// The entry's theme icon, when it names one fit to match files by, each once.
+void addIcon(AppBundleInfo& app, const std::string& icon) {
+    const std::optional<std::string> name = iconThemeName(icon);
+    if (name && std::find(app.iconNames.begin(), app.iconNames.end(), *name) == app.iconNames.end())
+        app.iconNames.push_back(*name);
+}
+
 std::optional<std::string> nonEmpty(const std::string& value) {
     if (value.empty()) return std::nullopt;
     return value;
@@ -202,11 +209,13 @@ AppBundleInfo appFromEntry(const std::string& url, const std::string& id, const 
     if (!arguments.empty() && !arguments.front().empty()) app.executableName = lastPathComponent(arguments.front());
     app.version = nonEmpty(entry.appImageVersion);
     if (namesOneThing(entry.startupWMClass)) addRelated(app, entry.startupWMClass);
+    addIcon(app, entry.icon);
     return app;
 }
 
-// The IDs of the entries in $XDG_DATA_HOME/applications (and its subfolders) whose
-// program is the app at one of `locations` (an AppImage) or lies inside it (a folder).
+// The IDs and icon names of the entries in $XDG_DATA_HOME/applications (and its
+// subfolders) whose program is the app at one of `locations` (an AppImage) or lies
+// inside it (a folder).
 // Each entry is read within an app entry's size cap, all of them within one folder
 // pass's budget.
 void addHomeEntriesRunning(AppBundleInfo& app, const std::vector<std::string>& locations, bool folder,
@@ -240,7 +249,10 @@ void addHomeEntriesRunning(AppBundleInfo& app, const std::vector<std::string>& l
             const bool runs = std::any_of(locations.begin(), locations.end(), [&](const std::string& location) {
                 return folder ? liesInside(program, location) : program == location;
             });
-            if (runs) addRelated(app, withoutDesktopExtension(desktopFileID(appendingPathComponent(current, name), applications)));
+            if (!runs) continue;
+            addRelated(app, withoutDesktopExtension(desktopFileID(appendingPathComponent(current, name), applications)));
+            // An integrator names the icons it installs for the app as its entry does.
+            addIcon(app, entry->icon);
         }
     }
 }
@@ -399,6 +411,7 @@ std::optional<AppBundleInfo> readDesktopEntryApp(const std::string& path, std::s
             if (std::optional<AppBundleInfo> app = AppBundleInfo::read(*container, stop)) {
                 addRelated(*app, id);
                 if (namesOneThing(entry->startupWMClass)) addRelated(*app, entry->startupWMClass);
+                addIcon(*app, entry->icon);
                 return app;
             }
         }

@@ -4,6 +4,7 @@
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "services/AppBundleInfo.h"
+#include "services/AppImage.h"
 #include "services/LinuxApps.h"
 
 #include <QFile>
@@ -24,14 +25,6 @@ bool isAppFolderPath(const QString& path) {
     return isAppBundlePath(folder) || isAppFolder(folder);
 }
 
-// Whether the chosen item is an app to hand on: an app folder, or a file that may be an
-// AppImage or a desktop entry (read by the caller).
-bool isApp(const QString& path) {
-    struct stat st {};
-    const std::string item = bytesOf(path);
-    if (::lstat(item.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) ? isAppFolderPath(path) : S_ISREG(st.st_mode) && mayBeApp(item);
-}
 
 // Apps are files (AppImages, desktop entries) and folders (app folders, bundle-style
 // ones): the dialog lists both and accepts one app of either kind.
@@ -51,13 +44,13 @@ protected:
     void accept() override {
         const QStringList selected = selectedFiles();
         if (selected.size() != 1) return;
-        if (isApp(selected.front())) {
+        const std::optional<std::string> refusal = appChoiceRefusal(bytesOf(selected.front()));
+        if (!refusal) {
             QDialog::accept();
             return;
         }
-        // A plain folder or file: say why it is not taken rather than doing nothing.
-        QMessageBox alert(QMessageBox::Warning, appChoiceRefusalTitle,
-                          QString::fromStdString(notAnAppMessage(QFile::encodeName(selected.front()).toStdString())),
+        // Say why it is not taken rather than doing nothing; the panel stays open.
+        QMessageBox alert(QMessageBox::Warning, appChoiceRefusalTitle, QString::fromStdString(*refusal),
                           QMessageBox::Ok, this);
         alert.setWindowModality(Qt::WindowModal);
         alert.exec();
@@ -71,6 +64,23 @@ private:
 
 std::string notAnAppMessage(const std::string& path) {
     return "“" + repairUtf8(lastPathComponent(path)) + "” isn’t an app.";
+}
+
+std::optional<std::string> appChoiceRefusal(const std::string& path) {
+    const std::string quoted = "“" + repairUtf8(lastPathComponent(path)) + "”";
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return notAnAppMessage(path);
+    if (S_ISLNK(st.st_mode)) return quoted + " is a link, not an app. Choose the app itself.";
+    if (S_ISDIR(st.st_mode)) {
+        if (isAppBundlePath(path) || isAppFolder(path)) return std::nullopt;
+        return notAnAppMessage(path);
+    }
+    if (!S_ISREG(st.st_mode) || !mayBeApp(path)) return notAnAppMessage(path);
+    // An AppImage is read once chosen: one that can't be read is told now, while
+    // another can still be chosen.
+    if (isAppImageFile(path) && !appImageLooksWhole(path))
+        return quoted + " looks damaged: its contents can’t be read. Download it again, or choose another app.";
+    return std::nullopt;
 }
 
 std::string appChooserStartFolder(const std::string& applications, const std::string& home) {

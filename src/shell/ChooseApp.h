@@ -20,6 +20,14 @@ std::optional<std::string> chooseApp(QWidget* parent = nullptr);
 inline const QString appChoiceRefusalTitle = QStringLiteral("Can’t Uninstall");
 std::string notAnAppMessage(const std::string& path);
 
+// Why the chosen item at `path` is not taken, the panel staying open for another
+// choice; nothing when it is an app to hand on (an app folder, a bundle-style folder,
+// a desktop entry, an AppImage that looks whole). A link is never the app itself; an
+// AppImage cut short or otherwise unreadable at its start looks damaged. Light reads
+// only (a bounded listing, a few small files, an AppImage's first few hundred bytes):
+// nothing is decompressed.
+std::optional<std::string> appChoiceRefusal(const std::string& path);
+
 // The folder the panel opens in: `applications` when it is a folder, else `home`
 // (never the program's working folder, which is where the panel would fall back to).
 std::string appChooserStartFolder(const std::string& applications, const std::string& home);

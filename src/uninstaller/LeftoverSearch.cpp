@@ -153,13 +153,31 @@ private:
 
 // A folder listed for entries matched by identifier and, when `byName`, by name;
 // with `namedByID` its entries are named by desktop file ID and extension (menu
-// entries, icons), and the one named by the app's own is the app's for certain.
+// entries, icons), and the one named by the app's own is the app's for certain; with
+// `icons` they are icon files named by the app's entries' Icon names too.
 struct Place {
     std::string folder;
     Remnant::Kind kind;
     bool byName;
     bool namedByID = false;
+    bool icons = false;
 };
+
+// How an icon file is named by one of the app's icon names ("<icon>.png", ".svg" or
+// ".xpm", letter case counting as the theme's lookup does): certainly the app's when
+// that name is its desktop file ID or a reverse-DNS one, possibly when it is a word
+// another app may use.
+std::optional<Remnant::Confidence> iconMatch(std::string_view name, const AppBundleInfo& app) {
+    std::optional<Remnant::Confidence> best;
+    for (const std::string& icon : app.iconNames) {
+        if (name.size() != icon.size() + 4 || !name.starts_with(icon)) continue;
+        const std::string_view extension = name.substr(icon.size());
+        if (extension != ".png" && extension != ".svg" && extension != ".xpm") continue;
+        if (icon == app.bundleID || isReverseDNS(icon)) return Remnant::Confidence::certain;
+        best = Remnant::Confidence::possible;
+    }
+    return best;
+}
 
 // A folder of entries that start something: desktop entries or units, found by the
 // program they start and, when `byName`, by name. The system's are found only by the
@@ -327,7 +345,7 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
     const std::string hicolor = appendingPathComponent(data, "icons/hicolor");
     for (const std::string& size : folderEntryNames(hicolor))
         places.push_back({appendingPathComponent(appendingPathComponent(hicolor, size), "apps"),
-                          Remnant::Kind::applicationSupport, false, true});
+                          Remnant::Kind::applicationSupport, false, true, true});
 
     // The menu's entries that start the app are its own, as much as its autostart entries.
     std::vector<StarterPlace> starters{
@@ -363,6 +381,8 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
             std::optional<Remnant::Confidence> confidence = identifiers.match(name);
             if (place.namedByID && isNamedByID(name, app.bundleID, idNamesEntries))
                 confidence = Remnant::Confidence::certain;
+            if (place.icons && confidence != Remnant::Confidence::certain)
+                if (const auto byIcon = iconMatch(name, app)) confidence = byIcon;
             if (!confidence && place.byName && names.matches(name)) confidence = Remnant::Confidence::possible;
             if (confidence) findings.record(path, place.kind, *confidence, FoundBy::name);
         }
@@ -404,13 +424,14 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
                 LaunchJob job;
                 job.programPath = *program;
                 runsApp = launchJobRunsFrom(job, app.url);
-                // The app is in the Trash now: an entry that runs it from where it was
-                // installed may well be its, but the text of a path proves nothing.
+                // The app is in the Trash now: an entry of the user's that runs it from
+                // where it was installed (the Trash's own record) is as much its own as
+                // one that runs it where it lies. The system's stay possible either way.
                 ranFromFormerPlace = !runsApp && formerLocation && launchJobRunsFrom(job, *formerLocation);
             }
             if (runsApp || ranFromFormerPlace) {
-                const bool sure = runsApp && !place.system;
-                findings.record(path, place.kind, sure ? Remnant::Confidence::certain : Remnant::Confidence::possible,
+                findings.record(path, place.kind,
+                                place.system ? Remnant::Confidence::possible : Remnant::Confidence::certain,
                                 FoundBy::program);
             } else if (byName) {
                 findings.record(path, place.kind, *byName, FoundBy::name);

@@ -8,8 +8,10 @@
 //
 // An app is a download: what it is named chooses nothing for certain but what a
 // reverse-DNS identifier of its own names, the entries named exactly by its desktop
-// file ID in the menu and icon folders, and what starts a program inside it. A
-// one-word identifier or a name is a possible match only. The places every desktop
+// file ID in the menu and icon folders, and what starts a program inside it. Icon
+// files are also found by the icon names its entries give (in every size of the
+// hicolor theme), certainly only for a reverse-DNS name or its desktop file ID. A
+// one-word identifier, icon name or a name is a possible match only. The places every desktop
 // shares are never leftovers, nor is what another installed app's entry names by its
 // ID; the system's startup files are found only by the program they start, and a
 // unit that is a link never. A leftover that is itself a mount point is listed
@@ -30,7 +32,8 @@ namespace plenwick {
 
 // The leftovers in display order. Blocks on the file system; gives up and returns
 // nothing when `stop` is requested. `formerLocation`: where an app now in the Trash
-// was installed; entries that start a program from there are possible leftovers.
+// was installed; entries that start a program from there are its as much as those
+// that start it where it lies (the user's certain, the system's possible).
 std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchRoots& roots,
                                   std::stop_token stop = {},
                                   const std::optional<std::string>& formerLocation = std::nullopt);

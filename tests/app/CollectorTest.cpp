@@ -1,5 +1,7 @@
 #include "StateFixture.h"
 
+#include <algorithm>
+
 using namespace plenwick;
 using namespace plenwick::test;
 using Field = AppState::Field;
@@ -182,17 +184,38 @@ TEST_F(CollectorTest, AcceptingAnOfferOpensACollectorSessionWhoseChoiceIsSplitBy
     EXPECT_FALSE(state->isCollected(mail.get()));
 }
 
-TEST_F(CollectorTest, AnUnreadableAppConsumesItsOfferWithoutASession) {
+TEST_F(CollectorTest, AnOfferNamesTheAppAsItNamesItselfAndOneThatCantBeReadGoes) {
+    AppBundleInfo info;
+    info.url = "/scan/Apps/Notes.app";
+    info.bundleID = "com.example.notes";
+    info.name = "Notes Pro";
+    bundles[info.url] = info;
     state->addToCollector({mail, notes});
-    state->respondToLeftoverOffer(true); // Mail.app can't be read
+    // Read in the background: until then the offers wait, unnamed.
+    EXPECT_EQ(state->leftoverOffers(), (std::vector<NodeRef>{mail, notes}));
+    EXPECT_FALSE(state->leftoverOfferApp(mail.get()));
+    EXPECT_TRUE(bundleReads.empty());
+    log.emitted.clear();
     runUserJobs();
-    EXPECT_FALSE(state->uninstallSession());
+    // Mail.app can't be read: nothing can be looked for, so it is not offered.
     EXPECT_EQ(state->leftoverOffers(), (std::vector<NodeRef>{notes}));
+    ASSERT_TRUE(state->leftoverOfferApp(notes.get()));
+    EXPECT_EQ(state->leftoverOfferApp(notes.get())->name, "Notes Pro");
+    EXPECT_TRUE(log.emitted.back() & AppState::bit(Field::leftoverOffers));
+
+    // Accepted, the app read for the offer is searched at once: no second read.
+    state->respondToLeftoverOffer(true);
+    ASSERT_TRUE(state->uninstallSession());
+    EXPECT_EQ(state->uninstallSession()->mode(), Mode::collector);
+    EXPECT_EQ(state->uninstallSession()->app().name, "Notes Pro");
+    EXPECT_EQ(bundleReads, (std::vector<std::string>{"/scan/Apps/Mail.app", "/scan/Apps/Notes.app"}));
+    EXPECT_FALSE(state->leftoverOfferApp(notes.get())) << "answered, its app goes with the offer";
 }
 
 TEST_F(CollectorTest, AnAppThatLeavesTheCollectorWhileItIsReadOpensNothing) {
     knowBundle("/scan/Apps/Mail.app", "com.example.mail");
     knowBundle("/scan/Apps/Notes.app", "com.example.notes");
+    // Answered before the offer's read came back: the app is read for the answer.
     state->addToCollector({mail, notes});
     state->respondToLeftoverOffer(true);
     state->removeFromCollector(mail);
@@ -201,15 +224,17 @@ TEST_F(CollectorTest, AnAppThatLeavesTheCollectorWhileItIsReadOpensNothing) {
 
     // A new scan while the app is read: the offer belonged to the old results, even
     // when the new tree has the app collected at the same place.
+    state->finishScan(root, {});
+    state->addToCollector({notes});
     state->respondToLeftoverOffer(true);
     NodeRef again = folder("/scan", {folder("Apps", {node("Notes.app", FileNode::Kind::package, 30)})});
     state->finishScan(again, {});
     state->addToCollector({child(child(again, "Apps"), "Notes.app")});
     runUserJobs();
     EXPECT_FALSE(state->uninstallSession());
-    EXPECT_EQ(bundleReads, (std::vector<std::string>{"/scan/Apps/Mail.app", "/scan/Apps/Notes.app"}));
+    EXPECT_EQ(std::count(bundleReads.begin(), bundleReads.end(), "/scan/Apps/Notes.app"), 4)
+        << "the three offers' reads and the early answer's";
 }
-
 
 TEST_F(CollectorTest, AnAppImageIsOfferedLikeAnyApp) {
     NodeRef tree = folder("/apps", {file("Foo-x86_64.AppImage", 50), file("notes.txt", 1)});

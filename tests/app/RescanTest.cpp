@@ -136,8 +136,11 @@ TEST_F(RescanTest, AFocusWhoseFolderIsGoneLandsOnTheDeepestFolderLeft) {
 TEST_F(RescanTest, LeftoversOffersAndOfferedAppsMoveToTheNewNodes) {
     const NodeRef app = at("Thing.app");
     ASSERT_EQ(app->kind(), FileNode::Kind::package);
+    knowBundle(scan + "/Thing.app", "com.example.thing");
     state->addToCollector({app});
+    settle();
     ASSERT_EQ(state->leftoverOffers(), (std::vector<NodeRef>{app}));
+    ASSERT_TRUE(state->leftoverOfferApp(app.get()));
     Remnant r;
     r.url = "/home/u/Library/Caches/thing";
     r.size = 900;
@@ -152,6 +155,7 @@ TEST_F(RescanTest, LeftoversOffersAndOfferedAppsMoveToTheNewNodes) {
     EXPECT_EQ(fresh->name(), "Thing.app");
     EXPECT_EQ(state->collector(), (std::vector<NodeRef>{fresh}));
     EXPECT_EQ(state->leftoverOffers(), (std::vector<NodeRef>{fresh}));
+    EXPECT_TRUE(state->leftoverOfferApp(fresh.get())) << "the app read for the offer stays with it";
     ASSERT_EQ(state->leftovers(fresh.get()).size(), 1u);
     EXPECT_EQ(state->sizeWithLeftovers(*fresh), fresh->size() + 900);
     EXPECT_TRUE(state->trashMoves().collector().offeredApps().count(fresh));

@@ -114,10 +114,8 @@ protected:
         return second.exitCode();
     }
 
-    // The helper (`program`) runs and offers, in a window of its own which this
-    // returns, the leftovers of an AppImage moved to its Trash; a link to another app,
-    // trashed with it, offers nothing.
-    XWindows::Window startHelperWithLeftoverWindow(const QString& program = QStringLiteral(PLENWICK_HELPER)) {
+    // The helper (`program`) runs in the test's home and watches its Trash.
+    void startHelper(const QString& program = QStringLiteral(PLENWICK_HELPER)) {
         const std::string runtime = home / "runtime";
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
@@ -135,32 +133,42 @@ protected:
             return owner.isValid() && owner.value() == static_cast<uint>(helper.processId());
         })) << "the helper never claimed its name";
         EXPECT_TRUE(std::filesystem::is_directory(home / ".local/share/Trash/files")) << "the helper watches no Trash";
-
-        // Two AppImages in ~/Applications, each with its settings in ~/.config under its
-        // identifier; a link to the second lies beside the home.
+    }
+    // An AppImage in ~/Applications with its settings in ~/.config under its identifier
+    // org.example.<name>; returns its path.
+    std::string makeAppImageWithSettings(const std::string& name) {
         const std::string apps = home / "Applications";
         std::filesystem::create_directories(apps);
-        for (const char* name : {"Foo", "Bar"}) {
-            const std::string id = std::string("org.example.") + name;
-            writeFile(apps + "/" + name + ".AppImage",
-                      appImage({ImageNode::file(id + ".desktop", std::string("[Desktop Entry]\nType=Application\nName=") +
-                                                                 name + "\nExec=" + name + "\n")}));
-            std::filesystem::permissions(apps + "/" + name + ".AppImage", std::filesystem::perms::owner_exec,
-                                         std::filesystem::perm_options::add);
-            std::filesystem::create_directories(home / ".config/" + id);
-            writeFile(home / ".config/" + id + "/settings.conf", std::string(8192, 's'));
-        }
-        std::filesystem::create_symlink(apps + "/Bar.AppImage", home / "Bar.AppImage");
-        // Moved to the Trash as Plenwick moves them (restore information, then the item
-        // renamed in), in one burst: the helper judges them in name order, the link first,
-        // so an offer for it would stand before Foo's.
-        {
-            ScopedEnvironment moving;
-            moving.set("HOME", home.path());
-            moving.set("XDG_DATA_HOME", home / ".local/share");
-            moveToTrash(home / "Bar.AppImage");
-            moveToTrash(apps + "/Foo.AppImage");
-        }
+        const std::string id = "org.example." + name;
+        const std::string path = apps + "/" + name + ".AppImage";
+        writeFile(path, appImage({ImageNode::file(id + ".desktop", "[Desktop Entry]\nType=Application\nName=" + name +
+                                                                       "\nExec=" + name + "\n")}));
+        std::filesystem::permissions(path, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+        std::filesystem::create_directories(home / ".config/" + id);
+        writeFile(home / ".config/" + id + "/settings.conf", std::string(8192, 's'));
+        return path;
+    }
+    // Moves the items to the test home's Trash as Plenwick moves them (restore
+    // information, then the item renamed in), one right after the other.
+    void moveToTestTrash(const std::vector<std::string>& paths) {
+        ScopedEnvironment moving;
+        moving.set("HOME", home.path());
+        moving.set("XDG_DATA_HOME", home / ".local/share");
+        for (const std::string& path : paths) moveToTrash(path);
+    }
+
+    // The helper (`program`) runs and offers, in a window of its own which this
+    // returns, the leftovers of an AppImage moved to its Trash; a link to another app,
+    // trashed with it, offers nothing.
+    XWindows::Window startHelperWithLeftoverWindow(const QString& program = QStringLiteral(PLENWICK_HELPER)) {
+        startHelper(program);
+        // Two AppImages, a link to the second beside the home; moved in one burst: the
+        // helper judges them in name order, the link first, so an offer for it would
+        // stand before Foo's.
+        makeAppImageWithSettings("Foo");
+        const std::string bar = makeAppImageWithSettings("Bar");
+        std::filesystem::create_symlink(bar, home / "Bar.AppImage");
+        moveToTestTrash({home / "Bar.AppImage", home / "Applications/Foo.AppImage"});
         std::optional<XWindows::Window> window;
         EXPECT_TRUE(waitFor([&] { return (window = x.shownWindow(helper.processId(), "Leftovers of Foo")).has_value(); }))
             << "the helper offered no leftovers";

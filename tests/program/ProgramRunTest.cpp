@@ -53,6 +53,38 @@ TEST_F(ProgramRun, TheHelperOffersTheLeftoversOfAnAppImageMovedToTheTrash) {
     EXPECT_EQ(helper.state(), QProcess::Running);
 }
 
+TEST_F(ProgramRun, TheHelperOffersEachOfTwoAppsMovedToTheTrashInOneBurstInTurn) {
+    startHelper();
+    // An AppImage and an app folder, each with its settings; selected together and
+    // moved in one go.
+    const std::string zed = makeAppImageWithSettings("Zed");
+    const std::string quill = home / "Applications/Quill";
+    std::filesystem::create_directories(quill);
+    writeFile(quill + "/org.example.Quill.desktop",
+              "[Desktop Entry]\nType=Application\nName=Quill\nExec=" + quill + "/quill\n");
+    writeFile(quill + "/quill", "#!/bin/sh\n");
+    std::filesystem::permissions(quill + "/quill", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::create_directories(home / ".config/org.example.Quill");
+    writeFile(home / ".config/org.example.Quill/settings.conf", std::string(8192, 'q'));
+    QProcess gio;
+    gio.setProcessEnvironment(environment);
+    gio.start("gio", {"trash", QString::fromStdString(zed), QString::fromStdString(quill)});
+    ASSERT_TRUE(gio.waitForFinished(10000));
+
+    // One window at a time: the first offer, and once it is closed, the other.
+    std::optional<XWindows::Window> window;
+    ASSERT_TRUE(waitFor([&] { return (window = x.shownWindow(helper.processId(), "Leftovers of ")).has_value(); }))
+        << "the helper offered neither app";
+    const std::string first = window->title.substr(0, window->title.find(" — "));
+    EXPECT_TRUE(first == "Leftovers of Quill" || first == "Leftovers of Zed") << window->title;
+    EXPECT_EQ(x.shownWindows(helper.processId()).size(), 1u) << "two offers at once";
+    x.close(window->id);
+    const std::string second = first == "Leftovers of Zed" ? "Leftovers of Quill" : "Leftovers of Zed";
+    EXPECT_TRUE(waitFor([&] { return x.shownWindow(helper.processId(), second).has_value(); }))
+        << "after \"" << first << "\" closed, nothing offered the other app";
+    EXPECT_EQ(helper.state(), QProcess::Running);
+}
+
 TEST_F(ProgramRun, TheHelpersMinimisedWindowComesBackWhenItIsAskedForward) {
     const XWindows::Window window = startHelperWithLeftoverWindow();
     ASSERT_NE(window.id, 0u);

@@ -31,6 +31,14 @@ protected:
     }
     QMessageBox* offer() const { return questions->leftoverOffer(); }
     QMessageBox* confirmation() const { return questions->trashConfirmation(); }
+    // An app the fake reader reads as `name`.
+    void knowApp(const std::string& path, const std::string& name) {
+        AppBundleInfo info;
+        info.url = path;
+        info.bundleID = "com.example." + name;
+        info.name = name;
+        bundles[path] = info;
+    }
 
     NodeRef tree;
     ResultsQuestions* questions = nullptr;
@@ -38,34 +46,39 @@ protected:
 
 TEST_F(ResultsQuestionsTest, OffersAreAskedOneAfterTheOtherAndWaitForAnOpenSession) {
     EXPECT_FALSE(offer());
-    EXPECT_EQ(leftoverOfferTitle(nullptr, {}), "");
+    EXPECT_EQ(leftoverOfferTitle(""), "");
+    knowApp("/scan/One.app", "One Editor");
+    knowApp("/scan/Two.app", "Two");
+    knowApp("/scan/Three.app", "Three");
     state->addToCollector({child(tree, "One.app"), child(tree, "Two.app"), child(tree, "Three.app")});
+    // The offer names the app as the uninstaller does, once it has been read.
+    QApplication::processEvents();
+    EXPECT_FALSE(offer()) << "asked before the app was read";
+    runUserJobs();
     ASSERT_TRUE(offer());
-    EXPECT_EQ(offer()->text(), "Also remove what “One.app” left behind?");
+    EXPECT_EQ(offer()->text(), "Also remove what “One Editor” left behind?");
     EXPECT_EQ(offer()->informativeText(),
               "Apps leave settings, caches and data in your home folder (~/.config, ~/.cache, ~/.local/share). "
-              "Plenwick can look for the ones “One.app” left, and you choose which to delete along with it.");
+              "Plenwick can look for the ones “One Editor” left, and you choose which to delete along with it.");
 
     // "Just the App" asks about the next app at once.
     button(offer(), "Just the App")->click();
     QApplication::processEvents();
     ASSERT_TRUE(offer());
-    EXPECT_EQ(offer()->text(), "Also remove what “Two.app” left behind?");
+    EXPECT_EQ(offer()->text(), "Also remove what “Two” left behind?");
     EXPECT_EQ(state->leftoverOffers().size(), 2u);
 
-    // Accepted: a session opens and the third offer waits until it closes.
-    knowBundle("/scan/Two.app", "com.example.two");
+    // Accepted: a session opens at once and the third offer waits until it closes.
     button(offer(), "Find Leftovers…")->click();
     QApplication::processEvents();
-    EXPECT_FALSE(offer()) << "no offer while the app is read";
-    runUserJobs();
     ASSERT_TRUE(state->uninstallSession());
+    EXPECT_EQ(state->uninstallSession()->app().name, "Two");
     EXPECT_FALSE(offer());
     EXPECT_EQ(state->leftoverOffers().size(), 1u);
     state->closeUninstallSession(state->uninstallSession().get());
     QApplication::processEvents();
     ASSERT_TRUE(offer());
-    EXPECT_EQ(offer()->text(), "Also remove what “Three.app” left behind?");
+    EXPECT_EQ(offer()->text(), "Also remove what “Three” left behind?");
 
     // Escape is "Just the App".
     QTest::keyClick(offer(), Qt::Key_Escape);
@@ -113,16 +126,13 @@ TEST_F(ResultsQuestionsTest, TheTrashConfirmationClearsTheItemBeforeItMoves) {
 namespace plenwick::test {
 namespace {
 
-TEST_F(ResultsQuestionsTest, AnOfferWhoseAppCantBeReadLetsTheNextOneBeAsked) {
-    state->addToCollector({child(tree, "One.app"), child(tree, "Two.app")});
-    ASSERT_TRUE(offer());
-    button(offer(), "Find Leftovers…")->click(); // One.app is no app on disk
-    QApplication::processEvents();
-    EXPECT_FALSE(offer());
+TEST_F(ResultsQuestionsTest, AnAppThatCantBeReadIsNotAskedAboutAndTheNextOneIs) {
+    knowApp("/scan/Two.app", "Two");
+    state->addToCollector({child(tree, "One.app"), child(tree, "Two.app")}); // One.app is no app on disk
     runUserJobs();
-    EXPECT_FALSE(state->uninstallSession());
     ASSERT_TRUE(offer());
-    EXPECT_EQ(offer()->text(), "Also remove what “Two.app” left behind?");
+    EXPECT_EQ(offer()->text(), "Also remove what “Two” left behind?");
+    EXPECT_EQ(state->leftoverOffers().size(), 1u);
 }
 
 } // namespace

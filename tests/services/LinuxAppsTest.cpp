@@ -60,11 +60,13 @@ TEST_F(LinuxAppsTest, AnAppImageIsItsOwnEntryWithTheHomeEntriesThatRunIt) {
     const std::string path = home + "/Applications/Foo-1.2-x86_64.AppImage";
     writeFile(path, appImage({ImageNode::file("org.example.Foo.desktop",
                                               entry("Foo Viewer", "foo --open %F",
-                                                    "X-AppImage-Version=1.2\nStartupWMClass=FooWindow\n")),
-                              ImageNode::file("org.example.FooSettings.desktop", entry("Foo Settings", "foo --settings")),
+                                                    "X-AppImage-Version=1.2\nStartupWMClass=FooWindow\nIcon=foo-viewer\n")),
+                              ImageNode::file("org.example.FooSettings.desktop",
+                                              entry("Foo Settings", "foo --settings", "Icon=foo-settings\n")),
                               ImageNode::file("AppRun", "#!/bin/sh\n")}));
     std::filesystem::create_directories(applications("sub"));
-    writeFile(applications("sub/appimagekit_1f-Foo.desktop"), entry("Foo", "env A=1 \"" + path + "\" %U"));
+    writeFile(applications("sub/appimagekit_1f-Foo.desktop"),
+              entry("Foo", "env A=1 \"" + path + "\" %U", "Icon=appimagekit_1f_foo-viewer\n"));
     writeFile(applications("unrelated.desktop"), entry("Bar", "/opt/bar"));
     writeFile(applications("broken.desktop"), "not an entry");
 
@@ -77,6 +79,8 @@ TEST_F(LinuxAppsTest, AnAppImageIsItsOwnEntryWithTheHomeEntriesThatRunIt) {
     EXPECT_EQ(app->version, "1.2");
     // The image's other entry is no identifier of the app: only its own entry is.
     EXPECT_EQ(app->relatedBundleIDs, (IDs{"FooWindow", "sub-appimagekit_1f-Foo"}));
+    // Its icons are named as its entry and the integrator's entry name them.
+    EXPECT_EQ(app->iconNames, (IDs{"foo-viewer", "appimagekit_1f_foo-viewer"}));
     EXPECT_EQ(app->managedBy, AppManager::user);
     EXPECT_FALSE(isSystemApp(*app));
 
@@ -95,7 +99,8 @@ TEST_F(LinuxAppsTest, AnAppFolderIsTheEntryWhoseProgramLiesInsideIt) {
     std::filesystem::create_directories(folder + "/bin");
     writeFile(folder + "/bin/foo", "#!/bin/sh\n");
     writeFile(folder + "/a-help.desktop", entry("Foo Help", "/usr/bin/xdg-open help.html"));
-    writeFile(folder + "/foo.desktop", entry("Foo", "\"" + folder + "/bin/foo\" %f", "StartupWMClass=foo\n"));
+    writeFile(folder + "/foo.desktop",
+              entry("Foo", "\"" + folder + "/bin/foo\" %f", "StartupWMClass=foo\nIcon=" + folder + "/foo.png\n"));
     writeFile(folder + "/link.desktop", "[Desktop Entry]\nType=Link\nName=Site\n");
     writeFile(applications("foo-menu.desktop"), entry("Foo", folder + "/bin/foo"));
 
@@ -107,6 +112,7 @@ TEST_F(LinuxAppsTest, AnAppFolderIsTheEntryWhoseProgramLiesInsideIt) {
     EXPECT_EQ(app->executableName, "foo");
     EXPECT_EQ(app->version, std::nullopt);
     EXPECT_EQ(app->relatedBundleIDs, IDs{"foo-menu"});
+    EXPECT_EQ(app->iconNames, IDs{}) << "an icon given by its path names no theme icon";
     EXPECT_EQ(appContaining(folder + "/bin/foo"), folder);
     EXPECT_TRUE(mayBeApp(folder));
 
@@ -188,6 +194,12 @@ TEST_F(LinuxAppsTest, NothingInsideADownloadButItsOwnEntryNamesTheApp) {
     ASSERT_TRUE(handy);
     EXPECT_EQ(handy->bundleID, "org.example.Handy");
     EXPECT_EQ(handy->relatedBundleIDs, IDs{});
+    // An Icon names theme icons only as a bare name that is a match name.
+    for (const char* icon : {"", ".", "..", "../../.ssh/id", "/usr/share/pixmaps/x.png", "sub/handy", "app", "ab",
+                             "Data", "bad\xff"})
+        EXPECT_EQ(iconThemeName(icon), std::nullopt) << icon;
+    EXPECT_EQ(iconThemeName("appimagekit_handy"), "appimagekit_handy");
+    EXPECT_EQ(iconThemeName("org.example.Handy"), "org.example.Handy");
     // Nor in a folder.
     const std::string folder = home + "/Downloads/Handy";
     std::filesystem::create_directories(folder);

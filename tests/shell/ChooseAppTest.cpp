@@ -89,6 +89,33 @@ TEST(AppChooser, WhatIsNoAppIsRefusedWithAReason) {
         EXPECT_EQ(refusal.text.toStdString(), "“" + std::string(name) + "” isn’t an app.");
         EXPECT_TRUE(refusal.stillAsking);
     }
+
+    // A link to an app is not the app: the panel says so and stays open for it.
+    const std::string image = appImage({ImageNode::file("zed.desktop", "[Desktop Entry]\nType=Application\n"
+                                                                       "Name=Zed\nExec=zed\n")});
+    writeFile(root / "Zed.AppImage", image);
+    std::filesystem::create_symlink(root / "Zed.AppImage", root / "ZedLink.AppImage");
+    std::filesystem::create_directory_symlink(root / "Launchers", root / "LauncherLink");
+    EXPECT_EQ(appChoiceRefusal(root / "Zed.AppImage"), std::nullopt);
+    for (const char* name : {"ZedLink.AppImage", "LauncherLink"}) {
+        const Refusal refusal = refusalOf(root.path(), root / name);
+        EXPECT_EQ(refusal.text.toStdString(), "“" + std::string(name) + "” is a link, not an app. Choose the app itself.");
+        EXPECT_TRUE(refusal.stillAsking) << name;
+    }
+    // A download cut short, or an image whose start is garbage, looks damaged: told
+    // while another can still be chosen, as every refusal is.
+    writeFile(root / "Cut.AppImage", image.substr(0, appImageStub().size() + 200));
+    std::string garbled = image;
+    for (std::size_t at = appImageStub().size(); at < appImageStub().size() + 96; ++at) garbled[at] = 'x';
+    writeFile(root / "Garbled.AppImage", garbled);
+    writeFile(root / "Stub.AppImage", appImageStub()); // the program without its image
+    for (const char* name : {"Cut.AppImage", "Garbled.AppImage", "Stub.AppImage"}) {
+        const Refusal refusal = refusalOf(root.path(), root / name);
+        EXPECT_EQ(refusal.text.toStdString(), "“" + std::string(name) +
+                                                  "” looks damaged: its contents can’t be read. Download it again, "
+                                                  "or choose another app.");
+        EXPECT_TRUE(refusal.stillAsking) << name;
+    }
 }
 
 // Chooses `item` in the panel as its "Uninstall…" button would; what the panel returns.
@@ -119,7 +146,8 @@ std::optional<std::string> choose(const std::string& folder, const std::string& 
 
 TEST(AppChooser, TakesAppImagesAppFoldersAndDesktopEntries) {
     TempFolder root;
-    writeFile(root / "Foo.AppImage", appImageStub());
+    writeFile(root / "Foo.AppImage",
+              appImage({ImageNode::file("foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=foo\n")}));
     writeFile(root / "foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=foo\n");
     std::filesystem::create_directory(root / "Bar");
     writeFile(root / "Bar/bar", "");

@@ -207,7 +207,10 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     };
     EXPECT_EQ(found(*imageApp), expected);
 
-    // In the Trash it no longer lies where its entries point: those are possible only.
+    // In the Trash it no longer lies where its entries point: what they run from its
+    // former place (the Trash's record) is found all the same, the user's entries as
+    // certainly as before, the system's as possible.
+    make(system + "/etc/systemd/system/c.service", unit(image + " --daemon"));
     const std::string trashed = dir / "Trash/Foo-1.2-x86_64.AppImage";
     std::filesystem::create_directories(dir / "Trash");
     std::filesystem::rename(image, trashed);
@@ -215,10 +218,61 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     ASSERT_TRUE(inTrash);
     EXPECT_TRUE(found(*inTrash).empty());
     const Found former{
-        {config + "/autostart/a.desktop", possible(Kind::launchItems)},
-        {config + "/systemd/user/b.service", possible(Kind::launchItems)},
+        {config + "/autostart/a.desktop", certain(Kind::launchItems)},
+        {config + "/systemd/user/b.service", certain(Kind::launchItems)},
+        {system + "/etc/systemd/system/c.service", possible(Kind::launchItems)},
     };
     EXPECT_EQ(found(*inTrash, image), former);
+
+    // An app folder alike: a user unit that runs its program from where it was.
+    make(config + "/systemd/user/engine.service", unit(appPath + "/bin/foo-engine --serve"));
+    AppBundleInfo folderInTrash = app;
+    folderInTrash.url = dir / "Trash/Foo";
+    std::filesystem::rename(appPath, folderInTrash.url);
+    EXPECT_EQ(found(folderInTrash).count(config + "/systemd/user/engine.service"), 0u);
+    EXPECT_EQ(found(folderInTrash, appPath).at(config + "/systemd/user/engine.service"), certain(Kind::launchItems));
+}
+
+TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySize) {
+    // An AppImage whose entry names its icon "zed-editor", integrated by a tool that
+    // wrote a menu entry of its own naming the icons it installed "appimagekit_zed".
+    const std::string image = home + "/Applications/Zed.AppImage";
+    writeFile(image, appImage({ImageNode::file("dev.zed.Zed.desktop", "[Desktop Entry]\nType=Application\n"
+                                                                      "Name=Zed Editor\nExec=zed\nIcon=zed-editor\n")}));
+    make(data + "/applications/appimagekit_zed.desktop",
+         desktopEntry(image + " %U") + "Icon=appimagekit_zed\n");
+    const auto zed = AppBundleInfo::read(image);
+    ASSERT_TRUE(zed);
+    const std::string icons = data + "/icons/hicolor";
+    for (const char* file : {"48x48/apps/zed-editor.png", "scalable/apps/zed-editor.svg", "32x32/apps/zed-editor.xpm",
+                             "256x256/apps/appimagekit_zed.png",
+                             // Decoys: other names, another extension, case, not an app icon,
+                             // another theme.
+                             "48x48/apps/zed-editor-symbolic.svg", "48x48/apps/ZED-EDITOR.png",
+                             "48x48/apps/zed-editor.png.bak", "48x48/mimetypes/zed-editor.png"})
+        make(icons + "/" + file);
+    make(data + "/icons/Papirus/48x48/apps/zed-editor.png");
+    // One-word icon names are words another app may use: possible only.
+    const Found expected{
+        {data + "/applications/appimagekit_zed.desktop", certain(Kind::applicationSupport)},
+        {icons + "/48x48/apps/zed-editor.png", possible(Kind::applicationSupport)},
+        {icons + "/scalable/apps/zed-editor.svg", possible(Kind::applicationSupport)},
+        {icons + "/32x32/apps/zed-editor.xpm", possible(Kind::applicationSupport)},
+        {icons + "/256x256/apps/appimagekit_zed.png", possible(Kind::applicationSupport)},
+    };
+    EXPECT_EQ(found(*zed), expected);
+
+    // A reverse-DNS icon name, or the desktop ID itself, names the app's own for certain.
+    make(appPath + "/org.example.Foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath +
+                                                   "/bin/foo-engine\"\nIcon=org.example.Foo.Viewer\n");
+    const auto foo = AppBundleInfo::read(appPath);
+    ASSERT_TRUE(foo);
+    make(icons + "/64x64/apps/org.example.Foo.Viewer.png");
+    make(icons + "/64x64/apps/org.example.Foo.png");
+    EXPECT_EQ(found(*foo), (Found{
+                               {icons + "/64x64/apps/org.example.Foo.Viewer.png", certain(Kind::applicationSupport)},
+                               {icons + "/64x64/apps/org.example.Foo.png", certain(Kind::applicationSupport)},
+                           }));
 }
 
 TEST_F(LeftoverSearchTest, HostileEntriesAreReadWithinBounds) {

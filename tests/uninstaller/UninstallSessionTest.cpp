@@ -163,8 +163,9 @@ TEST_F(SessionTest, AfterTrashSearchesTheJobsOfTheFormerPlace) {
         return r.url == home + "/.config/autostart/org.vendor.agent.desktop";
     });
     ASSERT_NE(job, session->remnants().end());
-    EXPECT_EQ(job->confidence, Remnant::Confidence::possible);
-    EXPECT_FALSE(session->selected().count(job->url)) << "a possible leftover is not ticked";
+    // The user's entry that runs the app from where it was is the app's: ticked.
+    EXPECT_EQ(job->confidence, Remnant::Confidence::certain);
+    EXPECT_TRUE(session->selected().count(job->url));
 }
 
 TEST_F(SessionTest, ItemsReachTheTrashOnce) {

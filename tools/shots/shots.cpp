@@ -883,15 +883,22 @@ void shootCollector(Shooter& shooter, const std::string& tree) {
         writeFile(app + QStringLiteral("/Info.plist"),
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                   "<key>CFBundleIdentifier</key><string>com.example.app</string>"
-                  "<key>CFBundleName</key><string>Example</string></dict></plist>\n");
+                  "<key>CFBundleName</key><string>Example Studio</string></dict></plist>\n");
         writeFile(app + QStringLiteral("/MacOS/Example"), QByteArray(200000, 'x'));
         writeFile(folder.filePath(QStringLiteral("notes.txt")), QByteArray(40000, 'n'));
-        Scene scene({}, {}, fakeTrash);
+        // The offer names the app as it names itself: the app is read.
+        Scene scene({}, {}, [](AppEnvironment& env) {
+            fakeTrash(env);
+            env.trash.readBundle = [](const std::string& path, std::stop_token stop) {
+                return AppBundleInfo::read(path, stop);
+            };
+        });
         scene.state->startScan(folder.path().toStdString());
         scene.settle();
         AppState& state = *scene.state;
         if (NodeRef bundle = state.nodeForURL(folder.filePath(QStringLiteral("Example.app")).toStdString()))
             state.addToCollector({bundle});
+        scene.settle(); // the offer names the app once it has been read
         QApplication::processEvents();
         ResultsView* results = scene.window->rootView()->resultsView();
         if (QMessageBox* box = results ? results->questions()->leftoverOffer() : nullptr)

@@ -95,10 +95,11 @@ std::string statusLine(const UninstallSession& session) {
     }
     switch (session.mode()) {
     case Mode::collector:
-        return "Found " + countPhrase(n) + " (" + total + ") in settings, data and cache folders. Ticked items join the app in the collector.";
+        return "Found " + countPhrase(n) + " (" + total + "): " + leftoverKindsPhrase(session.remnants()) +
+               ". Ticked items join the app in the collector.";
     case Mode::uninstall:
         return "The app (" + formatByteCount(session.appSize()) + ") and " + countPhrase(n) + " (" + total +
-               ") it left in settings, data and cache folders.";
+               ") it left behind: " + leftoverKindsPhrase(session.remnants()) + ".";
     case Mode::afterTrash:
         return "It left " + countPhrase(n) + " (" + total + ") behind: " + leftoverKindsPhrase(session.remnants()) +
                ".";

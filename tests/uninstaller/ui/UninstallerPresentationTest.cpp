@@ -40,7 +40,7 @@ TEST_F(PresentationTest, TitlesAndStatusLinesByModeAndPhase) {
     background.runAll();
     const std::string total = formatByteCount(uninstall->remnantsSize());
     EXPECT_EQ(statusLine(*uninstall), "The app (" + formatByteCount(uninstall->appSize()) + ") and 3 leftover items (" +
-                                          total + ") it left in settings, data and cache folders.");
+                                          total + ") it left behind: settings, caches and data.");
     EXPECT_EQ(phaseArea(*uninstall), PhaseArea::list);
 
     auto after = searched(Mode::afterTrash);
@@ -49,7 +49,7 @@ TEST_F(PresentationTest, TitlesAndStatusLinesByModeAndPhase) {
     auto collector = searched(Mode::collector);
     EXPECT_EQ(title(*collector), "Also remove what “Example App” left behind?");
     EXPECT_TRUE(statusLine(*collector).ends_with("3 leftover items (" + total +
-                                                 ") in settings, data and cache folders. Ticked items join the app in the collector."));
+                                                 "): settings, caches and data. Ticked items join the app in the collector."));
 
     std::filesystem::remove_all(home);
     auto empty = searched(Mode::uninstall);
@@ -78,13 +78,18 @@ TEST(UninstallerPresentation, TheLeftoverOfferNamesOnlyTheKindsFound) {
     EXPECT_EQ(of({Kind::logs, Kind::launchItems}), "startup entries and logs");
 }
 
-TEST_F(PresentationTest, TheTrashOfferSaysOnlyWhatWasFound) {
-    // No preferences among the leftovers: the offer does not speak of settings.
+TEST_F(PresentationTest, EveryModeSaysOnlyWhatWasFound) {
+    // No preferences among the leftovers: no mode speaks of settings.
     std::filesystem::remove(pref());
     auto after = searched(Mode::afterTrash);
     ASSERT_EQ(after->remnants().size(), 2u);
-    EXPECT_EQ(statusLine(*after), "It left 2 leftover items (" + formatByteCount(after->remnantsSize()) +
-                                      ") behind: caches and data.");
+    const std::string total = formatByteCount(after->remnantsSize());
+    EXPECT_EQ(statusLine(*after), "It left 2 leftover items (" + total + ") behind: caches and data.");
+    auto uninstall = searched(Mode::uninstall);
+    EXPECT_EQ(statusLine(*uninstall), "The app (" + formatByteCount(uninstall->appSize()) +
+                                          ") and 2 leftover items (" + total + ") it left behind: caches and data.");
+    EXPECT_EQ(statusLine(*searched(Mode::collector)),
+              "Found 2 leftover items (" + total + "): caches and data. Ticked items join the app in the collector.");
     std::filesystem::remove_all(support());
     after = searched(Mode::afterTrash);
     EXPECT_EQ(statusLine(*after), "It left 1 leftover item (" + formatByteCount(after->remnantsSize()) +
