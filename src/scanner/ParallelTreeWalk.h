@@ -9,11 +9,11 @@
 // children from the last stored to the first, each with everything below it.
 //
 // Each thread reads the tree under the read side of the lock, taken anew for each
-// batch of at most `batchSize` nodes, so that a tree edit waits one batch at most,
-// and tests for a stop request between batches. The tree may change between batches:
-// the walk keeps a reference to every node it carries over a batch boundary, and
-// hands the references it let go of to `held`, so that the caller can drop them on
-// the thread that edits the tree.
+// batch of at most `kTreeWalkBatch` nodes, so that a tree edit waits one batch at
+// most, and tests for a stop request between batches and pieces. The tree may change
+// between batches: the walk keeps a reference to every node it carries over a batch
+// boundary, and hands the references it let go of to `held`, so that the caller can
+// drop them on the thread that edits the tree.
 
 #include "base/ParallelFor.h"
 #include "scanner/FileNode.h"
@@ -127,7 +127,7 @@ private:
 };
 
 // Walks pieces taken from `next` until none is left, batch by batch. False when it
-// stopped on a request.
+// stopped on a request (tested before each batch and each piece).
 template <class Visit>
 bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std::stop_token& stop,
                 FileTreeLock& lock, std::vector<NodeRef>& held, Visit& visit) {
@@ -138,6 +138,7 @@ bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std
         FileTreeLock::ReadGuard guard(lock);
         for (std::size_t budget = kTreeWalkBatch; budget > 0; --budget) {
             if (stack.empty()) {
+                if (stop.stop_requested()) return false;
                 const std::size_t index = next.fetch_add(1, std::memory_order_relaxed);
                 if (index >= cut.pieces.size()) return true;
                 const TreePieces::Piece& piece = cut.pieces[index];
