@@ -2,65 +2,100 @@
 
 #include "base/ProcessorCount.h"
 
+#include <algorithm>
+
 namespace plenwick {
 
 unsigned WalkSpread::resolvedThreads() const noexcept { return threads > 0 ? threads : availableProcessors(); }
 
 bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, FileTreeLock& lock,
-             TreePieces& cut) {
+             TreePieces& cut, std::vector<NodeRef>& held) {
     using Kind = TreePieces::Piece::Kind;
-    // The walk's own stack, as one thread would walk: entries below `owned` hold a
-    // reference, taken when they outlived a batch; a popped one hands it to `starts`.
-    std::vector<FileNode*> stack;
-    stack.push_back(retainNode(root.get()).release());
-    std::size_t owned = 1;
-    auto startOf = [&](FileNode* node) {
-        if (stack.size() < owned) owned = stack.size();
-        else node->retain();
-        cut.starts.emplace_back(node);
+    // The folders being cut, each with how many of its children (from the first) are
+    // still to be handled; their pieces of their own hold them.
+    struct Frame {
+        FileNode* node;
+        std::size_t left;
     };
-    // The run of whole subtrees being gathered into one piece, and its weight.
-    std::size_t runBegin = 0, runWeight = 0;
-    auto closeRun = [&] {
-        if (runWeight == 0) return;
-        cut.pieces.push_back({static_cast<std::uint32_t>(runBegin), static_cast<std::uint32_t>(cut.starts.size()),
-                              Kind::run});
-        runWeight = 0;
-    };
+    std::vector<Frame> frames;
 
-    while (!stack.empty()) {
-        if (stop.stop_requested()) {
-            for (std::size_t i = 0; i < owned; ++i) cut.starts.emplace_back(stack[i]);
-            return false;
-        }
-        FileTreeLock::ReadGuard guard(lock);
-        for (std::size_t handled = 0; handled < kTreeWalkBatch && !stack.empty(); ++handled) {
-            FileNode* node = stack.back();
-            stack.pop_back();
-            const std::size_t weight = pieceWeight(*node);
-            if (node->childCount() > 0 && weight > pieceNodes) {
-                // Too large for one piece: its own visit, then its children cut in turn.
-                closeRun();
-                startOf(node);
-                cut.pieces.push_back({static_cast<std::uint32_t>(cut.starts.size() - 1),
-                                      static_cast<std::uint32_t>(cut.starts.size()), Kind::alone});
-                for (const NodeRef& child : node->children()) {
-                    __builtin_prefetch(child.get());
-                    stack.push_back(child.get());
-                }
-                continue;
+    FileTreeLock::ReadGuard guard(lock);
+    cut.writes = lock.writes();
+    cut.pieces.push_back({root, 0, 0, Kind::alone});
+    frames.push_back({root.get(), root->childCount()});
+    std::size_t looked = 0; // nodes looked at in this hold of the lock
+    while (!frames.empty()) {
+        if (looked >= kTreeWalkBatch) {
+            lock.unlockRead();
+            looked = 0;
+            const bool stopped = stop.stop_requested();
+            lock.lockRead();
+            if (stopped) {
+                for (TreePieces::Piece& piece : cut.pieces) held.push_back(std::move(piece.node));
+                cut.pieces.clear();
+                return false;
             }
-            if (runWeight > 0 && runWeight + weight > pieceNodes) closeRun();
-            if (runWeight == 0) runBegin = cut.starts.size();
-            startOf(node);
-            runWeight += weight;
+            if (lock.writes() != cut.writes) {
+                // The tree changed: what is cut may not fit together any more.
+                for (std::size_t i = 1; i < cut.pieces.size(); ++i) held.push_back(std::move(cut.pieces[i].node));
+                cut.pieces.resize(1);
+                cut.pieces.front().kind = Kind::whole;
+                cut.children.clear();
+                return true;
+            }
         }
-        // The tree may change once the lock is released: keep what is left alive.
-        for (std::size_t i = owned; i < stack.size(); ++i) stack[i]->retain();
-        owned = stack.size();
+        Frame& frame = frames.back();
+        if (frame.left == 0) {
+            frames.pop_back();
+            continue;
+        }
+        FileNode* parent = frame.node;
+        const auto children = parent->children();
+        // The children are handled from the last to the first, as the walk visits them.
+        FileNode* last = children[frame.left - 1].get();
+        ++looked;
+        if (last->childCount() > 0 && pieceWeight(*last) > pieceNodes) {
+            // Too large for one piece: its own visit, then its children cut in turn.
+            cut.pieces.push_back({retainNode(last), 0, 0, Kind::alone});
+            --frame.left;
+            frames.push_back({last, last->childCount()});
+            continue;
+        }
+        // A run of smaller children, up to a piece's worth.
+        const std::size_t end = frame.left;
+        std::size_t weight = pieceWeight(*last);
+        --frame.left;
+        while (frame.left > 0 && looked < kTreeWalkBatch) {
+            // Reading each child is bound by memory latency: fetch those ahead.
+            if (frame.left > 16) __builtin_prefetch(children[frame.left - 17].get());
+            const FileNode& child = *children[frame.left - 1];
+            const std::size_t more = pieceWeight(child);
+            if (weight + more > pieceNodes || (child.childCount() > 0 && more > pieceNodes)) break;
+            ++looked;
+            weight += more;
+            --frame.left;
+        }
+        const auto begin = static_cast<std::uint32_t>(cut.children.size());
+        for (std::size_t i = frame.left; i < end; ++i) cut.children.push_back(children[i].get());
+        cut.pieces.push_back({retainNode(parent), begin, static_cast<std::uint32_t>(cut.children.size()), Kind::children});
     }
-    closeRun();
     return true;
 }
+
+namespace detail {
+
+void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, PieceStack& stack) {
+    if (lock.writes() == cut.writes) {
+        for (std::uint32_t i = piece.begin; i < piece.end; ++i) stack.push(cut.children[i]);
+        return;
+    }
+    // Compared by address only: a child that left the folder may be gone.
+    std::vector<const FileNode*> were(cut.children.begin() + piece.begin, cut.children.begin() + piece.end);
+    std::sort(were.begin(), were.end());
+    for (const NodeRef& child : piece.node->children())
+        if (std::binary_search(were.begin(), were.end(), child.get())) stack.push(child.get());
+}
+
+} // namespace detail
 
 } // namespace plenwick

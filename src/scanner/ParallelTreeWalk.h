@@ -56,27 +56,32 @@ inline std::size_t pieceWeight(const FileNode& node) noexcept {
     return 1 + static_cast<std::size_t>(std::max<std::int64_t>(node.fileCount(), node.childCount()));
 }
 
-// A tree cut into pieces. Each piece is a range of `starts`, which hold a reference
-// each until the walk ends.
+// A tree cut into pieces, in the one-thread order.
 struct TreePieces {
     struct Piece {
         enum class Kind : std::uint8_t {
-            run,   // starts[begin, end), in this order, each with everything below it
-            alone, // starts[begin]: the node itself; its children are in later pieces
+            whole,    // the node and everything below it
+            alone,    // the node itself; its children are in later pieces
+            children, // children of the node, each with everything below it: those
+                      // that were its children [begin, end) in `children` at the cut
         };
+        NodeRef node; // held until the walk ends
         std::uint32_t begin = 0, end = 0;
-        Kind kind = Kind::run;
+        Kind kind = Kind::whole;
     };
-    std::vector<Piece> pieces; // in the one-thread order
-    std::vector<NodeRef> starts;
+    std::vector<Piece> pieces;
+    // The children of children pieces at the cut, each run in its folder's order. Valid
+    // while the tree is as it was: the lock's write count is still `writes`.
+    std::vector<FileNode*> children;
+    unsigned long long writes = 0;
 };
 
-// Cuts the tree at `root` (not null) into pieces of about `pieceNodes` each, in the
-// one-thread order. Holds the read lock for a batch of nodes at a time; a tree edit
-// between batches is seen as the walk by one thread would see it. False when
-// stopped.
+// Cuts the tree at `root` (not null) into pieces of about `pieceNodes` nodes each.
+// Holds the read lock for a batch of nodes at a time; when the tree changed between
+// two batches, the cut is the whole tree as one piece. False when stopped. The
+// references of pieces given up go to `held`.
 bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, FileTreeLock& lock,
-             TreePieces& cut);
+             TreePieces& cut, std::vector<NodeRef>& held);
 
 namespace detail {
 
@@ -94,16 +99,16 @@ public:
     PieceStack& operator=(const PieceStack&) = delete;
 
     bool empty() const noexcept { return items_.empty(); }
-    void push(FileNode* node) { items_.push_back(node); }
+    void push(FileNode* node) {
+        __builtin_prefetch(node);
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(FileNode));
+        items_.push_back(node);
+    }
     // Pushes the children, so that the last is popped first.
     void pushChildren(const FileNode& node) {
-        for (const NodeRef& child : node.children()) {
-            // The walk is bound by memory latency: start fetching every child (its
-            // fields and the name after them) before visiting the first.
-            __builtin_prefetch(child.get());
-            __builtin_prefetch(reinterpret_cast<const char*>(child.get()) + sizeof(FileNode));
-            items_.push_back(child.get());
-        }
+        // The walk is bound by memory latency: start fetching every child (its fields
+        // and the name after them) before visiting the first.
+        for (const NodeRef& child : node.children()) push(child.get());
     }
     FileNode* pop() {
         FileNode* node = items_.back();
@@ -126,11 +131,17 @@ private:
     std::vector<NodeRef>& held_;
 };
 
+// Pushes the children of a children piece, so that the last is popped first. When the
+// tree changed since the cut, those of them that are still children of the piece's
+// node (by address: a child that left may be gone).
+void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, PieceStack& stack);
+
 // Walks pieces taken from `next` until none is left, batch by batch. False when it
 // stopped on a request (tested before each batch and each piece).
 template <class Visit>
 bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std::stop_token& stop,
                 FileTreeLock& lock, std::vector<NodeRef>& held, Visit& visit) {
+    using Kind = TreePieces::Piece::Kind;
     PieceStack stack(held);
     WalkOrder order = 0;
     for (;;) {
@@ -143,12 +154,15 @@ bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std
                 if (index >= cut.pieces.size()) return true;
                 const TreePieces::Piece& piece = cut.pieces[index];
                 order = static_cast<WalkOrder>(index) << 40;
-                if (piece.kind == TreePieces::Piece::Kind::alone) {
-                    visit(*cut.starts[piece.begin], order++);
-                    continue;
+                switch (piece.kind) {
+                case Kind::alone: visit(*piece.node, order++); continue;
+                // The piece holds the node: it is pushed as if in this batch.
+                case Kind::whole: stack.push(piece.node.get()); break;
+                case Kind::children:
+                    pushPieceChildren(cut, piece, lock, stack);
+                    if (stack.empty()) continue;
+                    break;
                 }
-                // The pieces hold these nodes: they are pushed as if in this batch.
-                for (std::size_t i = piece.end; i-- > piece.begin;) stack.push(cut.starts[i].get());
             }
             FileNode* node = stack.pop();
             visit(*node, order++);
@@ -179,10 +193,8 @@ bool walkTreeInParallel(const NodeRef& root, std::stop_token stop, std::vector<N
     const std::size_t pieceNodes =
         std::max(spread.minPieceNodes, weight / (std::size_t{threads} * std::max(spread.piecesPerThread, 1u)));
     if (threads <= 1 || weight < 2 * pieceNodes) {
-        cut.pieces.push_back({0, 1, TreePieces::Piece::Kind::run});
-        cut.starts.push_back(root);
-    } else if (!cutTree(root, pieceNodes, stop, lock, cut)) {
-        for (NodeRef& node : cut.starts) held.push_back(std::move(node));
+        cut.pieces.push_back({root, 0, 0, TreePieces::Piece::Kind::whole});
+    } else if (!cutTree(root, pieceNodes, stop, lock, cut, held)) {
         return false;
     }
 
@@ -206,7 +218,7 @@ bool walkTreeInParallel(const NodeRef& root, std::stop_token stop, std::vector<N
     }
     for (auto& references : workerHeld)
         for (NodeRef& node : references) held.push_back(std::move(node));
-    for (NodeRef& node : cut.starts) held.push_back(std::move(node));
+    for (TreePieces::Piece& piece : cut.pieces) held.push_back(std::move(piece.node));
     if (error) std::rethrow_exception(error);
     return !stopped.load(std::memory_order_relaxed);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -117,24 +118,30 @@ TEST(ParallelTreeWalk, PiecesOfAnySizeGiveBackTheOneThreadOrder) {
 TEST(ParallelTreeWalk, CutsLargeFoldersAndKeepsSmallOnesWhole) {
     const NodeRef root = mixedTree();
     TreePieces cut;
-    ASSERT_TRUE(cutTree(root, 100, {}, FileTreeLock::shared(), cut));
-    std::size_t alone = 0;
+    std::vector<NodeRef> held;
+    ASSERT_TRUE(cutTree(root, 50, {}, FileTreeLock::shared(), cut, held));
+    EXPECT_TRUE(held.empty());
+    std::vector<std::string> alone;
     for (const TreePieces::Piece& piece : cut.pieces) {
-        std::size_t weight = 0;
-        for (std::uint32_t i = piece.begin; i < piece.end; ++i) weight += pieceWeight(*cut.starts[i]);
         if (piece.kind == TreePieces::Piece::Kind::alone) {
-            ++alone;
-            EXPECT_EQ(piece.end - piece.begin, 1u);
-            EXPECT_GT(weight, 100u);
-        } else {
-            // A run holds up to a piece's worth, or one subtree too small to cut.
-            EXPECT_TRUE(weight <= 100 || piece.end - piece.begin == 1) << weight;
+            alone.emplace_back(piece.node->name());
+            EXPECT_GT(pieceWeight(*piece.node), 50u);
+            continue;
         }
+        ASSERT_EQ(piece.kind, TreePieces::Piece::Kind::children);
+        std::size_t weight = 0;
+        for (std::uint32_t i = piece.begin; i < piece.end; ++i) {
+            EXPECT_EQ(cut.children[i]->parent(), piece.node.get());
+            weight += pieceWeight(*cut.children[i]);
+        }
+        // A run holds up to a piece's worth, or one subtree too small to cut.
+        EXPECT_TRUE(weight <= 50 || piece.end - piece.begin == 1) << weight;
     }
-    // The root, the wide folder and the top of the chain are visited alone.
-    EXPECT_GE(alone, 3u);
-    EXPECT_LT(cut.pieces.size(), 100u);
-    EXPECT_EQ(cut.starts.front(), root);
+    // The root, the wide folder and the top of the chain (62 nodes) are visited alone.
+    ASSERT_GE(alone.size(), 3u);
+    EXPECT_EQ(alone[0], "/root");
+    EXPECT_NE(std::find(alone.begin(), alone.end(), "wide"), alone.end());
+    EXPECT_NE(std::find(alone.begin(), alone.end(), "c59"), alone.end());
 }
 
 TEST(ParallelTreeWalk, AStopOrAThrowGivesEveryReferenceBack) {
@@ -166,41 +173,95 @@ TEST(ParallelTreeWalk, AStopOrAThrowGivesEveryReferenceBack) {
     EXPECT_TRUE(onlyTheTreeHolds(root));
 }
 
-// A writer detaching and replacing folders between batches, while threads walk pieces
-// of a few nodes (the sanitizer builds turn a slip into a failure). What was detached
-// is still walked, kept alive by the references the walk hands back.
+// A writer detaching and replacing entries while threads cut the tree and walk pieces
+// of a few hundred nodes (the sanitizer builds turn a slip into a failure).
 TEST(ParallelTreeWalk, TreeEditsBetweenBatchesAreSafe) {
-    std::vector<NodeRef> folders;
+    std::vector<NodeRef> entries;
+    for (int i = 0; i < 30000; ++i) entries.push_back(leaf("x"));
     for (int f = 0; f < 48; ++f) {
         std::vector<NodeRef> files;
         for (int i = 0; i < 3000; ++i) files.push_back(leaf("x"));
-        folders.push_back(folder("d" + std::to_string(f), std::move(files)));
+        entries.push_back(folder("d" + std::to_string(f), std::move(files)));
     }
-    NodeRef root = folder("/edit", std::move(folders));
+    NodeRef root = folder("/edit", std::move(entries));
     std::atomic<bool> done = false;
     std::thread writer([&] {
-        for (int round = 0; !done; ++round) {
+        while (!done) {
             {
                 FileTreeLock::WriteGuard guard;
                 if (root->childCount() < 2) break;
-                // Removes one, and puts a fresh folder where another was.
+                // Removes the entry the walk meets last, and puts a fresh folder in
+                // place of one it meets early.
                 root->removeChildAt(0);
-                root->replaceChildAt(root->childCount() / 2, folder("new", {leaf("y"), leaf("y")}));
+                root->replaceChildAt(root->childCount() - 2, folder("new", {leaf("y"), leaf("y")}));
             }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
-    std::vector<NodeRef> held;
-    std::atomic<std::int64_t> files = 0;
-    const bool complete = walkTreeInParallel(root, {}, held, FileTreeLock::shared(), {4, 500, 8},
-                                             [&](unsigned, FileNode& node, WalkOrder) {
-                                                 if (!node.isContainer()) ++files;
-                                             });
+    for (int run = 0; run < 4; ++run) {
+        std::vector<NodeRef> held;
+        std::atomic<std::int64_t> files = 0;
+        const bool complete = walkTreeInParallel(root, {}, held, FileTreeLock::shared(), {4, 500, 8},
+                                                 [&](unsigned, FileNode& node, WalkOrder) {
+                                                     if (!node.isContainer()) ++files;
+                                                 });
+        EXPECT_TRUE(complete);
+        EXPECT_LE(files.load(), 30000 + 48 * 3000 + 2 * 48) << "no file twice";
+    }
     done = true;
     writer.join();
-    EXPECT_TRUE(complete);
-    EXPECT_GT(files.load(), 0);
-    EXPECT_LE(files.load(), 48 * 3000) << "each file once, and the new ones came after their folder's visit";
+    EXPECT_TRUE(onlyTheTreeHolds(root));
+}
+
+// Pieces started after an edit take the children of their folder that are still
+// there, and none that came in its place.
+TEST(ParallelTreeWalk, PiecesAfterAnEditSkipWhatLeft) {
+    std::vector<NodeRef> folders;
+    for (int f = 0; f < 40; ++f) {
+        std::vector<NodeRef> files;
+        for (int i = 0; i < 500; ++i) files.push_back(leaf("x"));
+        folders.push_back(folder("d" + std::to_string(f), std::move(files)));
+    }
+    NodeRef root = folder("/edit", std::move(folders));
+    // The walk meets the folders from the last stored; those stored first come in
+    // pieces taken well after the first batches (of 8192 nodes each).
+    std::mutex m;
+    std::condition_variable cv;
+    bool walking = false, writing = false;
+    std::thread writer([&] {
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return walking; });
+            writing = true;
+            cv.notify_all();
+        }
+        FileTreeLock::WriteGuard write; // waits for the batches under way
+        root->removeChildAt(0);
+        root->replaceChildAt(0, folder("new", {leaf("y")}));
+    });
+    std::vector<NodeRef> held;
+    std::atomic<std::int64_t> files = 0;
+    std::atomic<bool> sawNew = false;
+    bool started[2] = {false, false};
+    EXPECT_TRUE(walkTreeInParallel(root, {}, held, FileTreeLock::shared(), {2, 1, 8},
+                                   [&](unsigned thread, FileNode& node, WalkOrder) {
+                                       if (node.name() == "new" || node.name() == "y") sawNew = true;
+                                       if (!node.isContainer()) ++files;
+                                       if (started[thread]) return;
+                                       started[thread] = true;
+                                       // Each thread's first batch waits for the writer to
+                                       // queue for the lock, and holds the lock a while.
+                                       {
+                                           std::unique_lock lock(m);
+                                           walking = true;
+                                           cv.notify_all();
+                                           cv.wait(lock, [&] { return writing; });
+                                       }
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                   }));
+    writer.join();
+    EXPECT_EQ(files.load(), 38 * 500) << "the two folders that left were not reached yet";
+    EXPECT_FALSE(sawNew);
     held.clear();
     EXPECT_TRUE(onlyTheTreeHolds(root));
 }
