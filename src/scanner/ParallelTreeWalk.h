@@ -33,11 +33,13 @@ namespace plenwick {
 struct WalkSpread {
     // The most threads walking at once, the caller's included; 0: one per processor.
     unsigned threads = 0;
-    // No piece is cut smaller (as counted by pieceWeight); a tree of less than twice
-    // this is walked as one piece, on the calling thread.
-    std::size_t minPieceNodes = 4 * 8192;
+    // No piece is cut smaller (as counted by pieceWeight).
+    std::size_t minPieceNodes = 4096;
     // Pieces cut per thread, so that threads that finish early take more.
     unsigned piecesPerThread = 8;
+    // A tree of fewer nodes is walked as one piece, on the calling thread: it takes
+    // less time than waking the others.
+    std::size_t oneThreadBelow = 65536;
 
     unsigned resolvedThreads() const noexcept;
 };
@@ -192,7 +194,7 @@ bool walkTreeInParallel(const NodeRef& root, std::stop_token stop, std::vector<N
     }
     const std::size_t pieceNodes =
         std::max(spread.minPieceNodes, weight / (std::size_t{threads} * std::max(spread.piecesPerThread, 1u)));
-    if (threads <= 1 || weight < 2 * pieceNodes) {
+    if (threads <= 1 || weight < spread.oneThreadBelow || weight < 2 * pieceNodes) {
         cut.pieces.push_back({root, 0, 0, TreePieces::Piece::Kind::whole});
     } else if (!cutTree(root, pieceNodes, stop, lock, cut, held)) {
         return false;

@@ -226,7 +226,7 @@ TEST(OutlineSearchTest, ThreadsFindWhatOneThreadFindsInTheSameOrder) {
             for (const std::size_t pieceNodes : {1, 6, 50}) {
                 for (const unsigned threads : {2u, 8u}) {
                     const OutlineSearchResult parallel =
-                        searchNodesByName(query, root, cap, &folding, {}, {threads, pieceNodes, 8});
+                        searchNodesByName(query, root, cap, &folding, {}, {threads, pieceNodes, 8, 0});
                     EXPECT_EQ(nodesOf(parallel), nodesOf(serial))
                         << query << ", cap " << cap << ", pieces of " << pieceNodes << ", " << threads << " threads";
                     EXPECT_EQ(parallel.totalMatches, serial.totalMatches);
@@ -235,7 +235,7 @@ TEST(OutlineSearchTest, ThreadsFindWhatOneThreadFindsInTheSameOrder) {
         }
     }
     // Of equal sizes and names, the one met first (in the folder stored last) comes first.
-    const OutlineSearchResult r = searchNodesByName("other", root, 2000, &folding, {}, {8, 1, 8});
+    const OutlineSearchResult r = searchNodesByName("other", root, 2000, &folding, {}, {8, 1, 8, 0});
     std::vector<std::ptrdiff_t> folders;
     for (const NodeRef& n : r.nodes)
         if (n->size() == r.nodes.front()->size()) folders.push_back(root->indexOfChild(n->parent()));
@@ -248,7 +248,7 @@ TEST(OutlineWalkCancelTest, AStopAmongThreadsKeepsTheBestOfWhatWasFound) {
     std::stop_source before;
     before.request_stop();
     for (const unsigned threads : {1u, 4u}) {
-        const OutlineSearchResult r = searchNodesByName("\u00c4", root, 10, nullptr, before.get_token(), {threads, 1, 8});
+        const OutlineSearchResult r = searchNodesByName("\u00c4", root, 10, nullptr, before.get_token(), {threads, 1, 8, 0});
         EXPECT_TRUE(r.nodes.empty());
         EXPECT_EQ(r.totalMatches, 0);
     }
@@ -261,7 +261,7 @@ TEST(OutlineWalkCancelTest, AStopAmongThreadsKeepsTheBestOfWhatWasFound) {
     folding.onFold = [&] {
         if (++folds == 30) later.request_stop();
     };
-    OutlineSearchResult r = searchNodesByName("C\u00e4che", root, 5, &folding, later.get_token(), {4, 3, 8});
+    OutlineSearchResult r = searchNodesByName("C\u00e4che", root, 5, &folding, later.get_token(), {4, 3, 8, 0});
     EXPECT_TRUE(later.stop_requested());
     EXPECT_GT(r.totalMatches, 0);
     EXPECT_LT(r.totalMatches, searchNodesByName("C\u00e4che", root, 5, &folding, {}, {1}).totalMatches);

@@ -107,7 +107,7 @@ TEST(ParallelTreeWalk, PiecesOfAnySizeGiveBackTheOneThreadOrder) {
     for (const std::size_t pieceNodes : {1, 2, 5, 64, 300, 5000}) {
         for (const unsigned threads : {2u, 3u, 8u}) {
             bool inOrder = false;
-            const Visits parallel = walk(root, {threads, pieceNodes, 4}, &inOrder);
+            const Visits parallel = walk(root, {threads, pieceNodes, 4, 0}, &inOrder);
             EXPECT_EQ(nodesOf(parallel), nodesOf(serial)) << "pieces of " << pieceNodes << ", " << threads << " threads";
             EXPECT_TRUE(inOrder);
         }
@@ -146,7 +146,7 @@ TEST(ParallelTreeWalk, CutsLargeFoldersAndKeepsSmallOnesWhole) {
 
 TEST(ParallelTreeWalk, AStopOrAThrowGivesEveryReferenceBack) {
     const NodeRef root = mixedTree();
-    const WalkSpread spread{4, 8, 4};
+    const WalkSpread spread{4, 8, 4, 0};
     std::vector<NodeRef> held;
     std::stop_source stopped;
     stopped.request_stop();
@@ -201,7 +201,7 @@ TEST(ParallelTreeWalk, TreeEditsBetweenBatchesAreSafe) {
     for (int run = 0; run < 4; ++run) {
         std::vector<NodeRef> held;
         std::atomic<std::int64_t> files = 0;
-        const bool complete = walkTreeInParallel(root, {}, held, FileTreeLock::shared(), {4, 500, 8},
+        const bool complete = walkTreeInParallel(root, {}, held, FileTreeLock::shared(), {4, 500, 8, 0},
                                                  [&](unsigned, FileNode& node, WalkOrder) {
                                                      if (!node.isContainer()) ++files;
                                                  });
@@ -243,7 +243,7 @@ TEST(ParallelTreeWalk, PiecesAfterAnEditSkipWhatLeft) {
     std::atomic<std::int64_t> files = 0;
     std::atomic<bool> sawNew = false;
     bool started[2] = {false, false};
-    EXPECT_TRUE(walkTreeInParallel(root, {}, held, FileTreeLock::shared(), {2, 1, 8},
+    EXPECT_TRUE(walkTreeInParallel(root, {}, held, FileTreeLock::shared(), {2, 1, 8, 0},
                                    [&](unsigned thread, FileNode& node, WalkOrder) {
                                        if (node.name() == "new" || node.name() == "y") sawNew = true;
                                        if (!node.isContainer()) ++files;

@@ -259,7 +259,7 @@ TEST(TypeStats, ThreadsAddUpToTheTotalsOfOneThread) {
         const auto serial = FileTypeStatsBuilder::collect(root, {}, FileTreeLock::shared(), {1});
         ASSERT_TRUE(serial);
         for (const std::size_t pieceNodes : {1, 7, 60, 400}) {
-            const auto parallel = FileTypeStatsBuilder::collect(root, {}, FileTreeLock::shared(), {4, pieceNodes, 8});
+            const auto parallel = FileTypeStatsBuilder::collect(root, {}, FileTreeLock::shared(), {4, pieceNodes, 8, 0});
             ASSERT_TRUE(parallel);
             EXPECT_EQ(*parallel, *serial) << "pieces of " << pieceNodes;
         }
@@ -284,7 +284,7 @@ TEST(TypeStats, ThreadsAddUpToTheTotalsOfOneThread) {
         EXPECT_EQ(FileTypeStatsBuilder::collect(tree, {}, FileTreeLock::shared(), {1})->at("foo").category, expected);
         for (int run = 0; run < 5; ++run) {
             for (const std::size_t pieceNodes : {1, 3, 10, 400}) {
-                const auto entries = FileTypeStatsBuilder::collect(tree, {}, FileTreeLock::shared(), {8, pieceNodes, 8});
+                const auto entries = FileTypeStatsBuilder::collect(tree, {}, FileTreeLock::shared(), {8, pieceNodes, 8, 0});
                 EXPECT_EQ(entries->at("foo"), (FileTypeStatsBuilder::Entry{205, 202, expected})) << pieceNodes;
             }
         }
