@@ -21,8 +21,9 @@ public:
 
     void add(const FileNode& node, WalkOrder order) {
         const std::string_view ext = fileExtensionView(node.name(), buffer_);
-        Entry& entry = ext.size() <= sizeof(Key::bytes) ? shortEntry(keyOf(ext), ext, node.kind(), order).entry
-                                                        : longEntry(ext, node.kind(), order).entry;
+        const auto category = [&] { return categoryFor(node.kind(), ext); };
+        Entry& entry = ext.size() <= sizeof(Key::bytes) ? shortTotal(keyOf(ext), ext, order, category).entry
+                                                        : longTotal(ext, order, category).entry;
         entry.size += node.size();
         entry.count += node.fileCount();
     }
@@ -30,12 +31,11 @@ public:
     // Adds `other`'s totals to these.
     void absorb(const Totals& other) {
         for (const ShortRecord& record : other.short_) {
-            const std::string_view ext(record.ext);
-            merge(shortEntry(record.key, ext, FileNode::Kind::file, record.total.first, &record.total.entry.category),
-                  record.total);
+            const Total& more = record.total;
+            merge(shortTotal(record.key, record.ext, more.first, [&] { return more.entry.category; }), more);
         }
-        for (const auto& [ext, total] : other.long_)
-            merge(longEntry(ext, FileNode::Kind::file, total.first, &total.entry.category), total);
+        for (const auto& [ext, more] : other.long_)
+            merge(longTotal(ext, more.first, [&] { return more.entry.category; }), more);
     }
 
     FileTypeStatsBuilder::Entries take() {
@@ -88,10 +88,10 @@ private:
         }
     }
 
-    // The total of `ext`, made empty when there is none yet: its category that of a
-    // node of `kind`, or `category` when given.
-    Total& shortEntry(const Key& key, std::string_view ext, FileNode::Kind kind, WalkOrder order,
-                      const FileCategory* category = nullptr) {
+    // The total of `ext`, made empty when there is none yet, started at `order` in
+    // the category `startCategory()` gives.
+    template <class Category>
+    Total& shortTotal(const Key& key, std::string_view ext, WalkOrder order, const Category& startCategory) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
@@ -101,7 +101,7 @@ private:
             }
             slot.key = key;
             slot.index = static_cast<std::int32_t>(short_.size());
-            short_.push_back({key, std::string(ext), {{0, 0, category ? *category : categoryFor(kind, ext)}, order}});
+            short_.push_back({key, std::string(ext), {{0, 0, startCategory()}, order}});
             if (short_.size() * 2 > slots_.size()) grow();
             return short_.back().total;
         }
@@ -119,11 +119,10 @@ private:
         }
     }
 
-    Total& longEntry(std::string_view ext, FileNode::Kind kind, WalkOrder order, const FileCategory* category = nullptr) {
+    template <class Category>
+    Total& longTotal(std::string_view ext, WalkOrder order, const Category& startCategory) {
         auto it = long_.find(ext);
-        if (it == long_.end())
-            it = long_.emplace(std::string(ext), Total{{0, 0, category ? *category : categoryFor(kind, ext)}, order})
-                     .first;
+        if (it == long_.end()) it = long_.emplace(std::string(ext), Total{{0, 0, startCategory()}, order}).first;
         return it->second;
     }
 
@@ -145,24 +144,20 @@ std::optional<FileTypeStatsBuilder::Entries> FileTypeStatsBuilder::collect(const
                                                                            FileTreeLock& lock,
                                                                            const WalkSpread& spread) {
     std::vector<ThreadTotals> threads(spread.resolvedThreads());
-    const bool complete =
-        walkTreeInParallel(root, std::move(stop), heldNodes, lock, spread,
-                           [&threads](unsigned thread, const FileNode& node, WalkOrder order) {
-                               switch (node.kind()) {
-                               case FileNode::Kind::file:
-                               case FileNode::Kind::symlink: threads[thread].totals.add(node, order); break;
-                               case FileNode::Kind::package:
-                                   // A package whose contents were not recorded stands for its
-                                   // files. An empty one holds no file, and the tree counts none
-                                   // for it.
-                                   if (node.childCount() == 0 && node.fileCount() > 0)
-                                       threads[thread].totals.add(node, order);
-                                   break;
-                               case FileNode::Kind::directory:
-                               case FileNode::Kind::inaccessible: break;
-                               }
-                           });
-    if (!complete) return std::nullopt;
+    auto visit = [&threads](unsigned thread, const FileNode& node, WalkOrder order) {
+        switch (node.kind()) {
+        case FileNode::Kind::file:
+        case FileNode::Kind::symlink: threads[thread].totals.add(node, order); break;
+        case FileNode::Kind::package:
+            // A package whose contents were not recorded stands for its files. An empty
+            // one holds no file, and the tree counts none for it.
+            if (node.childCount() == 0 && node.fileCount() > 0) threads[thread].totals.add(node, order);
+            break;
+        case FileNode::Kind::directory:
+        case FileNode::Kind::inaccessible: break;
+        }
+    };
+    if (!walkTreeInParallel(root, std::move(stop), heldNodes, lock, spread, visit)) return std::nullopt;
     for (std::size_t i = 1; i < threads.size(); ++i) threads[0].totals.absorb(threads[i].totals);
     return threads[0].totals.take();
 }
