@@ -79,9 +79,10 @@ struct TreePieces {
 };
 
 // Cuts the tree at `root` (not null) into pieces of about `pieceNodes` nodes each.
-// Holds the read lock for a batch of nodes at a time; when the tree changed between
-// two batches, the cut is the whole tree as one piece. False when stopped. The
-// references of pieces given up go to `held`.
+// Holds the read lock for a batch of nodes at a time, but weighs the children of a
+// folder of 32,768 or more on every thread under one hold. When the tree changed
+// between two batches, the cut is the whole tree as one piece. False when stopped.
+// The references of pieces given up go to `held`.
 bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, FileTreeLock& lock,
              TreePieces& cut, std::vector<NodeRef>& held);
 

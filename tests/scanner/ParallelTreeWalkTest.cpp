@@ -37,7 +37,8 @@ NodeRef folder(const std::string& name, std::vector<NodeRef> children, Kind kind
 NodeRef mixedTree() {
     std::vector<NodeRef> top;
     std::vector<NodeRef> wide;
-    for (int i = 0; i < 700; ++i) wide.push_back(leaf("w" + std::to_string(i)));
+    // Wide enough to be weighed on every thread.
+    for (int i = 0; i < 33000; ++i) wide.push_back(leaf("w" + std::to_string(i)));
     top.push_back(folder("wide", std::move(wide)));
     NodeRef chain = leaf("bottom");
     for (int i = 0; i < 60; ++i) chain = folder("c" + std::to_string(i), {chain, leaf("l" + std::to_string(i))});
@@ -99,7 +100,7 @@ TEST(ParallelTreeWalk, PiecesOfAnySizeGiveBackTheOneThreadOrder) {
     const Visits serial = walk(root, {1});
     // One thread, one piece: the stack's own order, a node before its children and
     // the last child first.
-    ASSERT_GT(serial.size(), 1000u);
+    ASSERT_GT(serial.size(), 34000u);
     EXPECT_EQ(serial.front().second, root.get());
     EXPECT_EQ(serial[1].second->name(), root->children().back()->name());
     for (std::size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(serial[i].first, i);
@@ -177,7 +178,7 @@ TEST(ParallelTreeWalk, AStopOrAThrowGivesEveryReferenceBack) {
 // of a few hundred nodes (the sanitizer builds turn a slip into a failure).
 TEST(ParallelTreeWalk, TreeEditsBetweenBatchesAreSafe) {
     std::vector<NodeRef> entries;
-    for (int i = 0; i < 30000; ++i) entries.push_back(leaf("x"));
+    for (int i = 0; i < 40000; ++i) entries.push_back(leaf("x"));
     for (int f = 0; f < 48; ++f) {
         std::vector<NodeRef> files;
         for (int i = 0; i < 3000; ++i) files.push_back(leaf("x"));
@@ -206,7 +207,7 @@ TEST(ParallelTreeWalk, TreeEditsBetweenBatchesAreSafe) {
                                                      if (!node.isContainer()) ++files;
                                                  });
         EXPECT_TRUE(complete);
-        EXPECT_LE(files.load(), 30000 + 48 * 3000 + 2 * 48) << "no file twice";
+        EXPECT_LE(files.load(), 40000 + 48 * 3000 + 2 * 48) << "no file twice";
     }
     done = true;
     writer.join();
