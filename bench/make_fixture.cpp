@@ -6,6 +6,9 @@
 // plenwick-make-fixture --wide DIR N: the same kind of tree of about N files, but its
 // root holds 150,000 files beside its folders and the root's first folder 100,000
 // (a mail or cache folder); the rest of the N files spread as above.
+// plenwick-make-fixture --spread DIR N: N files spread evenly over 1,000 folders
+// that the root holds (a home or project folder: many folders of a few hundred
+// entries side by side), named, sized and linked as above.
 //
 // The shape depends only on N: about 22 files per folder (44,000 folders for a
 // million files), folders nested about eight deep, a few packages (*.app folders
@@ -116,6 +119,7 @@ struct Plan {
 
 constexpr std::uint64_t kWideRootFiles = 150'000;
 constexpr std::uint64_t kWideFolderFiles = 100'000;
+constexpr std::uint32_t kSpreadFolders = 1'000;
 
 // `wide`: the root and its first folder hold kWideRootFiles and kWideFolderFiles of
 // the total; the other folders share the rest.
@@ -158,6 +162,24 @@ Plan makePlan(std::uint64_t fileTotal, bool wide = false) {
         plan.folders[0].fileCount = static_cast<std::uint32_t>(kWideRootFiles);
         plan.folders[1].firstFile = static_cast<std::uint32_t>(kWideRootFiles);
         plan.folders[1].fileCount = static_cast<std::uint32_t>(kWideFolderFiles);
+    }
+    return plan;
+}
+
+// `fileTotal` files over kSpreadFolders folders in the root, the first ones one more
+// when they do not divide evenly.
+Plan makeSpreadPlan(std::uint64_t fileTotal) {
+    Plan plan;
+    plan.levels = 1;
+    plan.folders.reserve(kSpreadFolders + 1);
+    plan.folders.push_back({0, 0, 0, 0, {}});
+    std::uint64_t first = 0;
+    for (std::uint32_t i = 0; i < kSpreadFolders; ++i) {
+        const std::uint64_t count = fileTotal / kSpreadFolders + (i < fileTotal % kSpreadFolders ? 1 : 0);
+        const std::uint32_t index = i + 1;
+        plan.folders.push_back({0, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count), 1,
+                                folderName(index, hash2(index, 3))});
+        first += count;
     }
     return plan;
 }
@@ -307,7 +329,8 @@ int main(int argc, char** argv) {
         return makeChain(argv[2], count);
 
     const bool wide = argc == 4 && std::string_view(argv[1]) == "--wide";
-    if (wide) {
+    const bool spread = argc == 4 && std::string_view(argv[1]) == "--spread";
+    if (wide || spread) {
         --argc;
         ++argv;
     }
@@ -316,6 +339,7 @@ int main(int argc, char** argv) {
     if (argc != 3 || !plenwick::bench::parseNumber(argv[2], fileTotal) || fileTotal < least || fileTotal > 100'000'000) {
         std::fprintf(stderr, "usage: plenwick-make-fixture DIR N   (DIR new or empty; N files, 1 to 100,000,000)\n"
                              "       plenwick-make-fixture --wide DIR N   (N at least 251,000)\n"
+                             "       plenwick-make-fixture --spread DIR N   (N files in 1,000 folders)\n"
                              "       plenwick-make-fixture --empty-folders DIR N\n"
                              "       plenwick-make-fixture --chain DIR DEPTH\n");
         return 2;
@@ -325,7 +349,7 @@ int main(int argc, char** argv) {
     int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) fail("cannot open", root);
 
-    Plan plan = makePlan(fileTotal, wide);
+    Plan plan = spread ? makeSpreadPlan(fileTotal) : makePlan(fileTotal, wide);
     unsigned threads = plenwick::availableProcessors();
     makeFolders(rootFd, plan, threads);
     parallelFor(0, static_cast<std::uint32_t>(plan.folders.size()), threads,

@@ -4,6 +4,7 @@
 #   tree-1m     1,000,000 files in 44,000 folders (packages, links, hard links, odd names)
 #   wide-1m     1,000,000 files whose root holds 150,000 of them and whose first folder
 #               100,000 (a mail or cache folder), the rest as in tree-1m
+#   spread-150k 150,000 files spread over 1,000 folders in the root
 #   empty-300k  one folder holding 300,000 empty folders
 #   chain-16k   a chain of 16,384 single folders
 #   rescan-100k a folder of 100,000 files (folder/) and beside it a file with a link
@@ -11,6 +12,8 @@
 # Every tree's totals are first checked against a reference walk (find). Contenders
 # take turns and each keeps its best of PLENWICK_BENCH_RUNS runs (default 5); the
 # processor seconds beside each time vary less than the time on a busy machine.
+# The UI benchmark then runs on tree-1m, wide-1m and spread-150k, each figure the best
+# of PLENWICK_UI_RUNS runs (default 3).
 # With --cold the 1,000,000-file tree is also walked after dropping the caches (root).
 # usage: bench/run-bench.sh BUILD_DIR [--workers N] [--cold]
 set -euo pipefail
@@ -37,11 +40,14 @@ done
 base="${PLENWICK_BENCH_DIR:-/tmp/plenwick-bench}"
 tree="$base/tree-1m"
 wide="$base/wide-1m"
+spread="$base/spread-150k"
 empty="$base/empty-300k"
 chain="$base/chain-16k"
 rescan="$base/rescan-100k"
 runs="${PLENWICK_BENCH_RUNS:-5}"
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "PLENWICK_BENCH_RUNS must be a positive number" >&2; exit 2; }
+ui_runs="${PLENWICK_UI_RUNS:-3}"
+[[ "$ui_runs" =~ ^[1-9][0-9]*$ ]] || { echo "PLENWICK_UI_RUNS must be a positive number" >&2; exit 2; }
 
 for program in plenwick-make-fixture plenwick-bare-walk plenwick-scan-bench plenwick-rescan-bench; do
   [ -x "$bin/$program" ] || { echo "missing $bin/$program: build with PLENWICK_BENCH=ON" >&2; exit 1; }
@@ -59,6 +65,7 @@ make_once() {
 }
 make_once "$tree" "$tree.partial" 1000000
 make_once "$wide" --wide "$wide.partial" 1000000
+make_once "$spread" --spread "$spread.partial" 150000
 make_once "$empty" --empty-folders "$empty.partial" 300000
 make_once "$chain" --chain "$chain.partial" 16384
 if [ ! -d "$rescan" ]; then
@@ -130,14 +137,15 @@ command -v gdu >/dev/null 2>&1 || have_gdu=0
 echo "Load average (1, 5, 15 min) at the start: $(load) on $(nproc) processors"
 echo
 echo "Totals against a reference walk (find):"
-check_totals "tree-1m   " "$tree"
-check_totals "wide-1m   " "$wide"
-check_totals "empty-300k" "$empty"
-check_totals "chain-16k " "$chain"
+check_totals "tree-1m    " "$tree"
+check_totals "wide-1m    " "$wide"
+check_totals "spread-150k" "$spread"
+check_totals "empty-300k " "$empty"
+check_totals "chain-16k  " "$chain"
 
 echo
 echo "Warming the caches..."
-for dir in "$tree" "$wide" "$empty" "$chain"; do "$bin/plenwick-bare-walk" "$dir" >/dev/null; done
+for dir in "$tree" "$wide" "$spread" "$empty" "$chain"; do "$bin/plenwick-bare-walk" "$dir" >/dev/null; done
 
 for ((run = 1; run <= runs; run++)); do
   best scan "$bin/plenwick-scan-bench" "$tree" "${workers[@]}"
@@ -187,7 +195,9 @@ else
   echo "  gdu / scan                  gdu not installed (tools/dev deps installs it)"
 fi
 echo "  bytes per node              $per_node   (goal <= 80)    $(verdict "$per_node <= 80")"
-echo "  statistics                  $stats_ms ms   (goal <= 60)    $(verdict "$stats_ms <= 60")"
+echo "  statistics                  $stats_ms ms   (goal <= 30)    $(verdict "$stats_ms <= 30")"
+wide_stats_ms="$(field "${best[wide_scan]}" stats_ms)"
+echo "  wide: statistics            $wide_stats_ms ms   (goal <= 30)    $(verdict "$wide_stats_ms <= 30")"
 for key in empty_scan empty_scan64; do
   ratio="$(calc "$(field "${best[$key]}" seconds) / $(field "${best[empty_floor]}" seconds)" 2)"
   label="empty folders / floor"
@@ -227,11 +237,23 @@ echo "  rescan $(field "$line" rescan_s) s, fresh scan $(field "$line" fresh_sca
 echo "  rescan / fresh scan         $ratio   (goal <= 1.2)   $(verdict "$ratio <= 1.2")"
 echo "  totals kept by the rescans  $([ "$(field "$line" same_totals)" = 1 ] && echo met || echo MISSED)"
 
+# From lines of key=value figures, one line with each key's lowest value.
+lowest() {
+  awk '{ for (i = 1; i <= NF; i++) {
+           n = index($i, "="); if (n == 0) continue
+           k = substr($i, 1, n - 1); v = substr($i, n + 1)
+           if (!(k in low)) { keys[++count] = k; low[k] = v } else if (v + 0 < low[k] + 0) low[k] = v } }
+       END { for (i = 1; i <= count; i++) printf "%s%s=%s", (i > 1 ? " " : ""), keys[i], low[keys[i]]; print "" }'
+}
+
 ui_bench() {
-  local name="$1" dir="$2" line
+  local name="$1" dir="$2" line lines="" i
   echo
-  echo "The main window on $name, offscreen at 1280x820:"
-  line="$(QT_QPA_PLATFORM=offscreen "$bin/plenwick-ui-bench" "$dir" 2>/dev/null)"
+  echo "The main window on $name, offscreen at 1280x820, each figure the best of $ui_runs (load average now: $(load)):"
+  for ((i = 0; i < ui_runs; i++)); do
+    lines+="$(QT_QPA_PLATFORM=offscreen "$bin/plenwick-ui-bench" "$dir" 2>/dev/null)"$'\n'
+  done
+  line="$(lowest <<<"$lines")"
   echo "  $line"
   progress_frame="$(field "$line" progress_frame_ms)"
   echo "  progress frame       $progress_frame ms   (goal <= 16)   $(verdict "$progress_frame <= 16")"
@@ -243,7 +265,7 @@ ui_bench() {
     printf '  sunburst %-13s %s ms   (goal <= %s)   %s\n' "$key" "$value" "$goal" "$(verdict "$value <= $goal")"
   done
   echo "  widest folder below the root: $(field "$line" wide_rows) entries"
-  for goal in largest_ms:40 search_ms:100 search_nonascii_ms:1000 sort_100k_ms:300 outline_reload_ms:5 outline_hover_ms:2 writer_wait_ms:10 wide_expand_ms:16 wide_scroll_ms:16 wide_sort_ms:16; do
+  for goal in largest_ms:40 search_ms:50 search_nonascii_ms:50 sort_100k_ms:300 outline_reload_ms:5 outline_hover_ms:2 writer_wait_ms:10 wide_expand_ms:16 wide_scroll_ms:16 wide_sort_ms:16; do
     key="${goal%%:*}" limit="${goal##*:}" value="$(field "$line" "${goal%%:*}")"
     echo "  $key  $value ms   (goal <= $limit)   $(verdict "$value <= $limit")"
   done
@@ -255,6 +277,7 @@ ui_bench() {
 if [ -x "$bin/plenwick-ui-bench" ]; then
   ui_bench "the 1,000,000-file tree" "$tree"
   ui_bench "the wide tree" "$wide"
+  ui_bench "150,000 files in 1,000 folders" "$spread"
 fi
 
 if [ -x "$bin/plenwick-chart-bench" ]; then

@@ -1,6 +1,6 @@
 #include "charts/SunburstSectorRaster.h"
 
-#include "charts/ParallelFor.h"
+#include "base/ParallelFor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "charts/TreemapCushionRenderer.h"
 
 #include "base/ProcessorCount.h"
-#include "charts/ParallelFor.h"
+#include "base/ParallelFor.h"
 
 #include <algorithm>
 #include <cmath>

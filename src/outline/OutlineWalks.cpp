@@ -4,16 +4,20 @@
 #include "scanner/FileTreeLock.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace plenwick {
 
 namespace {
 
-// The walk's stack of nodes still to visit. Within a batch the tree cannot change,
-// so entries pushed in the batch are plain pointers (their parents hold them). At the
-// end of each batch every entry takes a reference of its own, since a tree edit may
-// detach it before the next; such a reference, once popped, goes to `retired`.
+// The largest files' walk's stack of nodes still to visit. Within a batch the tree
+// cannot change, so entries pushed in the batch are plain pointers (their parents
+// hold them). At the end of each batch every entry takes a reference of its own,
+// since a tree edit may detach it before the next; such a reference, once popped,
+// goes to `retired`.
 class WalkStack {
 public:
     WalkStack(const NodeRef& root, std::vector<NodeRef>& retired) : retired_(retired) {
@@ -54,42 +58,53 @@ private:
     std::vector<NodeRef>& retired_;
 };
 
-// At most `limit` nodes, the largest seen, as a min-heap on size.
+// A node kept by a walk: its size when it was met, and where in the walk.
+struct Candidate {
+    std::int64_t size;
+    WalkOrder order;
+    NodeRef node;
+};
+
+// Larger first; of equal sizes the one met first in the walk.
+bool ranksBefore(const Candidate& a, const Candidate& b) noexcept {
+    return a.size != b.size ? a.size > b.size : a.order < b.order;
+}
+
+// At most `limit` nodes, the first `limit` by ranksBefore of those offered, as a heap
+// whose front is the last of them.
 class BoundedHeap {
 public:
     BoundedHeap(int limit, std::vector<NodeRef>& retired)
-        : limit_(static_cast<std::size_t>(std::max(limit, 0))), retired_(retired) {
+        : limit_(static_cast<std::size_t>(std::max(limit, 0))), retired_(&retired) {
         nodes_.reserve(std::min<std::size_t>(limit_, 4096));
     }
     bool isFull() const noexcept { return nodes_.size() >= limit_; }
-    // Whether a full heap would take nothing of this size or smaller.
+    // Whether a full heap would take nothing of this size or smaller met later.
     bool rejects(std::int64_t size) const noexcept {
-        return isFull() && (limit_ == 0 || size <= nodes_.front()->size());
+        return isFull() && (limit_ == 0 || size <= nodes_.front().size);
     }
-    void offer(FileNode* node) {
+    void offer(FileNode* node, WalkOrder order) {
         if (limit_ == 0) return;
+        Candidate candidate{node->size(), order, {}};
         if (nodes_.size() < limit_) {
-            nodes_.push_back(retainNode(node));
-            std::size_t i = nodes_.size() - 1;
-            while (i > 0) {
-                const std::size_t parent = (i - 1) / 2;
-                if (!(nodes_[i]->size() < nodes_[parent]->size())) break;
-                std::swap(nodes_[i], nodes_[parent]);
-                i = parent;
-            }
+            candidate.node = retainNode(node);
+            nodes_.push_back(std::move(candidate));
+            std::push_heap(nodes_.begin(), nodes_.end(), ranksBefore);
             return;
         }
-        // Equal sizes never displace: among them the first one visited stays.
-        if (node->size() <= nodes_.front()->size()) return;
-        retired_.push_back(std::exchange(nodes_.front(), retainNode(node)));
-        nodeHeapSiftDown(0, nodes_);
+        if (!ranksBefore(candidate, nodes_.front())) return;
+        candidate.node = retainNode(node);
+        std::pop_heap(nodes_.begin(), nodes_.end(), ranksBefore);
+        retired_->push_back(std::move(nodes_.back().node));
+        nodes_.back() = std::move(candidate);
+        std::push_heap(nodes_.begin(), nodes_.end(), ranksBefore);
     }
-    std::vector<NodeRef> take() { return std::move(nodes_); }
+    std::vector<Candidate> take() { return std::move(nodes_); }
 
 private:
     std::size_t limit_;
-    std::vector<NodeRef> nodes_;
-    std::vector<NodeRef>& retired_;
+    std::vector<Candidate> nodes_;
+    std::vector<NodeRef>* retired_;
 };
 
 // Runs `visit` on every popped node, batch by batch under the read lock, until the
@@ -103,55 +118,55 @@ void walkInBatches(WalkStack& stack, const std::stop_token& stop, Visit visit) {
     }
 }
 
-std::vector<NodeRef> finalOrder(BoundedHeap& heap) {
-    FileTreeLock::ReadGuard lock;
-    std::vector<NodeRef> nodes = heap.take();
-    sortBySizeThenName(nodes);
+// The candidates in the final order: size descending, then names by the code points
+// of their canonical composition, then as met in the walk.
+std::vector<NodeRef> finalOrder(std::vector<Candidate> candidates) {
+    struct Keyed {
+        Candidate candidate;
+        std::string name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(candidates.size());
+    {
+        FileTreeLock::ReadGuard lock;
+        for (Candidate& candidate : candidates) {
+            std::string name = canonicalName(candidate.node->name());
+            keyed.push_back({std::move(candidate), std::move(name)});
+        }
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.candidate.size != b.candidate.size) return a.candidate.size > b.candidate.size;
+        if (a.name != b.name) return a.name < b.name;
+        return a.candidate.order < b.candidate.order;
+    });
+    std::vector<NodeRef> nodes;
+    nodes.reserve(keyed.size());
+    for (Keyed& k : keyed) nodes.push_back(std::move(k.candidate.node));
     return nodes;
 }
 
+// One thread's part of a search, on a cache line of its own.
+struct alignas(64) SearchPart {
+    explicit SearchPart(int cap) : heap(cap, retired) {}
+    std::vector<NodeRef> retired;
+    BoundedHeap heap;
+    std::int64_t matches = 0;
+};
+
 } // namespace
 
-void nodeHeapSiftDown(std::size_t start, std::vector<NodeRef>& heap) {
-    std::size_t i = start;
-    const std::size_t count = heap.size();
-    while (true) {
-        std::size_t smallest = i;
-        const std::size_t left = 2 * i + 1, right = 2 * i + 2;
-        if (left < count && heap[left]->size() < heap[smallest]->size()) smallest = left;
-        if (right < count && heap[right]->size() < heap[smallest]->size()) smallest = right;
-        if (smallest == i) return;
-        std::swap(heap[i], heap[smallest]);
-        i = smallest;
-    }
-}
-
 void sortBySizeThenName(std::vector<NodeRef>& nodes) {
-    // Names are compared in canonical composition, each made once; UTF-8 byte order
-    // is the order of the code points.
-    struct Keyed {
-        std::int64_t size;
-        std::string name;
-        NodeRef node;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(nodes.size());
-    for (NodeRef& node : nodes) {
-        const std::int64_t size = node->size();
-        std::string name = canonicalName(node->name());
-        keyed.push_back({size, std::move(name), std::move(node)});
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.size != b.size) return a.size > b.size;
-        return a.name < b.name;
-    });
-    for (std::size_t i = 0; i < keyed.size(); ++i) nodes[i] = std::move(keyed[i].node);
+    std::vector<Candidate> candidates;
+    candidates.reserve(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) candidates.push_back({nodes[i]->size(), i, std::move(nodes[i])});
+    nodes = finalOrder(std::move(candidates));
 }
 
 OutlineWalkResult largestFiles(const NodeRef& root, int limit, std::stop_token stop) {
     OutlineWalkResult result;
     if (!root || limit <= 0) return result;
     BoundedHeap heap(limit, result.retired);
+    WalkOrder order = 0;
     {
         WalkStack stack(root, result.retired);
         walkInBatches(stack, stop, [&](FileNode& node) {
@@ -164,31 +179,53 @@ OutlineWalkResult largestFiles(const NodeRef& root, int limit, std::stop_token s
             switch (node.kind()) {
             case FileNode::Kind::directory: stack.pushChildren(node); break;
             case FileNode::Kind::inaccessible: break;
-            default: heap.offer(&node); break;
+            default: heap.offer(&node, order++); break;
             }
         });
     }
-    result.nodes = finalOrder(heap);
+    result.nodes = finalOrder(heap.take());
     return result;
 }
 
 OutlineSearchResult searchNodesByName(std::string_view query, const NodeRef& root, int cap,
-                                      const TextFolding* folding, std::stop_token stop) {
+                                      const TextFolding* folding, std::stop_token stop, const WalkSpread& spread) {
     OutlineSearchResult result;
     const OutlineNameMatcher matcher(query, folding);
     if (!root || matcher.query().empty()) return result;
-    BoundedHeap heap(cap, result.retired);
-    {
-        WalkStack stack(root, result.retired);
-        walkInBatches(stack, stop, [&](FileNode& node) {
-            if (&node != root.get() && matcher.matches(node.name())) {
-                ++result.totalMatches;
-                heap.offer(&node);
-            }
-            stack.pushChildren(node);
-        });
+    std::deque<SearchPart> parts; // in place: each heap refers to its part's list
+    for (unsigned i = 0; i < spread.resolvedThreads(); ++i) parts.emplace_back(cap);
+    const FileNode* const rootNode = root.get();
+    // Whatever the threads gathered counts, also when the walk stopped or failed.
+    auto gather = [&] {
+        std::vector<Candidate> found;
+        for (SearchPart& part : parts) {
+            result.totalMatches += part.matches;
+            std::vector<Candidate> kept = part.heap.take();
+            std::move(kept.begin(), kept.end(), std::back_inserter(found));
+            std::move(part.retired.begin(), part.retired.end(), std::back_inserter(result.retired));
+        }
+        // The first `cap` of every thread's first `cap` are the first `cap` of all.
+        const std::size_t limit = static_cast<std::size_t>(std::max(cap, 0));
+        if (found.size() > limit) {
+            std::nth_element(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(limit), found.end(), ranksBefore);
+            for (std::size_t i = limit; i < found.size(); ++i) result.retired.push_back(std::move(found[i].node));
+            found.resize(limit);
+        }
+        result.nodes = finalOrder(std::move(found));
+    };
+    try {
+        walkTreeInParallel(root, std::move(stop), result.retired, FileTreeLock::shared(), spread,
+                           [&](unsigned thread, FileNode& node, WalkOrder order) {
+                               if (&node == rootNode || !matcher.matches(node.name())) return;
+                               SearchPart& part = parts[thread];
+                               ++part.matches;
+                               part.heap.offer(&node, order);
+                           });
+    } catch (...) {
+        gather();
+        throw;
     }
-    result.nodes = finalOrder(heap);
+    gather();
     return result;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The two walks behind the outline's flat lists: the largest files below a folder,
-// and the nodes whose names contain a query. They run on background threads and read
-// the tree under the tree lock's read lock, taken anew for each batch of at most
-// `kOutlineWalkBatch` nodes, so that a tree edit on the GUI thread waits one batch at
-// most; a stop request is honoured between batches, and the walk then returns what it
-// had gathered.
+// and the nodes whose names contain a query, the latter spread over threads
+// (ParallelTreeWalk.h). They run on background threads and read the tree under the
+// tree lock's read lock, taken anew for each batch of at most `kOutlineWalkBatch`
+// nodes, so that a tree edit on the GUI thread waits one batch at most; a stop
+// request is honoured between batches, and the walk then returns what it had
+// gathered.
 
 #include "outline/OutlineNameMatcher.h"
 #include "scanner/FileNode.h"
+#include "scanner/ParallelTreeWalk.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +19,11 @@
 
 namespace plenwick {
 
-inline constexpr std::size_t kOutlineWalkBatch = 8192;
+inline constexpr std::size_t kOutlineWalkBatch = kTreeWalkBatch;
 
 struct OutlineWalkResult {
     // Largest first; equal sizes by name (code points of the composed form, so "B"
-    // before "a").
+    // before "a"), then as the walk by one thread meets them.
     std::vector<NodeRef> nodes;
     // References the walk let go of that may be the last ones to nodes a tree edit
     // detached meanwhile. Whoever takes the result releases them on the GUI thread,
@@ -41,17 +43,17 @@ struct OutlineSearchResult : OutlineWalkResult {
 OutlineWalkResult largestFiles(const NodeRef& root, int limit, std::stop_token stop = {});
 
 // The nodes below `root` (never the root itself) whose names match `query` (see
-// OutlineNameMatcher; `folding` serves queries that are not ASCII), at most `cap` of
-// them, the largest, and the count of all matches. A query of white space only finds
-// nothing, without walking.
+// OutlineNameMatcher; `folding` serves queries that are not ASCII, from several
+// threads at once), at most `cap` of them, the largest (of equal sizes those the
+// walk by one thread meets first), and the count of all matches. The result does
+// not depend on `spread`. A query of white space only finds nothing, without walking.
 OutlineSearchResult searchNodesByName(std::string_view query, const NodeRef& root, int cap,
-                                      const TextFolding* folding = nullptr, std::stop_token stop = {});
+                                      const TextFolding* folding = nullptr, std::stop_token stop = {},
+                                      const WalkSpread& spread = {});
 
 // The final order of both walks: size descending, then names by the code points of
-// their canonical composition (so both spellings of "é" sort together).
+// their canonical composition (so both spellings of "é" sort together), then as
+// given. Takes the tree's read lock.
 void sortBySizeThenName(std::vector<NodeRef>& nodes);
-
-// Restores the min-heap on size (element 0 the smallest) below `start`.
-void nodeHeapSiftDown(std::size_t start, std::vector<NodeRef>& heap);
 
 } // namespace plenwick

@@ -38,7 +38,10 @@ FileTreeLock& FileTreeLock::shared() {
 
 void FileTreeLock::lockRead() noexcept { check(pthread_rwlock_rdlock(lock_), "read lock"); }
 void FileTreeLock::unlockRead() noexcept { check(pthread_rwlock_unlock(lock_), "read unlock"); }
-void FileTreeLock::lockWrite() noexcept { check(pthread_rwlock_wrlock(lock_), "write lock"); }
+void FileTreeLock::lockWrite() noexcept {
+    check(pthread_rwlock_wrlock(lock_), "write lock");
+    ++writes_;
+}
 void FileTreeLock::unlockWrite() noexcept { check(pthread_rwlock_unlock(lock_), "write unlock"); }
 
 } // namespace plenwick

@@ -22,6 +22,11 @@ public:
     void lockWrite() noexcept;
     void unlockWrite() noexcept;
 
+    // How many times the write lock was taken so far: a reader that sees the same
+    // count under two holds of the read lock knows the tree did not change between
+    // them. Read it under the read (or write) lock.
+    unsigned long long writes() const noexcept { return writes_; }
+
     class ReadGuard {
     public:
         explicit ReadGuard(FileTreeLock& lock = shared()) noexcept : lock_(lock) { lock_.lockRead(); }
@@ -43,6 +48,7 @@ public:
 
 private:
     pthread_rwlock_t* lock_;
+    unsigned long long writes_ = 0;
 };
 
 } // namespace plenwick

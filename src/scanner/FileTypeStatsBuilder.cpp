@@ -8,24 +8,41 @@
 namespace plenwick {
 namespace {
 
-// Totals per extension. Extensions of up to 16 bytes (nearly all) are packed into
-// two words and found in a small open-addressing table; longer ones go to a map.
+using Entry = FileTypeStatsBuilder::Entry;
+
+// Totals per extension, of one thread's part of a walk. Extensions of up to 16 bytes
+// (nearly all) are packed into two words and found in a small open-addressing table;
+// longer ones go to a map. Each total remembers the place in the walk of the node
+// that started it, whose kind gave it its category, so that merged totals take the
+// category the first node in the whole walk gives.
 class Totals {
 public:
     Totals() : slots_(64) {}
 
-    void add(const FileNode& node) {
+    void add(const FileNode& node, WalkOrder order) {
         const std::string_view ext = fileExtensionView(node.name(), buffer_);
-        FileTypeStatsBuilder::Entry& entry =
-            ext.size() <= sizeof(Key::bytes) ? shortEntry(ext, node.kind()) : longEntry(ext, node.kind());
+        const auto category = [&] { return categoryFor(node.kind(), ext); };
+        Entry& entry = ext.size() <= sizeof(Key::bytes) ? shortTotal(keyOf(ext), ext, order, category).entry
+                                                        : longTotal(ext, order, category).entry;
         entry.size += node.size();
         entry.count += node.fileCount();
     }
 
+    // Adds `other`'s totals to these.
+    void absorb(const Totals& other) {
+        for (const ShortRecord& record : other.short_) {
+            const Total& more = record.total;
+            merge(shortTotal(record.key, record.ext, more.first, [&] { return more.entry.category; }), more);
+        }
+        for (const auto& [ext, more] : other.long_)
+            merge(longTotal(ext, more.first, [&] { return more.entry.category; }), more);
+    }
+
     FileTypeStatsBuilder::Entries take() {
-        FileTypeStatsBuilder::Entries entries = std::move(long_);
-        entries.reserve(entries.size() + short_.size());
-        for (auto& [key, entry] : short_) entries.emplace(std::move(key), entry);
+        FileTypeStatsBuilder::Entries entries;
+        entries.reserve(long_.size() + short_.size());
+        for (auto& [ext, total] : long_) entries.emplace(ext, total.entry);
+        for (ShortRecord& record : short_) entries.emplace(std::move(record.ext), record.total.entry);
         return entries;
     }
 
@@ -39,6 +56,22 @@ private:
         Key key;
         std::int32_t index = -1; // into short_, -1 when free
     };
+    struct Total {
+        Entry entry;
+        WalkOrder first = 0; // the node that started it
+    };
+    struct ShortRecord {
+        Key key;
+        std::string ext;
+        Total total;
+    };
+
+    static Key keyOf(std::string_view ext) noexcept {
+        Key key;
+        if (!ext.empty()) std::memcpy(key.bytes, ext.data(), ext.size());
+        key.length = static_cast<std::uint32_t>(ext.size());
+        return key;
+    }
 
     static std::size_t hash(const Key& k) noexcept {
         std::uint64_t h = (k.bytes[0] ^ k.length) * 0x9E3779B97F4A7C15ULL;
@@ -46,23 +79,31 @@ private:
         return static_cast<std::size_t>(h ^ (h >> 32));
     }
 
-    FileTypeStatsBuilder::Entry& shortEntry(std::string_view ext, FileNode::Kind kind) {
-        Key key;
-        if (!ext.empty()) std::memcpy(key.bytes, ext.data(), ext.size());
-        key.length = static_cast<std::uint32_t>(ext.size());
+    static void merge(Total& into, const Total& more) {
+        into.entry.size += more.entry.size;
+        into.entry.count += more.entry.count;
+        if (more.first < into.first) {
+            into.first = more.first;
+            into.entry.category = more.entry.category;
+        }
+    }
+
+    // The total of `ext`, made empty when there is none yet, started at `order` in
+    // the category `startCategory()` gives.
+    template <class Category>
+    Total& shortTotal(const Key& key, std::string_view ext, WalkOrder order, const Category& startCategory) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.index >= 0) {
-                if (slot.key == key) return short_[static_cast<std::size_t>(slot.index)].second;
+                if (slot.key == key) return short_[static_cast<std::size_t>(slot.index)].total;
                 continue;
             }
             slot.key = key;
             slot.index = static_cast<std::int32_t>(short_.size());
-            short_.emplace_back(std::string(ext), FileTypeStatsBuilder::Entry{0, 0, categoryFor(kind, ext)});
-            auto& entry = short_.back().second;
+            short_.push_back({key, std::string(ext), {{0, 0, startCategory()}, order}});
             if (short_.size() * 2 > slots_.size()) grow();
-            return entry;
+            return short_.back().total;
         }
     }
 
@@ -78,84 +119,54 @@ private:
         }
     }
 
-    FileTypeStatsBuilder::Entry& longEntry(std::string_view ext, FileNode::Kind kind) {
+    template <class Category>
+    Total& longTotal(std::string_view ext, WalkOrder order, const Category& startCategory) {
         auto it = long_.find(ext);
-        if (it == long_.end())
-            it = long_.emplace(std::string(ext), FileTypeStatsBuilder::Entry{0, 0, categoryFor(kind, ext)}).first;
+        if (it == long_.end()) it = long_.emplace(std::string(ext), Total{{0, 0, startCategory()}, order}).first;
         return it->second;
     }
 
     std::vector<Slot> slots_;
-    std::vector<std::pair<std::string, FileTypeStatsBuilder::Entry>> short_;
-    FileTypeStatsBuilder::Entries long_;
+    std::vector<ShortRecord> short_;
+    StringMap<Total> long_;
     ExtensionBuffer buffer_;
+};
+
+// One thread's totals, on a cache line of its own.
+struct alignas(64) ThreadTotals {
+    Totals totals;
 };
 
 } // namespace
 
 std::optional<FileTypeStatsBuilder::Entries> FileTypeStatsBuilder::collect(const NodeRef& root, std::stop_token stop,
                                                                            std::vector<NodeRef>& heldNodes,
-                                                                           FileTreeLock& lock) {
-    Totals totals;
-    if (!root) return totals.take();
-
-    // Nodes still to visit. Those below `owned` are held by a reference of ours, taken
-    // when they outlived a batch; the rest were pushed during the current batch, under
-    // the lock, and are kept alive by their parent.
-    std::vector<FileNode*> stack;
-    stack.push_back(retainNode(root.get()).release());
-    std::size_t owned = 1;
-
-    while (!stack.empty()) {
-        if (stop.stop_requested()) {
-            for (FileNode* node : stack) heldNodes.emplace_back(node);
-            return std::nullopt;
+                                                                           FileTreeLock& lock,
+                                                                           const WalkSpread& spread) {
+    std::vector<ThreadTotals> threads(spread.resolvedThreads());
+    auto visit = [&threads](unsigned thread, const FileNode& node, WalkOrder order) {
+        switch (node.kind()) {
+        case FileNode::Kind::file:
+        case FileNode::Kind::symlink: threads[thread].totals.add(node, order); break;
+        case FileNode::Kind::package:
+            // A package whose contents were not recorded stands for its files. An empty
+            // one holds no file, and the tree counts none for it.
+            if (node.childCount() == 0 && node.fileCount() > 0) threads[thread].totals.add(node, order);
+            break;
+        case FileNode::Kind::directory:
+        case FileNode::Kind::inaccessible: break;
         }
-        FileTreeLock::ReadGuard guard(lock);
-        for (std::size_t handled = 0; handled < batchSize && !stack.empty(); ++handled) {
-            FileNode* node = stack.back();
-            stack.pop_back();
-            if (stack.size() < owned) {
-                owned = stack.size();
-                heldNodes.emplace_back(node); // adopts our reference
-            }
-            switch (node->kind()) {
-            case FileNode::Kind::file:
-            case FileNode::Kind::symlink:
-                totals.add(*node);
-                break;
-            case FileNode::Kind::package:
-                if (node->childCount() == 0) {
-                    // Its contents were not recorded: it stands for its files. An
-                    // empty one holds no file, and the tree counts none for it.
-                    if (node->fileCount() > 0) totals.add(*node);
-                    break;
-                }
-                [[fallthrough]];
-            case FileNode::Kind::directory:
-                for (const NodeRef& child : node->children()) {
-                    // The walk is bound by memory latency: start fetching every child
-                    // (its fields and the name after them) before visiting the first.
-                    __builtin_prefetch(child.get());
-                    __builtin_prefetch(reinterpret_cast<const char*>(child.get()) + sizeof(FileNode));
-                    stack.push_back(child.get());
-                }
-                break;
-            case FileNode::Kind::inaccessible:
-                break;
-            }
-        }
-        // The tree may change once the lock is released: keep what is left alive.
-        for (std::size_t i = owned; i < stack.size(); ++i) stack[i]->retain();
-        owned = stack.size();
-    }
-    return totals.take();
+    };
+    if (!walkTreeInParallel(root, std::move(stop), heldNodes, lock, spread, visit)) return std::nullopt;
+    for (std::size_t i = 1; i < threads.size(); ++i) threads[0].totals.absorb(threads[i].totals);
+    return threads[0].totals.take();
 }
 
 std::optional<FileTypeStatsBuilder::Entries> FileTypeStatsBuilder::collect(const NodeRef& root, std::stop_token stop,
-                                                                           FileTreeLock& lock) {
+                                                                           FileTreeLock& lock,
+                                                                           const WalkSpread& spread) {
     std::vector<NodeRef> held;
-    return collect(root, std::move(stop), held, lock);
+    return collect(root, std::move(stop), held, lock, spread);
 }
 
 std::vector<FileTypeStat> FileTypeStatsBuilder::makeStats(const Entries& entries) {

@@ -1,5 +1,6 @@
 // The flat lists' walks: the largest files, the name search with its folding rules,
-// caps and totals, cancellation between batches, and a tree edit between batches.
+// caps and totals, the same search over several threads, cancellation between
+// batches, and a tree edit between batches.
 
 #include "OutlineTestTree.h"
 #include "outline/OutlineWalks.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -191,6 +193,89 @@ TEST(OutlineWalkCancelTest, AnEditBetweenBatchesLeavesDetachedNodesAliveUntilThe
     for (const NodeRef& n : r.retired) held |= n.get() == doomed;
     EXPECT_TRUE(held);
     EXPECT_EQ(doomed->parent(), nullptr);
+}
+
+// A tree of folders holding names in both spellings of "ä", in either case and
+// in none, with few distinct sizes, so that the cap cuts through runs of equal
+// sizes and equal names.
+NodeRef searchTree() {
+    static const char* const names[] = {"cache", "Cache.db", "c\u00e4che", "CA\u0308CHE.tmp", "cachet", "other", "C\u00c4CHE"};
+    std::vector<NodeRef> folders;
+    for (int f = 0; f < 60; ++f) {
+        std::vector<NodeRef> files;
+        for (int i = 0; i < 5 + f % 13; ++i) files.push_back(file(names[(f + i) % 7], (f * 31 + i * 7) % 5));
+        if (f % 9 == 0) files.push_back(dir("cache", {file("cache", 3), file("x", 1)}));
+        folders.push_back(dir(f % 4 ? "d" + std::to_string(f) : "cache-" + std::to_string(f), std::move(files)));
+    }
+    return dir("/cache", std::move(folders));
+}
+
+std::vector<const FileNode*> nodesOf(const OutlineSearchResult& r) {
+    std::vector<const FileNode*> nodes;
+    for (const NodeRef& n : r.nodes) nodes.push_back(n.get());
+    return nodes;
+}
+
+TEST(OutlineSearchTest, ThreadsFindWhatOneThreadFindsInTheSameOrder) {
+    const NodeRef root = searchTree();
+    const UnicodeTextFolding folding;
+    for (const char* query : {"cache", "C\u00e4", "c\u00c4CHE"}) {
+        for (const int cap : {1, 7, 40, 2000}) {
+            const OutlineSearchResult serial = searchNodesByName(query, root, cap, &folding, {}, {1});
+            ASSERT_GT(serial.totalMatches, 40) << query;
+            for (const std::size_t pieceNodes : {1, 6, 50}) {
+                for (const unsigned threads : {2u, 8u}) {
+                    const OutlineSearchResult parallel =
+                        searchNodesByName(query, root, cap, &folding, {}, {threads, pieceNodes, 8, 0});
+                    EXPECT_EQ(nodesOf(parallel), nodesOf(serial))
+                        << query << ", cap " << cap << ", pieces of " << pieceNodes << ", " << threads << " threads";
+                    EXPECT_EQ(parallel.totalMatches, serial.totalMatches);
+                }
+            }
+        }
+    }
+    // Of equal sizes and names, the one met first (in the folder stored last) comes first.
+    const OutlineSearchResult r = searchNodesByName("other", root, 2000, &folding, {}, {8, 1, 8, 0});
+    std::vector<std::ptrdiff_t> folders;
+    for (const NodeRef& n : r.nodes)
+        if (n->size() == r.nodes.front()->size()) folders.push_back(root->indexOfChild(n->parent()));
+    ASSERT_GE(folders.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(folders.rbegin(), folders.rend()));
+}
+
+TEST(OutlineWalkCancelTest, AStopAmongThreadsKeepsTheBestOfWhatWasFound) {
+    const NodeRef root = searchTree();
+    std::stop_source before;
+    before.request_stop();
+    for (const unsigned threads : {1u, 4u}) {
+        const OutlineSearchResult r = searchNodesByName("\u00c4", root, 10, nullptr, before.get_token(), {threads, 1, 8, 0});
+        EXPECT_TRUE(r.nodes.empty());
+        EXPECT_EQ(r.totalMatches, 0);
+    }
+
+    // A stop asked for by a fold midway: each thread ends at its next batch (pieces of
+    // a few nodes here), and what they found is kept in the final order.
+    HookedFolding folding;
+    std::stop_source later;
+    std::atomic<int> folds = 0;
+    folding.onFold = [&] {
+        if (++folds == 30) later.request_stop();
+    };
+    OutlineSearchResult r = searchNodesByName("C\u00e4che", root, 5, &folding, later.get_token(), {4, 3, 8, 0});
+    EXPECT_TRUE(later.stop_requested());
+    EXPECT_GT(r.totalMatches, 0);
+    EXPECT_LT(r.totalMatches, searchNodesByName("C\u00e4che", root, 5, &folding, {}, {1}).totalMatches);
+    EXPECT_EQ(r.nodes.size(), std::min<std::size_t>(5, static_cast<std::size_t>(r.totalMatches)));
+    for (std::size_t i = 1; i < r.nodes.size(); ++i) EXPECT_GE(r.nodes[i - 1]->size(), r.nodes[i]->size());
+    // Every reference the walk took comes back.
+    r = {};
+    std::vector<const FileNode*> stack{root.get()};
+    while (!stack.empty()) {
+        const FileNode* node = stack.back();
+        stack.pop_back();
+        ASSERT_EQ(node->refCount(), 1u) << node->name();
+        for (const NodeRef& c : node->children()) stack.push_back(c.get());
+    }
 }
 
 } // namespace

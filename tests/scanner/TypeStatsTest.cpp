@@ -232,3 +232,61 @@ TEST(TypeStats, TreeEditsBetweenBatchesAreSafe) {
     ASSERT_TRUE(entries);
     EXPECT_LE(entries->at("dat").count, 64 * 2000);
 }
+
+// The totals spread over threads equal one thread's, whatever the pieces: on a scanned
+// tree with hard links, links, packages and empty folders, and on one where an
+// extension's first file decides its category.
+TEST(TypeStats, ThreadsAddUpToTheTotalsOfOneThread) {
+    test::TempTree t;
+    for (int d = 0; d < 12; ++d) {
+        const std::string dir = "d" + std::to_string(d);
+        t.dir(dir);
+        t.dir(dir + "/empty");
+        t.dir(dir + "/Thing.app");
+        t.file(dir + "/Thing.app/run", 300);
+        for (int i = 0; i < 20 + d * 9; ++i) t.file(dir + "/f" + std::to_string(i) + (i % 3 ? ".txt" : ".JPG"), 10 * i);
+        t.hardlink(t.path(dir + "/f1.txt"), t.path(dir + "/again-" + std::to_string(d) + ".txt"));
+        t.symlink("f1.txt", dir + "/link.lnk");
+        t.file(dir + "/lib.so.1." + std::to_string(d), 4000);
+    }
+    t.dir("Notes.rtfd");
+    t.file("Notes.rtfd/text.rtf", 5000);
+
+    for (const bool packages : {true, false}) {
+        ScanOptions options;
+        options.descendIntoPackages = packages;
+        NodeRef root = DiskScanner::scanQuietly(t.root(), options);
+        const auto serial = FileTypeStatsBuilder::collect(root, {}, FileTreeLock::shared(), {1});
+        ASSERT_TRUE(serial);
+        for (const std::size_t pieceNodes : {1, 7, 60, 400}) {
+            const auto parallel = FileTypeStatsBuilder::collect(root, {}, FileTreeLock::shared(), {4, pieceNodes, 8, 0});
+            ASSERT_TRUE(parallel);
+            EXPECT_EQ(*parallel, *serial) << "pieces of " << pieceNodes;
+        }
+        EXPECT_EQ(FileTypeStatsBuilder::makeStats(*FileTypeStatsBuilder::collect(root)),
+                  FileTypeStatsBuilder::makeStats(*serial));
+    }
+
+    // "foo" is other for a file and a folder for a package: the first one met (the
+    // walk visits the last child first) gives the category, also when the threads
+    // that meet either first are others (a large folder keeps the first busy).
+    for (const bool packageFirst : {true, false}) {
+        std::vector<NodeRef> children;
+        for (int i = 0; i < 200; ++i) children.push_back(folder("d" + std::to_string(i), {file("x.foo", 1), file("y", 1)}));
+        NodeRef package = FileNode::make("P.foo", Kind::package, 5, 5, 2, 0);
+        if (packageFirst) children.push_back(package);
+        else children.insert(children.begin(), package);
+        std::vector<NodeRef> many;
+        for (int i = 0; i < 20000; ++i) many.push_back(file("z.dat", 1));
+        children.push_back(folder("many", std::move(many)));
+        NodeRef tree = folder("/scan", std::move(children));
+        const FileCategory expected = packageFirst ? FileCategory::folder : FileCategory::other;
+        EXPECT_EQ(FileTypeStatsBuilder::collect(tree, {}, FileTreeLock::shared(), {1})->at("foo").category, expected);
+        for (int run = 0; run < 5; ++run) {
+            for (const std::size_t pieceNodes : {1, 3, 10, 400}) {
+                const auto entries = FileTypeStatsBuilder::collect(tree, {}, FileTreeLock::shared(), {8, pieceNodes, 8, 0});
+                EXPECT_EQ(entries->at("foo"), (FileTypeStatsBuilder::Entry{205, 202, expected})) << pieceNodes;
+            }
+        }
+    }
+}

@@ -10,7 +10,7 @@ using namespace plenwick;
 
 namespace {
 
-constexpr std::string_view recordedMountInfo =
+constexpr std::string_view recordedVolumeMounts =
     "22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
     "23 22 0:5 / /proc rw,nosuid - proc proc rw\n"
     "24 22 259:1 / /boot/efi rw,relatime shared:2 - vfat /dev/nvme0n1p1 rw,fmask=0077\n"
@@ -65,7 +65,7 @@ VolumeSystem recordedSystem() {
         return it == map.end() ? std::nullopt : std::optional(it->second);
     };
     VolumeSystem s;
-    s.mounts = [] { return parseMountInfo(recordedMountInfo); };
+    s.mounts = [] { return parseMountInfo(recordedVolumeMounts); };
     s.space = [=](const std::string& p) { return find(spaces, p); };
     s.readFile = [=](const std::string& p) { return find(files, p); };
     s.realPath = [=](const std::string& p) -> std::optional<std::string> {
@@ -92,7 +92,7 @@ std::vector<std::string> urls(const std::vector<VolumeInfo>& volumes) {
 } // namespace
 
 TEST(MountTable, ParsesEscapesBindMountsAndNetworkMounts) {
-    const auto mounts = parseMountInfo(recordedMountInfo);
+    const auto mounts = parseMountInfo(recordedVolumeMounts);
     ASSERT_EQ(mounts.size(), 14u);
     EXPECT_EQ(mounts[4].path, "/media/me/My Backup");
     EXPECT_EQ(mounts[3].root, "/@home");

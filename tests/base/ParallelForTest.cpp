@@ -1,6 +1,6 @@
-// The parallel loop under the cushion renderer: every index once, and a throwing
-// body stops the loop without leaving a pool thread inside it.
-#include "charts/ParallelFor.h"
+// The parallel loop under the cushion renderer and the tree walks: every index once,
+// and a throwing body stops the loop without leaving a pool thread inside it.
+#include "base/ParallelFor.h"
 
 #include <gtest/gtest.h>
 

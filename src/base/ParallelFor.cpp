@@ -1,4 +1,4 @@
-#include "charts/ParallelFor.h"
+#include "base/ParallelFor.h"
 
 #include "base/ProcessorCount.h"
 

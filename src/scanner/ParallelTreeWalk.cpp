@@ -1,0 +1,145 @@
+#include "scanner/ParallelTreeWalk.h"
+
+#include "base/ProcessorCount.h"
+
+#include <algorithm>
+
+namespace plenwick {
+
+unsigned WalkSpread::resolvedThreads() const noexcept { return threads > 0 ? threads : availableProcessors(); }
+
+namespace {
+
+// What the cut needs of a child: its weight, and whether it has children.
+struct ChildWeight {
+    std::size_t weight;
+    bool holdsChildren;
+};
+
+ChildWeight childWeight(const FileNode& child) noexcept { return {pieceWeight(child), child.childCount() > 0}; }
+
+// A folder being cut, with how many of its children (from the first) are still to
+// be handled; its piece of its own holds it. The children of a large folder are
+// weighed at once on every thread, each one bit for having children and 31 for its
+// weight; those of others as the cut comes to them.
+struct Frame {
+    FileNode* node;
+    std::size_t left;
+    std::vector<std::uint32_t> weights;
+
+    ChildWeight weightOf(std::size_t i) const noexcept {
+        if (weights.empty()) return childWeight(*node->children()[i]);
+        return {weights[i] & 0x7FFFFFFFu, (weights[i] >> 31) != 0};
+    }
+};
+
+// A folder with this many children or more is weighed on every thread.
+constexpr std::size_t kWeighedTogether = 4 * kTreeWalkBatch;
+
+// Called under the read lock, which the threads that help share: the tree cannot
+// change meanwhile.
+Frame frameOf(FileNode* node) {
+    Frame frame{node, node->childCount(), {}};
+    if (frame.left < kWeighedTogether) return frame;
+    frame.weights.resize(frame.left);
+    const auto children = node->children();
+    constexpr std::size_t chunk = 2048;
+    parallelFor((frame.left + chunk - 1) / chunk, [&](std::size_t c) {
+        const std::size_t end = std::min(frame.weights.size(), (c + 1) * chunk);
+        for (std::size_t i = c * chunk; i < end; ++i) {
+            if (i + 16 < end) __builtin_prefetch(children[i + 16].get());
+            const ChildWeight w = childWeight(*children[i]);
+            frame.weights[i] = static_cast<std::uint32_t>(std::min<std::size_t>(w.weight, 0x7FFFFFFFu)) |
+                               (w.holdsChildren ? 0x80000000u : 0u);
+        }
+    });
+    return frame;
+}
+
+} // namespace
+
+bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, FileTreeLock& lock,
+             TreePieces& cut, std::vector<NodeRef>& held) {
+    using Kind = TreePieces::Piece::Kind;
+    std::vector<Frame> frames;
+
+    FileTreeLock::ReadGuard guard(lock);
+    cut.writes = lock.writes();
+    cut.pieces.push_back({root, 0, 0, Kind::alone});
+    frames.push_back(frameOf(root.get()));
+    std::size_t looked = 0; // nodes looked at in this hold of the lock
+    while (!frames.empty()) {
+        if (looked >= kTreeWalkBatch) {
+            lock.unlockRead();
+            looked = 0;
+            const bool stopped = stop.stop_requested();
+            lock.lockRead();
+            if (stopped) {
+                for (TreePieces::Piece& piece : cut.pieces) held.push_back(std::move(piece.node));
+                cut.pieces.clear();
+                return false;
+            }
+            if (lock.writes() != cut.writes) {
+                // The tree changed: what is cut may not fit together any more.
+                for (std::size_t i = 1; i < cut.pieces.size(); ++i) held.push_back(std::move(cut.pieces[i].node));
+                cut.pieces.resize(1);
+                cut.pieces.front().kind = Kind::whole;
+                cut.children.clear();
+                return true;
+            }
+        }
+        Frame& frame = frames.back();
+        if (frame.left == 0) {
+            frames.pop_back();
+            continue;
+        }
+        FileNode* parent = frame.node;
+        const auto children = parent->children();
+        // The children are handled from the last to the first, as the walk visits them.
+        const ChildWeight last = frame.weightOf(frame.left - 1);
+        ++looked;
+        if (last.holdsChildren && last.weight > pieceNodes) {
+            // Too large for one piece: its own visit, then its children cut in turn.
+            FileNode* node = children[frame.left - 1].get();
+            cut.pieces.push_back({retainNode(node), 0, 0, Kind::alone});
+            --frame.left;
+            frames.push_back(frameOf(node)); // `frame` is no more
+            continue;
+        }
+        // A run of smaller children, up to a piece's worth.
+        const std::size_t end = frame.left;
+        std::size_t weight = last.weight;
+        --frame.left;
+        while (frame.left > 0 && looked < kTreeWalkBatch) {
+            // Reading each child is bound by memory latency: fetch those ahead.
+            if (frame.left > 16 && frame.weights.empty()) __builtin_prefetch(children[frame.left - 17].get());
+            const ChildWeight more = frame.weightOf(frame.left - 1);
+            if (weight + more.weight > pieceNodes || (more.holdsChildren && more.weight > pieceNodes)) break;
+            ++looked;
+            weight += more.weight;
+            --frame.left;
+        }
+        const auto begin = static_cast<std::uint32_t>(cut.children.size());
+        for (std::size_t i = frame.left; i < end; ++i) cut.children.push_back(children[i].get());
+        cut.pieces.push_back({retainNode(parent), begin, static_cast<std::uint32_t>(cut.children.size()), Kind::children});
+    }
+    return true;
+}
+
+namespace detail {
+
+void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, PieceStack& stack) {
+    if (lock.writes() == cut.writes) {
+        for (std::uint32_t i = piece.begin; i < piece.end; ++i) stack.push(cut.children[i]);
+        return;
+    }
+    // Compared by address only: a child that left the folder may be gone.
+    std::vector<const FileNode*> were(cut.children.begin() + piece.begin, cut.children.begin() + piece.end);
+    std::sort(were.begin(), were.end());
+    for (const NodeRef& child : piece.node->children())
+        if (std::binary_search(were.begin(), were.end(), child.get())) stack.push(child.get());
+}
+
+} // namespace detail
+
+} // namespace plenwick
