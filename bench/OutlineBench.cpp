@@ -98,13 +98,16 @@ OutlineTimes measureOutline(AppState& state, FileOutlineView& sidebar, int runs)
     if (!largest.nodes.empty()) state.select(largest.nodes.front());
     QApplication::processEvents();
     int resets = 0;
-    QObject::connect(&sidebar.coordinator().model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
+    // Disconnected before `resets` goes out of scope.
+    const QMetaObject::Connection counting =
+        QObject::connect(&sidebar.coordinator().model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
     double slowest = 0;
     for (int i = 0; i < 50; ++i) {
         const auto start = Clock::now();
         sidebar.refresh();
         slowest = std::max(slowest, msSince(start));
     }
+    QObject::disconnect(counting);
     times.reloadMs = slowest;
     times.reloadResets = resets;
 
@@ -112,7 +115,7 @@ OutlineTimes measureOutline(AppState& state, FileOutlineView& sidebar, int runs)
     return times;
 }
 
-WideFolderTimes measureWideFolder(AppState& state, FileOutlineView& sidebar) {
+WideFolderTimes measureWideFolder(AppState& state, FileOutlineView& sidebar, int runs) {
     WideFolderTimes times;
     NodeRef widest;
     for (const NodeRef& child : state.root()->children())
@@ -127,45 +130,55 @@ WideFolderTimes measureWideFolder(AppState& state, FileOutlineView& sidebar) {
     QApplication::processEvents();
     // Each frame: the change, then the rows painted.
     auto frame = [&](auto change) {
-        const auto start = Clock::now();
-        change();
-        table.viewport()->repaint();
-        return msSince(start);
+        return frameMs([&] {
+            change();
+            table.viewport()->repaint();
+        });
     };
-    QModelIndex folder = coordinator.model().indexOf(widest.get());
-    table.collapse(folder);
-    table.scrollTo(folder, QAbstractItemView::PositionAtTop);
-    QApplication::processEvents();
-    times.expandMs = frame([&] { table.expand(folder); });
-    QApplication::processEvents();
-
     QScrollBar* bar = table.verticalScrollBar();
-    const int from = bar->value(), to = std::min(bar->maximum(), from + static_cast<int>(times.rows) * coordinator.rowHeight());
-    frame([&] { bar->setValue(from + 1); }); // warm-up
-    for (int i = 1; i <= 60; ++i)
-        times.scrollMs = std::max(times.scrollMs, frame([&] { bar->setValue(from + (to - from) * i / 60); }));
-
     QHeaderView* header = table.header();
     // A click on a header, then the frame in which the rows take the new order when it
     // was found in the background.
-    auto sortFrames = [&](OutlineColumn column, Qt::SortOrder order, OutlineSort wanted) {
+    auto sortFrames = [&](FrameTimes& frames, OutlineColumn column, Qt::SortOrder order, OutlineSort wanted) {
         // The table passes the click on to the coordinator as it gets to it.
-        double slowest = frame([&] {
+        frames.add(frame([&] {
             header->setSortIndicator(logicalIndex(column), order);
             for (int i = 0; i < 1000 && coordinator.sort() != wanted; ++i) QApplication::processEvents();
-        });
+        }));
         QElapsedTimer waited;
         waited.start();
         while (coordinator.isSortPending() && waited.elapsed() < 30000) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const double ms = frame([] { QApplication::processEvents(); });
-            if (!coordinator.isSortPending()) slowest = std::max(slowest, ms);
+            if (!coordinator.isSortPending()) frames.add(ms);
         }
         QApplication::processEvents();
-        return slowest;
     };
-    times.sortMs = std::max(sortFrames(OutlineColumn::name, Qt::AscendingOrder, {OutlineSortKey::name, true}),
-                            sortFrames(OutlineColumn::size, Qt::DescendingOrder, {}));
+    for (int run = 0; run < runs; ++run) {
+        FrameTimes expand, scroll, sort;
+        QModelIndex folder = coordinator.model().indexOf(widest.get());
+        table.collapse(folder);
+        table.scrollTo(folder, QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        expand.add(frame([&] { table.expand(folder); }));
+        QApplication::processEvents();
+
+        const int from = bar->value(),
+                  to = std::min(bar->maximum(), from + static_cast<int>(times.rows) * coordinator.rowHeight());
+        frame([&] { bar->setValue(from + 1); }); // warm-up
+        for (int i = 1; i <= 60; ++i) scroll.add(frame([&] { bar->setValue(from + (to - from) * i / 60); }));
+        bar->setValue(from);
+        QApplication::processEvents();
+
+        sortFrames(sort, OutlineColumn::name, Qt::AscendingOrder, {OutlineSortKey::name, true});
+        sortFrames(sort, OutlineColumn::items, Qt::DescendingOrder, {OutlineSortKey::items, false});
+        sortFrames(sort, OutlineColumn::modified, Qt::DescendingOrder, {OutlineSortKey::modified, false});
+        sortFrames(sort, OutlineColumn::size, Qt::AscendingOrder, {OutlineSortKey::size, true});
+        sortFrames(sort, OutlineColumn::size, Qt::DescendingOrder, {});
+        times.expand.keepBest(expand);
+        times.scroll.keepBest(scroll);
+        times.sort.keepBest(sort);
+    }
     return times;
 }
 

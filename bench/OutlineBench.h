@@ -3,6 +3,8 @@
 // the flat lists, sorting a large folder by name, an update of the sidebar that
 // changes nothing, how long a tree edit waits for a running walk, and a hover.
 
+#include "FrameTimes.h"
+
 namespace plenwick {
 
 class AppState;
@@ -22,14 +24,17 @@ struct OutlineTimes {
 
 // The widest folder below the root (100,000 files in the wide tree) in the results
 // screen's outline: the frames of opening it, of scrolling through it, and of
-// sorting the tree by name and back by size with it open.
+// sorting the tree by each column and back by size with it open. Each figure is the
+// typical (median) frame, NAME_ms, and the slowest, NAME_max_ms, each frame its best
+// of `runs`.
 struct WideFolderTimes {
-    long long rows = 0;       // wide_rows: its entries
-    double expandMs = 0;      // wide_expand_ms: opened and painted
-    double scrollMs = 0;      // wide_scroll_ms: the slowest of 60 frames scrolling through it
-    double sortMs = 0;        // wide_sort_ms: the slowest frame of sorting by name and back by size
+    long long rows = 0;  // wide_rows: its entries
+    FrameTimes expand;   // wide_expand: opened and painted
+    FrameTimes scroll;   // wide_scroll: 60 frames scrolling through it
+    FrameTimes sort;     // wide_sort: a click on a header, and the frame in which the
+                         // rows take the order found in the background
 };
-WideFolderTimes measureWideFolder(AppState& state, FileOutlineView& sidebar);
+WideFolderTimes measureWideFolder(AppState& state, FileOutlineView& sidebar, int runs = 3);
 
 // `sidebar` is the results screen's outline, on screen.
 OutlineTimes measureOutline(AppState& state, FileOutlineView& sidebar, int runs = 5);

@@ -46,7 +46,8 @@ ProgressFrameTimes measureProgressFrames(AppState& state, qreal scale, int frame
             screenTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - wholeBefore).count());
         }
     }
-    return {median(ringTimes), median(screenTimes)};
+    return {median(ringTimes), ringTimes.empty() ? 0 : *std::max_element(ringTimes.begin(), ringTimes.end()),
+            median(screenTimes)};
 }
 
 } // namespace plenwick::bench

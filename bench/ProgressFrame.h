@@ -14,6 +14,7 @@ namespace bench {
 
 struct ProgressFrameTimes {
     double ringsFrameMs = 0;   // progress_frame_ms: median over the frames
+    double ringsFrameMaxMs = 0; // progress_frame_max_ms: the slowest of them
     double wholeScreenMs = 0;  // the whole screen drawn once, median
 };
 

@@ -1,18 +1,19 @@
 #include "SunburstFrames.h"
 
+#include "FrameTimes.h"
+
 #include "app/AppState.h"
 #include "charts/ChartEnums.h"
+#include "charts/SunburstTransition.h"
 #include "chartviews/SunburstArcsLayer.h"
 #include "chartviews/SunburstView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -20,22 +21,27 @@ namespace plenwick {
 
 namespace {
 
+using bench::FrameTimes;
+using bench::frameMs;
+
+// `frame` played `frames` times in a row, `runs` times over, each frame's best run.
 template <class F>
-double bestMs(int runs, F&& body) {
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-        QApplication::processEvents();
+FrameTimes bestFrames(int runs, int frames, F&& frame) {
+    FrameTimes best;
+    for (int run = 0; run < runs; ++run) {
+        FrameTimes times;
+        for (int i = 0; i < frames; ++i) {
+            times.add(frameMs([&] { frame(i); }));
+            QApplication::processEvents();
+        }
+        best.keepBest(times);
     }
     return best;
 }
 
 } // namespace
 
-std::string sunburstFigures(AppState& state) {
+std::string sunburstFigures(AppState& state, int runs) {
     const NodeRef root = state.focus();
     if (!root) return {};
     SunburstView view(state);
@@ -43,29 +49,40 @@ std::string sunburstFigures(AppState& state) {
     view.show();
     QApplication::processEvents();
 
-    const double paint = bestMs(20, [&] {
+    const FrameTimes paint = bestFrames(runs, 10, [&](int) {
         view.arcsLayer()->invalidate();
         view.repaint();
     });
 
-    // Transitions frame by frame, on a clock the bench sets: a zoom into the largest
-    // folder and back, and a crossfade to another colour mode. The moments run up to
-    // the last moving frame; the settled picture after it is a full repaint.
+    // Transitions as they play, on a clock the bench sets: the frame of the change
+    // (the new scene made, the first picture at its start), a frame every 60th of a
+    // second while it moves, and the frame it settles in. A zoom into the largest
+    // folder and back, and a crossfade to another colour mode and back.
     double now = 0;
     view.setClock([&now] { return now; });
-    double frame = 0;
-    auto frames = [&] {
-        for (double t = 0.02; t < 0.33; t += 0.03) {
-            frame = std::max(frame, bestMs(5, [&] {
-                                 now = t;
-                                 view.arcsLayer()->invalidate();
-                                 view.advanceTransition();
-                                 view.repaint();
-                             }));
-        }
-        now = 1;
-        view.advanceTransition();
+    auto play = [&](auto change) {
+        FrameTimes times;
         now = 0;
+        times.add(frameMs([&] {
+            change();
+            view.repaint();
+        }));
+        QApplication::processEvents();
+        for (int i = 1; i / 60.0 < SunburstTransition::lifetimeSeconds; ++i) {
+            now = i / 60.0;
+            times.add(frameMs([&] {
+                view.advanceTransition();
+                view.repaint();
+            }));
+            QApplication::processEvents();
+        }
+        now = SunburstTransition::lifetimeSeconds;
+        times.add(frameMs([&] {
+            view.advanceTransition();
+            view.repaint();
+        }));
+        QApplication::processEvents();
+        return times;
     };
     NodeRef target;
     for (const NodeRef& child : root->children())
@@ -73,16 +90,21 @@ std::string sunburstFigures(AppState& state) {
             target = child;
             break;
         }
-    if (target) {
-        state.navigate(target);
-        frames();
-        state.goBack();
-        frames();
-    }
     const ColorMode mode = state.colorMode();
-    state.setColorMode(mode == ColorMode::byKind ? ColorMode::byFolder : ColorMode::byKind);
-    frames();
-    state.setColorMode(mode);
+    const ColorMode other = mode == ColorMode::byKind ? ColorMode::byFolder : ColorMode::byKind;
+    FrameTimes zoomIn, zoomOut, fadeOut, fadeBack;
+    for (int run = 0; run < runs; ++run) {
+        if (target) {
+            zoomIn.keepBest(play([&] { state.navigate(target); }));
+            zoomOut.keepBest(play([&] { state.goBack(); }));
+        }
+        fadeOut.keepBest(play([&] { state.setColorMode(other); }));
+        fadeBack.keepBest(play([&] { state.setColorMode(mode); }));
+    }
+    FrameTimes crossfade = fadeOut;
+    crossfade.append(fadeBack);
+    FrameTimes transitions;
+    for (const FrameTimes* times : {&zoomIn, &zoomOut, &crossfade}) transitions.append(*times);
     now = 1;
     view.advanceTransition();
 
@@ -92,12 +114,11 @@ std::string sunburstFigures(AppState& state) {
         items.push_back(child);
         if (items.size() == 2) break;
     }
-    double hover = 0;
+    FrameTimes hover;
     if (!items.empty()) {
-        std::size_t i = 0;
         view.repaint();
-        hover = bestMs(30, [&] {
-            state.setHovered(items[i++ % items.size()]);
+        hover = bestFrames(runs, 10, [&](int i) {
+            state.setHovered(items[static_cast<std::size_t>(i) % items.size()]);
             QApplication::sendPostedEvents();
             QApplication::processEvents();
         });
@@ -105,7 +126,7 @@ std::string sunburstFigures(AppState& state) {
     }
 
     // The same two items hovered by the pointer moving between their arcs.
-    double pointerHover = 0;
+    FrameTimes pointerHover;
     std::vector<QPointF> points;
     const SunburstLayout& layout = *view.scene()->layout;
     const SunburstChartGeometry geometry = view.chartGeometry();
@@ -118,10 +139,9 @@ std::string sunburstFigures(AppState& state) {
         points.push_back(geometry.centre + QPointF(std::sin(angle) * radius, -std::cos(angle) * radius));
     }
     if (!points.empty()) {
-        std::size_t i = 0;
         view.repaint();
-        pointerHover = bestMs(30, [&] {
-            const QPointF at = points[i++ % points.size()];
+        pointerHover = bestFrames(runs, 10, [&](int i) {
+            const QPointF at = points[static_cast<std::size_t>(i) % points.size()];
             QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(&view, &move);
             QApplication::sendPostedEvents();
@@ -131,11 +151,9 @@ std::string sunburstFigures(AppState& state) {
         QApplication::sendEvent(&view, &leave);
     }
 
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "sunburst_paint_ms=%.2f sunburst_frame_ms=%.2f sunburst_hover_ms=%.2f sunburst_pointer_hover_ms=%.2f", paint,
-                  frame, hover, pointerHover);
-    return line;
+    return paint.keys("sunburst_paint") + ' ' + transitions.keys("sunburst_frame") + ' ' + zoomIn.keys("sunburst_zoom_in") +
+           ' ' + zoomOut.keys("sunburst_zoom_out") + ' ' + crossfade.keys("sunburst_crossfade") + ' ' +
+           hover.keys("sunburst_hover") + ' ' + pointerHover.keys("sunburst_pointer_hover");
 }
 
 } // namespace plenwick

@@ -1,5 +1,7 @@
 #include "TreemapBench.h"
 
+#include "FrameTimes.h"
+
 #include "app/AppState.h"
 #include "chartviews/TreemapModel.h"
 #include "chartviews/TreemapStatusBar.h"
@@ -44,11 +46,6 @@ double untilPainted(TreemapView& view, const std::function<void()>& trigger) {
     return ms;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
 // The smallest folder among the root's children that has something to draw.
 NodeRef smallFolder(const AppState& state) {
     NodeRef best;
@@ -69,7 +66,7 @@ std::string treemapFigures(AppState& state, int runs) {
     state.navigate(small);
     untilPainted(view, [&] { view.show(); });
 
-    double pipeline = -1, resize = -1, hover = -1;
+    double pipeline = -1, resize = -1;
     auto keepBest = [](double& best, double value) {
         if (value >= 0 && (best < 0 || value < best)) best = value;
     };
@@ -91,27 +88,27 @@ std::string treemapFigures(AppState& state, int runs) {
         keepBest(resize, untilPainted(view, [&] { clock.advance(TreemapModel::resizePause); }));
     }
     QWidget* chart = view.chart();
+    FrameTimes hover;
     for (int run = 0; run < runs; ++run) {
         // Pointer moves across the chart, each painted before the next.
-        std::vector<double> moves;
+        FrameTimes moves;
         for (int i = 0; i < 300; ++i) {
             const QPointF at((i * 397) % chart->width() + 0.5, (i * 211) % chart->height() + 0.5);
-            QElapsedTimer timer;
-            timer.start();
-            QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(chart, &move);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-            moves.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            moves.add(frameMs([&] {
+                QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(chart, &move);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            }));
         }
-        keepBest(hover, median(moves));
+        hover.keepBest(moves);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(chart, &leave);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
     char text[256];
-    std::snprintf(text, sizeof text, "treemap_pipeline_ms=%.1f treemap_resize_ms=%.1f treemap_hover_ms=%.3f treemap_cells=%zu",
-                  pipeline, resize, hover, cells);
+    std::snprintf(text, sizeof text, "treemap_pipeline_ms=%.1f treemap_resize_ms=%.1f %s treemap_cells=%zu", pipeline,
+                  resize, hover.keys("treemap_hover", 3).c_str(), cells);
     return text;
 }
 

@@ -1,8 +1,9 @@
 // plenwick-ui-bench [PATH]: scans PATH (default: the benchmarks' 1,000,000-file tree)
 // into a real main window offscreen at 1280×820 and prints one line of key=value
-// timings:
-//   progress_frame_ms       one frame of the scan rings' animation in the 1280×820
-//                           scan-progress screen (median; measured before the scan)
+// timings. A figure of frames is printed as the typical (median) frame, NAME_ms, and
+// the slowest, NAME_max_ms.
+//   progress_frame_ms       the frames of the scan rings' animation in the 1280×820
+//                           scan-progress screen (measured before the scan)
 //   results_first_paint_ms  from the moment the finished scan reaches the state to
 //                           the results screen built, laid out and painted
 //   sunburst_*_ms           the sunburst's repaint, transition frame and hover, set in
@@ -11,7 +12,7 @@
 //   largest_ms, search_ms, search_nonascii_ms, sort_100k_ms, outline_reload_ms,
 //   writer_wait_ms, outline_hover_ms
 //                           the outline list (OutlineBench.h)
-//   wide_rows, wide_expand_ms, wide_scroll_ms, wide_sort_ms
+//   wide_rows, wide_expand_ms, wide_scroll_ms, wide_sort_ms (frames)
 //                           the widest folder below the root in the outline (OutlineBench.h)
 //   treemap_*               the treemap view on the same tree (TreemapBench.h)
 
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
 
     // The progress screen's frames, while nothing else runs.
     bench::measureProgressFrames(state, 1.0, 30); // warm-up: fonts, glyphs, caches
-    const double progressFrameMs = bench::measureProgressFrames(state).ringsFrameMs;
+    const bench::ProgressFrameTimes progress = bench::measureProgressFrames(state);
 
     const auto start = std::chrono::steady_clock::now();
     state.startScan(path);
@@ -107,12 +108,13 @@ int main(int argc, char** argv) {
     const double outlineHoverMs = bench::measureOutlineHover(state);
     const std::string sunburst = sunburstFigures(state);
     const std::string treemap = bench::treemapFigures(state, 5);
-    std::printf("progress_frame_ms=%.2f results_first_paint_ms=%.1f %s scan_s=%.2f files=%lld largest_ms=%.1f "
+    std::printf("progress_frame_ms=%.2f progress_frame_max_ms=%.2f results_first_paint_ms=%.1f %s scan_s=%.2f files=%lld largest_ms=%.1f "
                 "search_ms=%.1f search_nonascii_ms=%.1f sort_100k_ms=%.1f outline_reload_ms=%.2f writer_wait_ms=%.1f "
-                "outline_hover_ms=%.3f wide_rows=%lld wide_expand_ms=%.1f wide_scroll_ms=%.2f wide_sort_ms=%.1f %s\n",
-                progressFrameMs, firstPaintMs, sunburst.c_str(), scanSeconds,
+                "outline_hover_ms=%.3f wide_rows=%lld %s %s %s %s\n",
+                progress.ringsFrameMs, progress.ringsFrameMaxMs, firstPaintMs, sunburst.c_str(), scanSeconds,
                 static_cast<long long>(state.root()->fileCount()), outline.largestMs, outline.searchMs,
                 outline.searchNonASCIIMs, outline.sort100kMs, outline.reloadMs, outline.writerWaitMs, outlineHoverMs,
-                wide.rows, wide.expandMs, wide.scrollMs, wide.sortMs, treemap.c_str());
+                wide.rows, wide.expand.keys("wide_expand").c_str(), wide.scroll.keys("wide_scroll").c_str(),
+                wide.sort.keys("wide_sort").c_str(), treemap.c_str());
     return 0;
 }

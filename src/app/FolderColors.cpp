@@ -1,5 +1,6 @@
 #include "app/FolderColors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -20,18 +21,11 @@ RGB folderSlotColor(int slot) {
 
 } // namespace
 
-void ChildSlots::assign(std::span<const NodeRef> children) {
-    std::size_t capacity = 16;
-    while (capacity < children.size() * 2) capacity *= 2;  // at most half full
-    table_.assign(capacity, {nullptr, -1});
-    count_ = children.size();
-    const std::size_t mask = capacity - 1;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        const FileNode* child = children[i].get();
-        std::size_t place = home(child);
-        while (table_[place].first && table_[place].first != child) place = (place + 1) & mask;
-        table_[place] = {child, static_cast<int>(i)};
-    }
+void ChildSlots::assign(const FileNode& parent) {
+    parent_ = &parent;
+    count_ = parent.childCount();
+    table_.assign(16, {nullptr, -1});
+    listed_ = 0;
 }
 
 std::size_t ChildSlots::home(const FileNode* child) const noexcept {
@@ -40,11 +34,35 @@ std::size_t ChildSlots::home(const FileNode* child) const noexcept {
     return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (table_.size() - 1);
 }
 
-int ChildSlots::find(const FileNode* child) const noexcept {
+void ChildSlots::insert(const FileNode* child, int index) const {
+    if (2 * (listed_ + 1) > table_.size()) {
+        // At most half full: twice the room, every entry placed again.
+        std::vector<std::pair<const FileNode*, int>> old(2 * table_.size(), {nullptr, -1});
+        old.swap(table_);
+        for (const auto& entry : old)
+            if (entry.first) insert(entry.first, entry.second);
+    }
+    const std::size_t mask = table_.size() - 1;
+    std::size_t place = home(child);
+    while (table_[place].first && table_[place].first != child) place = (place + 1) & mask;
+    table_[place] = {child, index};
+}
+
+int ChildSlots::find(const FileNode* child) const {
     if (table_.empty() || !child) return -1;
     const std::size_t mask = table_.size() - 1;
     for (std::size_t place = home(child); table_[place].first; place = (place + 1) & mask)
         if (table_[place].first == child) return table_[place].second;
+    // Not met yet: read on.
+    const auto children = parent_->children();
+    const std::size_t count = std::min(count_, children.size());
+    while (listed_ < count) {
+        const FileNode* next = children[listed_].get();
+        const auto index = static_cast<int>(listed_);
+        insert(next, index);
+        ++listed_;
+        if (next == child) return index;
+    }
     return -1;
 }
 
@@ -62,7 +80,7 @@ const FolderColoring* FolderColors::coloring(const NodeRef& base, std::int64_t v
     coloring.focus = base;
     coloring.version = version;
     coloring.anchor = retainNode(const_cast<FileNode*>(anchor));
-    coloring.childSlots.assign(anchor->children());
+    coloring.childSlots.assign(*anchor);
     cache_ = std::move(coloring);
     return &*cache_;
 }

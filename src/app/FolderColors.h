@@ -14,20 +14,28 @@
 
 namespace plenwick {
 
-// The children of a node by their index, in an open-addressed table: built in one
-// pass with no allocation per child, as an anchor may hold 150,000 of them.
+// The children of a node by their index, in an open-addressed table filled as lookups
+// ask: a lookup reads the children in order until it meets the one asked for, keeping
+// each it passes. An anchor may hold 150,000 children while the charts colour only the
+// largest (the first): they cost a few entries, not the whole table, in the frame that
+// changes the focus.
 class ChildSlots {
 public:
-    void assign(std::span<const NodeRef> children);
+    // Lists the children of `parent`, which outlives the table.
+    void assign(const FileNode& parent);
+    // The parent's children when assigned.
     std::size_t size() const noexcept { return count_; }
     // The child's index, or -1.
-    int find(const FileNode* child) const noexcept;
+    int find(const FileNode* child) const;
 
 private:
     std::size_t home(const FileNode* child) const noexcept;
+    void insert(const FileNode* child, int index) const;
 
-    std::vector<std::pair<const FileNode*, int>> table_;  // null: a free place
+    const FileNode* parent_ = nullptr;
     std::size_t count_ = 0;
+    mutable std::vector<std::pair<const FileNode*, int>> table_;  // null: a free place
+    mutable std::size_t listed_ = 0; // the first children, in the table
 };
 
 struct FolderColoring {

@@ -250,16 +250,30 @@ void SunburstSector::fill(const SunburstPixels& pixels, int rowBegin, int rowEnd
     }
 }
 
-void fillSunburstSectors(const SunburstPixels& pixels, const std::vector<SunburstSector>& sectors, double opacity) {
-    if (sectors.empty() || pixels.width <= 0 || pixels.height <= 0) return;
+void forEachSunburstBand(const SunburstPixels& pixels, const std::function<void(int rowBegin, int rowEnd)>& draw) {
+    if (pixels.width <= 0 || pixels.height <= 0) return;
     constexpr int bandRows = 24;
     const int bands = (pixels.height + bandRows - 1) / bandRows;
     parallelFor(static_cast<std::size_t>(bands), [&](std::size_t band) {
         const int top = pixels.top + static_cast<int>(band) * bandRows;
-        const int bottom = std::min(top + bandRows, pixels.top + pixels.height);
+        draw(top, std::min(top + bandRows, pixels.top + pixels.height));
+    });
+}
+
+void fillSunburstSectors(const SunburstPixels& pixels, const std::vector<SunburstSector>& sectors, double opacity) {
+    if (sectors.empty()) return;
+    forEachSunburstBand(pixels, [&](int top, int bottom) {
         for (const SunburstSector& sector : sectors)
             if (sector.top() < bottom && sector.bottom() > top) sector.fill(pixels, top, bottom, opacity);
     });
+}
+
+void fillSunburstRows(const SunburstPixels& pixels, int rowBegin, int rowEnd, std::uint32_t color) {
+    const int begin = std::max(rowBegin, pixels.top), end = std::min(rowEnd, pixels.top + pixels.height);
+    for (int y = begin; y < end; ++y) {
+        std::uint32_t* row = pixels.bits + static_cast<std::ptrdiff_t>(y - pixels.top) * pixels.stride;
+        std::fill(row, row + pixels.width, color);
+    }
 }
 
 } // namespace plenwick

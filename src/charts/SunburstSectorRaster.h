@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace plenwick {
@@ -82,5 +83,14 @@ private:
 // shared pool. A pixel belongs to one band and meets its sectors in their order, so
 // the picture is the same however the bands are shared out.
 void fillSunburstSectors(const SunburstPixels& pixels, const std::vector<SunburstSector>& sectors, double opacity = 1);
+
+// Runs draw(rowBegin, rowEnd) over the rows of `pixels` in bands on the shared pool,
+// each band once, and returns when all are drawn. What each band draws must depend
+// on its rows alone: the picture is then the same however the bands are shared out.
+void forEachSunburstBand(const SunburstPixels& pixels, const std::function<void(int rowBegin, int rowEnd)>& draw);
+
+// Sets rows [rowBegin, rowEnd) of `pixels` to `color`.
+void fillSunburstRows(const SunburstPixels& pixels, int rowBegin, int rowEnd, std::uint32_t color);
+
 
 } // namespace plenwick

@@ -7,11 +7,21 @@ namespace plenwick {
 
 namespace {
 
-std::optional<SunburstSpan> scaledSpan(const FileNode* inner, const FileNode* outer, double contentEnd) {
-    std::optional<SunburstSpan> span = SunburstLayout::span(inner, outer);
-    if (!span) return std::nullopt;
-    span->start *= contentEnd;
-    span->end *= contentEnd;
+// Where `inner` lies below the focus of `outer`, an ancestor's layout, in that layout's
+// turn: its arc when it has one (found at once, where summing the sizes of its
+// siblings would read every one of a folder of 150,000), else its exact span scaled by
+// the content's share of the turn.
+std::optional<SunburstSpan> scaledSpan(const FileNode* inner, const SunburstLayout& outer) {
+    std::optional<SunburstSpan> span;
+    if (const auto shown = outer.index.find(inner); shown != outer.index.end()) {
+        const SunburstArc& arc = outer.arc(shown->second);
+        span = SunburstSpan{arc.start, arc.end, shown->second.ring + 1};
+    } else {
+        span = SunburstLayout::span(inner, outer.focus.get());
+        if (!span) return std::nullopt;
+        span->start *= outer.contentEnd;
+        span->end *= outer.contentEnd;
+    }
     // A span of nothing (a folder of size 0) has no arc to zoom into.
     if (span->end - span->start < SunburstTransition::minimumSpanWidth) return std::nullopt;
     return span;
@@ -25,10 +35,10 @@ SunburstTransition SunburstTransition::between(std::shared_ptr<const SunburstSce
     t.id = id;
     const SunburstLayout& before = *from->layout;
     const SunburstLayout& after = *to.layout;
-    if (auto span = scaledSpan(after.focus.get(), before.focus.get(), before.contentEnd)) {
+    if (auto span = scaledSpan(after.focus.get(), before)) {
         t.kind = Kind::zoomIn;
         t.span = *span;
-    } else if (auto span = scaledSpan(before.focus.get(), after.focus.get(), after.contentEnd)) {
+    } else if (auto span = scaledSpan(before.focus.get(), after)) {
         t.kind = Kind::zoomOut;
         t.span = *span;
     }

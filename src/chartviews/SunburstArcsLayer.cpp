@@ -18,6 +18,8 @@ void SunburstArcsLayer::setContent(std::shared_ptr<const SunburstScene> scene,
     const bool same = scene == scene_ && appearance == appearance_ && progress == progress_ &&
                       transition.has_value() == transition_.has_value() && (!transition || transition->id == transition_->id);
     if (same) return;
+    const bool newTransition = transition && (!transition_ || transition->id != transition_->id);
+    if (newTransition) fromSerial_ = scene_ && transition->from == scene_ ? sceneSerial_ : 0;
     if (scene != scene_) ++sceneSerial_;
     scene_ = std::move(scene);
     transition_ = transition;
@@ -43,6 +45,14 @@ SunburstArcsLayer::Key SunburstArcsLayer::currentKey() const {
 }
 
 void SunburstArcsLayer::render(const Key& key) {
+    // The first moment of a transition from the still picture in the image: that
+    // picture is the frame.
+    if (key.transition && key.progress <= kStillProgress && imageKey_ && !imageKey_->transition && fromSerial_ &&
+        imageKey_->scene == fromSerial_ && imageKey_->appearance == key.appearance &&
+        imageKey_->pixels == key.pixels && imageKey_->pixelRatio == key.pixelRatio) {
+        imageKey_ = key;
+        return;
+    }
     if (image_.size() != key.pixels) image_ = QImage(key.pixels, QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(key.pixelRatio);
     if (scene_) {

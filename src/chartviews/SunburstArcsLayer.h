@@ -1,7 +1,9 @@
 #pragma once
 // The sunburst's still layer: the scene, or the two scenes of a running transition,
 // drawn into an image kept for as long as what it shows stays the same, so hover and
-// selection changes, which repaint the layers above, only copy it.
+// selection changes, which repaint the layers above, only copy it. A transition's
+// first moment shows the scene it starts from as it stood, so the picture of that
+// scene already drawn stands for it: the frame of the change itself draws nothing.
 
 #include "charts/SunburstTransition.h"
 #include "chartviews/SunburstAppearance.h"
@@ -29,6 +31,10 @@ public:
 
     // How often the image was drawn anew.
     int renderCount() const { return renderCount_; }
+    // A transition at or before this progress shows the scene it starts from as it
+    // stood: nothing has moved by a thousandth of a pixel, and the new scene, its
+    // labels and the old labels' fading are not yet to be seen.
+    static constexpr double kStillProgress = 1e-6;
     // Drops the image, so the next paint draws it anew.
     void invalidate();
 
@@ -51,6 +57,9 @@ private:
 
     std::shared_ptr<const SunburstScene> scene_;
     std::uint64_t sceneSerial_ = 0;
+    // The serial the running transition's starting scene had while it was shown; 0
+    // when that was no scene of this layer.
+    std::uint64_t fromSerial_ = 0;
     std::optional<SunburstTransition> transition_;
     double progress_ = 1;
     SunburstAppearance appearance_ = SunburstAppearance::light;

@@ -1,5 +1,6 @@
 #include "chartviews/SunburstLabelPainter.h"
 
+#include "charts/SunburstSectorRaster.h"
 #include "chartviews/SunburstAppearance.h"
 #include "chartviews/SunburstLabels.h"
 #include "platform/ByteCountFormatter.h"
@@ -147,10 +148,84 @@ LabelImage& labelImage(const QString& name, const QString& size, double points, 
                 .first->second;
 }
 
-// Lays `label` centred at `anchor`, turned by `rotation`, over the painter's image with
-// bilinear sampling. QPainter draws a turned image as a textured fill, which it
-// blends on its thread pool and waits for; a label is small enough to do here. False
-// when the painter does not draw on a plain image, which QPainter then handles.
+// Lays the label picture `label` at `alpha` (0…256) over rows [rowBegin, rowEnd) of
+// `pixels`, its pixels turned by `rotation` around `centre` (in the picture's pixels)
+// and sampled bilinearly, `ratio` label pixels to a picture pixel. QPainter draws a
+// turned image as a textured fill, which it blends on its thread pool and waits for; a
+// label is small enough to do here.
+void blendTurned(const SunburstPixels& pixels, int rowBegin, int rowEnd, const QImage& label, const QPointF& centre,
+                 double rotation, double ratio, quint32 alpha) {
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    const int w = label.width(), h = label.height();
+    const double hw = w / 2.0, hh = h / 2.0;
+    // The turned label's box on the picture.
+    const double ex = (std::abs(c) * hw + std::abs(s) * hh) / ratio, ey = (std::abs(s) * hw + std::abs(c) * hh) / ratio;
+    const QRect box = QRectF(centre.x() - ex - 1, centre.y() - ey - 1, 2 * ex + 2, 2 * ey + 2)
+                          .toAlignedRect()
+                          .intersected(QRect(pixels.left, std::max(pixels.top, rowBegin), pixels.width,
+                                             std::min(pixels.top + pixels.height, rowEnd) - std::max(pixels.top, rowBegin)));
+    if (box.isEmpty()) return;
+    const auto* bits = reinterpret_cast<const quint32*>(label.constBits());
+    const std::ptrdiff_t stride = label.bytesPerLine() / 4;
+    auto texel = [&](int x, int y) -> quint32 {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+        return bits[y * stride + x];
+    };
+    auto mix = [](quint32 a, quint32 b, quint32 t) { // a + (b − a)·t/256 per channel
+        const quint32 rb = ((a & 0xff00ff) * (256 - t) + (b & 0xff00ff) * t) >> 8;
+        const quint32 ag = (((a >> 8) & 0xff00ff) * (256 - t) + ((b >> 8) & 0xff00ff) * t) >> 8;
+        return (rb & 0xff00ff) | ((ag & 0xff00ff) << 8);
+    };
+    // Where a row of the picture meets the label: the offsets dx from the centre at
+    // which a + b·dx lies in (−1, limit), an open interval (none when b is 0 and a does not).
+    auto within = [](double a, double b, double limit, double& lo, double& hi) {
+        if (std::abs(b) < 1e-12) {
+            if (!(a > -1 && a < limit)) hi = lo - 1;
+            return;
+        }
+        double from = (-1 - a) / b, to = (limit - a) / b;
+        if (from > to) std::swap(from, to);
+        lo = std::max(lo, from);
+        hi = std::min(hi, to);
+    };
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        quint32* d = pixels.bits + static_cast<std::ptrdiff_t>(y - pixels.top) * pixels.stride - pixels.left;
+        const double dy = y + 0.5 - centre.y();
+        // Only the columns near the turned label's own pixels, a column to spare either
+        // side: the test of each pixel below decides.
+        double lo = -1e300, hi = 1e300;
+        within(dy * s * ratio + hw - 0.5, c * ratio, w, lo, hi);
+        within(dy * c * ratio + hh - 0.5, -s * ratio, h, lo, hi);
+        if (!(lo <= hi)) continue;
+        const int first = std::max(box.left(), static_cast<int>(std::floor(centre.x() - 0.5 + lo)) - 1);
+        const int last = std::min(box.right(), static_cast<int>(std::ceil(centre.x() - 0.5 + hi)) + 1);
+        for (int x = first; x <= last; ++x) {
+            const double dx = x + 0.5 - centre.x();
+            // Turn back by the rotation into the label's own pixels.
+            const double u = (dx * c + dy * s) * ratio + hw - 0.5;
+            const double v = (-dx * s + dy * c) * ratio + hh - 0.5;
+            if (u <= -1 || v <= -1 || u >= w || v >= h) continue;
+            const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+            const quint32 t00 = texel(x0, y0), t10 = texel(x0 + 1, y0), t01 = texel(x0, y0 + 1), t11 = texel(x0 + 1, y0 + 1);
+            // Most of a label's box is clear.
+            if ((t00 | t10 | t01 | t11) == 0) continue;
+            const auto fx = static_cast<quint32>((u - x0) * 256), fy = static_cast<quint32>((v - y0) * 256);
+            quint32 p = mix(mix(t00, t10, fx), mix(t01, t11, fx), fy);
+            if (alpha < 256) {
+                const quint32 rb = ((p & 0xff00ff) * alpha) >> 8, ag = (((p >> 8) & 0xff00ff) * alpha) >> 8;
+                p = (rb & 0xff00ff) | ((ag & 0xff00ff) << 8);
+            }
+            const quint32 a = p >> 24;
+            if (a == 0) continue;
+            d[x] = p + sunburstScalePixel(d[x], 255 - a);
+        }
+    }
+}
+
+quint32 alphaOf(double opacity) { return static_cast<quint32>(std::clamp(opacity, 0.0, 1.0) * 256); }
+
+// Draws a turned label straight into the painter's image. False when the painter does
+// not draw on a plain image, which QPainter then handles.
 bool blitTurned(QPainter& painter, const QImage& label, const QPointF& anchor, double rotation) {
     auto* target = painter.device() && painter.device()->devType() == QInternal::Image
                        ? static_cast<QImage*>(painter.device())
@@ -159,68 +234,29 @@ bool blitTurned(QPainter& painter, const QImage& label, const QPointF& anchor, d
     if (!target || target->format() != QImage::Format_ARGB32_Premultiplied || device.type() > QTransform::TxScale ||
         painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
-    const auto alpha = static_cast<quint32>(std::clamp(painter.opacity(), 0.0, 1.0) * 256);
+    const quint32 alpha = alphaOf(painter.opacity());
     if (alpha == 0) return true;
-    // Label pixels per device pixel, and the turn from device pixels into the label.
-    const double ratio = label.devicePixelRatio() / device.m11();
-    const double c = std::cos(rotation), s = std::sin(rotation);
-    const QPointF centre = device.map(anchor);
-    const double hw = label.width() / 2.0, hh = label.height() / 2.0;
-    // The turned label's box on the target, in device pixels.
-    const double ex = (std::abs(c) * hw + std::abs(s) * hh) / ratio, ey = (std::abs(s) * hw + std::abs(c) * hh) / ratio;
-    const QRect box = QRectF(centre.x() - ex - 1, centre.y() - ey - 1, 2 * ex + 2, 2 * ey + 2).toAlignedRect().intersected(
-        target->rect());
-    const int w = label.width(), h = label.height();
-    auto texel = [&](int x, int y) -> quint32 {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-        return reinterpret_cast<const quint32*>(label.constScanLine(y))[x];
-    };
-    auto mix = [](quint32 a, quint32 b, quint32 t) { // a + (b − a)·t/256 per channel
-        const quint32 rb = ((a & 0xff00ff) * (256 - t) + (b & 0xff00ff) * t) >> 8;
-        const quint32 ag = (((a >> 8) & 0xff00ff) * (256 - t) + ((b >> 8) & 0xff00ff) * t) >> 8;
-        return (rb & 0xff00ff) | ((ag & 0xff00ff) << 8);
-    };
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        auto* d = reinterpret_cast<quint32*>(target->scanLine(y));
-        const double dy = y + 0.5 - centre.y();
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const double dx = x + 0.5 - centre.x();
-            // Turn back by the rotation into the label's own pixels.
-            const double u = (dx * c + dy * s) * ratio + hw - 0.5;
-            const double v = (-dx * s + dy * c) * ratio + hh - 0.5;
-            if (u <= -1 || v <= -1 || u >= w || v >= h) continue;
-            const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
-            const auto fx = static_cast<quint32>((u - x0) * 256), fy = static_cast<quint32>((v - y0) * 256);
-            quint32 p = mix(mix(texel(x0, y0), texel(x0 + 1, y0), fx), mix(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), fx), fy);
-            if (alpha < 256) {
-                const quint32 rb = ((p & 0xff00ff) * alpha) >> 8, ag = (((p >> 8) & 0xff00ff) * alpha) >> 8;
-                p = (rb & 0xff00ff) | ((ag & 0xff00ff) << 8);
-            }
-            const quint32 a = p >> 24;
-            if (a == 0) continue;
-            const quint32 keep = 255 - a;
-            quint32 rb = (d[x] & 0xff00ff) * keep, ag = ((d[x] >> 8) & 0xff00ff) * keep;
-            rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-            ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-            d[x] = p + (rb | ag);
-        }
-    }
+    const SunburstPixels pixels{reinterpret_cast<std::uint32_t*>(target->bits()), target->width(), target->height(),
+                                static_cast<std::ptrdiff_t>(target->bytesPerLine() / 4)};
+    blendTurned(pixels, 0, target->height(), label, device.map(anchor), rotation,
+                label.devicePixelRatio() / device.m11(), alpha);
     return true;
 }
 
 } // namespace
 
-void drawSunburstLabel(QPainter& painter, const SunburstLabelArc& label, const QPointF& centre) {
+std::optional<SunburstPlacedLabel> layOutSunburstLabel(const SunburstLabelArc& label, const QPointF& centre,
+                                                       double scale, const QPaintDevice* device) {
     const double thickness = label.ro - label.ri;
-    if (thickness < sunburstMinimumLabelThickness) return;
+    if (thickness < sunburstMinimumLabelThickness) return std::nullopt;
     const SunburstArc& arc = *label.arc;
     // An arc's node lies below the focus, never a root: its own name is the one shown.
     const QString name =
         arc.isHiddenSpace ? QStringLiteral("Hidden space") : QString::fromStdString(arc.node->displayName());
     const QString sizeText = QString::fromStdString(formatByteCount(arc.size));
-    LabelImage& text = labelImage(name, sizeText,
-                                  sunburstLabelFontSize(thickness), sunburstLabelTextIsDark(label.fill, label.collected),
-                                  shellPaintScale(painter), painter.device());
+    const double points = sunburstLabelFontSize(thickness);
+    const bool dark = sunburstLabelTextIsDark(label.fill, label.collected);
+    LabelImage& text = labelImage(name, sizeText, points, dark, scale, device);
     auto placement =
         placeSunburstLabel(centre, label.ri, label.ro, label.a0, label.a1, text.twoLines(), text.oneLine());
     LabelImage* shown = &text;
@@ -230,27 +266,65 @@ void drawSunburstLabel(QPainter& painter, const SunburstLabelArc& label, const Q
         const int room =
             static_cast<int>(sunburstLabelRoom(centre, label.ri, label.ro, label.a0, label.a1, text.oneLine().height()));
         const QString shortened = room > 0 ? text.shortenedName(room) : QString();
-        if (shortened.isEmpty()) return;
-        shown = &labelImage(shortened, sizeText, sunburstLabelFontSize(thickness),
-                            sunburstLabelTextIsDark(label.fill, label.collected), shellPaintScale(painter),
-                            painter.device());
+        if (shortened.isEmpty()) return std::nullopt;
+        shown = &labelImage(shortened, sizeText, points, dark, scale, device);
         placement = placeSunburstLabel(centre, label.ri, label.ro, label.a0, label.a1, shown->twoLines(),
                                        shown->oneLine());
-        if (!placement) return;
+        if (!placement) return std::nullopt;
     }
-    const QImage& image = shown->image(placement->twoLines);
-    const QSizeF size = image.deviceIndependentSize();
-    if (placement->rotation == 0) {
+    return SunburstPlacedLabel{shown->image(placement->twoLines), placement->anchor, placement->rotation};
+}
+
+void drawSunburstLabelRows(const SunburstPixels& pixels, int rowBegin, int rowEnd,
+                           const std::vector<SunburstPlacedLabel>& labels, double scale, double opacity) {
+    const quint32 alpha = alphaOf(opacity);
+    if (alpha == 0) return;
+    const int top = std::max(rowBegin, pixels.top), bottom = std::min(rowEnd, pixels.top + pixels.height);
+    if (top >= bottom) return;
+    // Upright labels are drawn by QPainter into an image of these rows alone.
+    QImage rows;
+    std::optional<QPainter> painter;
+    for (const SunburstPlacedLabel& label : labels) {
+        const QImage& image = label.image;
+        if (image.isNull()) continue;
+        if (label.rotation != 0) {
+            blendTurned(pixels, top, bottom, image, label.anchor * scale, label.rotation,
+                        image.devicePixelRatio() / scale, alpha);
+            continue;
+        }
         // Upright text stays on the pixel grid, crisp.
-        const double scale = shellPaintScale(painter);
-        const QPointF topLeft = placement->anchor - QPointF(size.width() / 2, size.height() / 2);
+        const QSizeF size = image.deviceIndependentSize();
+        const QPointF topLeft = label.anchor - QPointF(size.width() / 2, size.height() / 2);
+        const double x = std::round(topLeft.x() * scale), y = std::round(topLeft.y() * scale);
+        if (y >= bottom || y + image.height() <= top) continue;
+        if (!painter) {
+            rows = QImage(reinterpret_cast<uchar*>(pixels.bits + static_cast<std::ptrdiff_t>(top - pixels.top) * pixels.stride),
+                          pixels.width, bottom - top, static_cast<qsizetype>(pixels.stride * 4),
+                          QImage::Format_ARGB32_Premultiplied);
+            rows.setDevicePixelRatio(scale);
+            painter.emplace(&rows);
+            painter->setOpacity(opacity);
+        }
+        painter->drawImage(QPointF((x - pixels.left) / scale, (y - top) / scale), image);
+    }
+}
+
+void drawSunburstLabel(QPainter& painter, const SunburstLabelArc& label, const QPointF& centre) {
+    const double scale = shellPaintScale(painter);
+    const std::optional<SunburstPlacedLabel> placed = layOutSunburstLabel(label, centre, scale, painter.device());
+    if (!placed) return;
+    const QImage& image = placed->image;
+    const QSizeF size = image.deviceIndependentSize();
+    if (placed->rotation == 0) {
+        // Upright text stays on the pixel grid, crisp.
+        const QPointF topLeft = placed->anchor - QPointF(size.width() / 2, size.height() / 2);
         painter.drawImage(QPointF(std::round(topLeft.x() * scale) / scale, std::round(topLeft.y() * scale) / scale),
                           image);
-    } else if (!blitTurned(painter, image, placement->anchor, placement->rotation)) {
+    } else if (!blitTurned(painter, image, placed->anchor, placed->rotation)) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(placement->anchor);
-        painter.rotate(placement->rotation * 180 / std::numbers::pi);
+        painter.translate(placed->anchor);
+        painter.rotate(placed->rotation * 180 / std::numbers::pi);
         painter.drawImage(QPointF(-size.width() / 2, -size.height() / 2), image);
         painter.restore();
     }

@@ -1,11 +1,6 @@
 #include "chartviews/SunburstPainter.h"
 
-#include "charts/SunburstSectorRaster.h"
-#include "chartviews/SunburstLabelPainter.h"
 #include "chartviews/SunburstPatterns.h"
-
-#include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +51,8 @@ RGB sunburstFillColor(const SunburstArcStyle& style, const SunburstAppearance& a
             style.rgb.blue + d * (b.blue - style.rgb.blue)};
 }
 
-void drawSunburstScene(QImage& image, const SunburstScene& scene, const SunburstDrawParams& params) {
+SunburstSceneDrawing::SunburstSceneDrawing(const QImage& image, const SunburstScene& scene,
+                                           const SunburstDrawParams& params) {
     const SunburstPass& pass = params.pass;
     if (pass.opacity <= 0.001) return;
     const SunburstLayout& layout = *scene.layout;
@@ -69,9 +65,9 @@ void drawSunburstScene(QImage& image, const SunburstScene& scene, const Sunburst
     const double scale = image.devicePixelRatio();
     const double gap = params.geometry.separatorWidth() * scale;
     const double cx = c.x() * scale, cy = c.y() * scale;
+    scale_ = scale;
+    opacity_ = pass.opacity;
 
-    std::vector<SunburstSector> sectors, collected, hidden;
-    std::vector<SunburstLabelArc> labels;
     const bool fills = params.parts != SunburstDrawParams::Parts::labels;
     const bool withLabels = pass.labelOpacity > 0.01 && params.parts != SunburstDrawParams::Parts::fills;
     for (std::size_t i = 0; i < layout.rings.size(); ++i) {
@@ -95,30 +91,50 @@ void drawSunburstScene(QImage& image, const SunburstScene& scene, const Sunburst
             if (fills) {
                 const SunburstSector sector(cx, cy, a0, a1, ri * scale, ro * scale, gap, sunburstColor(fill).rgba());
                 if (!sector.isEmpty()) {
-                    sectors.push_back(sector);
-                    if (style.collected) collected.push_back(sector);
-                    if (arc.isHiddenSpace) hidden.push_back(sector);
+                    sectors_.push_back(sector);
+                    if (style.collected) collected_.push_back(sector);
+                    if (arc.isHiddenSpace) hidden_.push_back(sector);
                 }
             }
-            if (withLabels && i <= 2 && (a1 - a0) * 360 >= 7 && (arc.node || arc.isHiddenSpace))
-                labels.push_back({&arc, fill, style.collected, ri, ro, a0, a1});
+            if (withLabels && i <= 2 && (a1 - a0) * 360 >= 7 && (arc.node || arc.isHiddenSpace)) {
+                if (auto placed = layOutSunburstLabel({&arc, fill, style.collected, ri, ro, a0, a1}, c, scale, &image))
+                    labels_.push_back(std::move(*placed));
+            }
         }
     }
+    if (!labels_.empty()) labelOpacity_ = pass.opacity * pass.labelOpacity;
 
-    // The fills, then stripes over collected items and dots over the hidden space.
-    const SunburstPixels pixels{reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
-                                static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4)};
-    fillSunburstSectors(pixels, sectors, pass.opacity);
+    // Stripes over collected items and dots over the hidden space, anchored at the chart.
     const bool dark = params.appearance.isDark;
-    fillSunburstPattern(image, collected, SunburstPattern::stripes, dark,
-                        QPointF(c.x() - 2 * (R + 6), c.y()) * scale, scale, pass.opacity);
-    fillSunburstPattern(image, hidden, SunburstPattern::dots, dark, QPointF(cx, cy), scale, pass.opacity);
-
-    if (!labels.empty()) {
-        QPainter painter(&image);
-        painter.setOpacity(pass.opacity * pass.labelOpacity);
-        for (const SunburstLabelArc& label : labels) drawSunburstLabel(painter, label, c);
+    if (!collected_.empty()) {
+        stripes_ = sunburstPatternTile(SunburstPattern::stripes, dark, scale);
+        stripesOrigin_ = QPointF(c.x() - 2 * (R + 6), c.y()) * scale;
     }
+    if (!hidden_.empty()) {
+        dots_ = sunburstPatternTile(SunburstPattern::dots, dark, scale);
+        dotsOrigin_ = QPointF(cx, cy);
+    }
+}
+
+void SunburstSceneDrawing::drawRows(const SunburstPixels& pixels, int rowBegin, int rowEnd) const {
+    // The fills, then stripes over collected items and dots over the hidden space, then
+    // the labels.
+    for (const SunburstSector& sector : sectors_)
+        if (sector.top() < rowEnd && sector.bottom() > rowBegin) sector.fill(pixels, rowBegin, rowEnd, opacity_);
+    fillSunburstPatternRows(pixels, rowBegin, rowEnd, collected_, stripes_, stripesOrigin_, opacity_);
+    fillSunburstPatternRows(pixels, rowBegin, rowEnd, hidden_, dots_, dotsOrigin_, opacity_);
+    if (!labels_.empty()) drawSunburstLabelRows(pixels, rowBegin, rowEnd, labels_, scale_, labelOpacity_);
+}
+
+SunburstPixels sunburstPixels(QImage& image) {
+    return {reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
+            static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4)};
+}
+
+void drawSunburstScene(QImage& image, const SunburstScene& scene, const SunburstDrawParams& params) {
+    const SunburstSceneDrawing drawing(image, scene, params);
+    const SunburstPixels pixels = sunburstPixels(image);
+    forEachSunburstBand(pixels, [&](int top, int bottom) { drawing.drawRows(pixels, top, bottom); });
 }
 
 } // namespace plenwick

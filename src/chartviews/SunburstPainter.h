@@ -3,17 +3,23 @@
 // between them, stripes over collected items, dots over the hidden space, and the
 // labels of the three inner rings. The same routine draws a scene zoomed, shifted by
 // rings and faded, which is how the zoom transitions are made. Its fills are
-// antialiased in every frame: they are our own (SunburstSectorRaster), filled in
-// bands on the pool, where QPainter's smooth fills would take several frames' time.
+// antialiased in every frame: they are our own (SunburstSectorRaster), where
+// QPainter's smooth fills would take several frames' time. Everything is laid out
+// first and then drawn in bands of rows on the pool, so that a frame of several
+// layers is one pass over the picture.
 
 #include "charts/SunburstScene.h"
 #include "charts/SunburstTransition.h"
 #include "chartviews/SunburstAppearance.h"
 #include "chartviews/SunburstChartGeometry.h"
 
+#include "charts/SunburstSectorRaster.h"
+#include "chartviews/SunburstLabelPainter.h"
+
+#include <QImage>
 #include <QPainterPath>
 
-class QImage;
+#include <vector>
 
 namespace plenwick {
 
@@ -37,6 +43,31 @@ QPainterPath sunburstArcPath(const SunburstArc& arc, const SunburstRingMetrics& 
 
 // The fill of an arc's style: its colour moved towards the background by its dimming.
 RGB sunburstFillColor(const SunburstArcStyle& style, const SunburstAppearance& appearance);
+
+// A scene laid out for a picture: its arcs as sectors in the picture's pixels, the
+// patterns over them and its labels. Laid out on the GUI thread (labels need fonts),
+// then drawn a band of rows at a time on any threads, bands in any order.
+class SunburstSceneDrawing {
+public:
+    // For a premultiplied ARGB32 picture like `image`, whose device pixel ratio maps
+    // the points of `params` to its pixels.
+    SunburstSceneDrawing(const QImage& image, const SunburstScene& scene, const SunburstDrawParams& params);
+
+    // Draws rows [rowBegin, rowEnd) of `pixels`, the picture's pixels.
+    void drawRows(const SunburstPixels& pixels, int rowBegin, int rowEnd) const;
+
+private:
+    double scale_ = 1;
+    double opacity_ = 0;      // the fills' and patterns'
+    double labelOpacity_ = 0; // the labels'
+    std::vector<SunburstSector> sectors_, collected_, hidden_;
+    QImage stripes_, dots_;
+    QPointF stripesOrigin_, dotsOrigin_;
+    std::vector<SunburstPlacedLabel> labels_;
+};
+
+// The pixels of a premultiplied ARGB32 image, for drawing on any thread.
+SunburstPixels sunburstPixels(QImage& image);
 
 // Draws over `image`, a premultiplied ARGB32 image (QImage::Format_ARGB32_Premultiplied)
 // whose device pixel ratio maps the points of `params` to its pixels.

@@ -16,8 +16,9 @@ namespace {
 
 QSizeF pitchOf(SunburstPattern pattern) { return pattern == SunburstPattern::stripes ? QSizeF(6, 6) : QSizeF(5, 10); }
 
-// One period of the pattern at `scale` device pixels per point.
-const QImage& tile(SunburstPattern pattern, bool dark, double scale) {
+} // namespace
+
+const QImage& sunburstPatternTile(SunburstPattern pattern, bool dark, double scale) {
     static std::map<std::tuple<SunburstPattern, bool, int>, QImage> tiles;
     const QSizeF pitch = pitchOf(pattern);
     const QSize pixels(std::max(1, qRound(pitch.width() * scale)), std::max(1, qRound(pitch.height() * scale)));
@@ -43,29 +44,34 @@ const QImage& tile(SunburstPattern pattern, bool dark, double scale) {
     return image;
 }
 
-} // namespace
-
-void fillSunburstPattern(QImage& image, const std::vector<SunburstSector>& shapes, SunburstPattern pattern, bool dark,
-                         const QPointF& origin, double scale, double opacity) {
-    if (shapes.empty() || !(opacity > 0)) return;
-    // The shapes' coverage into a mask, then the pattern laid over the image through it.
+void fillSunburstPatternRows(const SunburstPixels& pixels, int rowBegin, int rowEnd,
+                             const std::vector<SunburstSector>& shapes, const QImage& tile, const QPointF& origin,
+                             double opacity) {
+    if (shapes.empty() || !(opacity > 0) || tile.isNull()) return;
+    // The shapes' coverage of these rows into a mask, then the pattern laid over the
+    // picture through it.
     QRect box;
     for (const SunburstSector& shape : shapes)
         box |= QRect(QPoint(shape.left(), shape.top()), QPoint(shape.right() - 1, shape.bottom() - 1));
-    box &= image.rect();
+    box &= QRect(pixels.left, pixels.top, pixels.width, pixels.height);
+    box &= QRect(box.left(), rowBegin, box.width(), rowEnd - rowBegin);
     if (box.isEmpty()) return;
     std::vector<std::uint32_t> mask(static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height()), 0);
-    fillSunburstSectors({mask.data(), box.width(), box.height(), box.width(), box.x(), box.y()}, shapes);
+    const SunburstPixels masked{mask.data(), box.width(), box.height(), box.width(), box.x(), box.y()};
+    for (const SunburstSector& shape : shapes)
+        if (shape.top() <= box.bottom() && shape.bottom() > box.top()) shape.fill(masked, box.top(), box.bottom() + 1);
 
-    const QImage& period = tile(pattern, dark, scale);
-    const int tw = period.width(), th = period.height();
+    const int tw = tile.width(), th = tile.height();
     auto wrap = [](int v, int n) { return ((v % n) + n) % n; };
     const int ox = static_cast<int>(std::floor(origin.x())), oy = static_cast<int>(std::floor(origin.y()));
     const auto weight = static_cast<std::uint32_t>(std::min(opacity, 1.0) * 255 + 0.5);
+    const auto* tileBits = reinterpret_cast<const quint32*>(tile.constBits());
+    const std::ptrdiff_t tileStride = tile.bytesPerLine() / 4;
     for (int y = 0; y < box.height(); ++y) {
         const std::uint32_t* m = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width());
-        auto* d = reinterpret_cast<quint32*>(image.scanLine(box.y() + y)) + box.x();
-        const auto* t = reinterpret_cast<const quint32*>(period.constScanLine(wrap(box.y() + y - oy, th)));
+        std::uint32_t* d = pixels.bits + static_cast<std::ptrdiff_t>(box.y() + y - pixels.top) * pixels.stride +
+                           (box.x() - pixels.left);
+        const quint32* t = tileBits + wrap(box.y() + y - oy, th) * tileStride;
         int tx = wrap(box.x() - ox, tw);
         for (int x = 0; x < box.width(); ++x, tx = tx + 1 == tw ? 0 : tx + 1) {
             std::uint32_t coverage = m[x] >> 24;

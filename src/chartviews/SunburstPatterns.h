@@ -12,16 +12,23 @@ class QImage;
 namespace plenwick {
 
 class SunburstSector;
+struct SunburstPixels;
 
 enum class SunburstPattern {
     stripes, // 1.6 points wide, 6 points apart, lower left to upper right
     dots,    // 1.7 points across, rows 5 points apart, every other row moved by 2.5
 };
 
-// Covers `shapes` with the pattern in the appearance's colour at `opacity`, straight
-// into a premultiplied image: the shapes are sectors in its pixels, the pattern's grid
-// passes through `origin` (in its pixels too), and a point is `scale` pixels.
-void fillSunburstPattern(QImage& image, const std::vector<SunburstSector>& shapes, SunburstPattern pattern, bool dark,
-                         const QPointF& origin, double scale, double opacity);
+// One period of the pattern in the appearance's colour at `scale` pixels per point,
+// drawn once and kept. GUI thread only.
+const QImage& sunburstPatternTile(SunburstPattern pattern, bool dark, double scale);
+
+// Covers `shapes` with `tile` (a period of a pattern) at `opacity` in rows
+// [rowBegin, rowEnd) of `pixels`, premultiplied: the shapes are sectors in its pixels
+// and the pattern's grid passes through `origin` (in its pixels too). Any thread: rows
+// drawn apart give the picture drawn at once.
+void fillSunburstPatternRows(const SunburstPixels& pixels, int rowBegin, int rowEnd,
+                             const std::vector<SunburstSector>& shapes, const QImage& tile, const QPointF& origin,
+                             double opacity);
 
 } // namespace plenwick

@@ -14,6 +14,9 @@ struct OutlineFolderOrder {
     NodeRef folder;
     // The folder's children in the ordering.
     std::vector<NodeRef> children;
+    // Per child, whether it holds children of its own (read with its fields, so the
+    // rows need not read 100,000 nodes again on the GUI thread).
+    std::vector<bool> opens;
 };
 
 struct OutlineFolderOrders {

@@ -23,6 +23,7 @@ void OutlineItemModel::setSort(const OutlineSort& sort, std::shared_ptr<const Fo
 void OutlineItemModel::clearRows() {
     top_.listed = false;
     top_.children = {};
+    top_.reversed = false;
     top_.sorted.clear();
     top_.opens.clear();
     top_.positions.reset();
@@ -99,11 +100,16 @@ void OutlineItemModel::list(Row& row) const {
         }
         row.children = row.sorted;
     } else if (isTree_) {
-        if (sort_.isDefault()) {
+        if (sort_.key == OutlineSortKey::size) {
+            // The order the tree keeps, or its reverse (equal sizes then come in
+            // descending name order): no copy of the children.
             row.children = row.node->children();
+            row.reversed = sort_.ascending;
         } else if (const auto it = ready_ ? ready_->find(row.node) : FolderOrders::const_iterator();
-                   ready_ && it != ready_->end()) {
-            row.children = it->second;
+                   ready_ && it != ready_->end() && it->second.opens.size() == it->second.children.size()) {
+            row.children = it->second.children;
+            row.opens = it->second.opens;
+            return;
         } else {
             row.sorted = sort_.sortedChildren(*row.node, names_);
             row.children = row.sorted;
@@ -113,11 +119,11 @@ void OutlineItemModel::list(Row& row) const {
     // One pass over the nodes, fetched ahead: in a folder of 150,000 files each node
     // read on its own would wait for memory.
     constexpr std::size_t kAhead = 16;
-    const std::size_t count = row.children.size();
+    const std::size_t count = row.count();
     row.opens.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) __builtin_prefetch(row.children[i + kAhead].get());
-        const FileNode& node = *row.children[i];
+        if (i + kAhead < count) __builtin_prefetch(row.at(i + kAhead));
+        const FileNode& node = *row.at(i);
         row.opens[i] = node.isContainer() && node.childCount() > 0;
     }
 }
@@ -125,8 +131,8 @@ void OutlineItemModel::list(Row& row) const {
 OutlineItemModel::Row* OutlineItemModel::listOf(Row& parent, int position) const {
     if (&parent == lastParent_ && position == lastPosition_) return lastList_;
     list(parent);
-    if (position < 0 || position >= static_cast<int>(parent.children.size())) return nullptr;
-    const FileNode* node = parent.children[static_cast<std::size_t>(position)].get();
+    if (position < 0 || position >= static_cast<int>(parent.count())) return nullptr;
+    const FileNode* node = parent.at(static_cast<std::size_t>(position));
     Row* row = nullptr;
     if (auto it = rowOfNode_.find(node); it != rowOfNode_.end()) {
         row = it->second;
@@ -155,11 +161,6 @@ OutlineItemModel::Row* OutlineItemModel::listOf(const QModelIndex& index) const 
     return listOf(*parent, index.row());
 }
 
-OutlineItemModel::Row* OutlineItemModel::parentListOf(const QModelIndex& index) const {
-    if (!index.isValid() || index.model() != this) return nullptr;
-    return static_cast<Row*>(index.internalPointer());
-}
-
 int OutlineItemModel::positionIn(Row& row, const FileNode* node) const {
     list(row);
     // A list is searched (150,000 entries take a fraction of a millisecond) until it
@@ -170,13 +171,14 @@ int OutlineItemModel::positionIn(Row& row, const FileNode* node) const {
         ++row.searches;
         const auto it = std::find_if(row.children.begin(), row.children.end(),
                                      [node](const NodeRef& child) { return child.get() == node; });
-        return it == row.children.end() ? -1 : static_cast<int>(it - row.children.begin());
+        if (it == row.children.end()) return -1;
+        const auto stored = static_cast<int>(it - row.children.begin());
+        return row.reversed ? static_cast<int>(row.children.size()) - 1 - stored : stored;
     }
     if (!row.positions) {
         row.positions = std::make_unique<std::unordered_map<const FileNode*, int>>();
-        row.positions->reserve(row.children.size());
-        for (std::size_t i = 0; i < row.children.size(); ++i)
-            row.positions->emplace(row.children[i].get(), static_cast<int>(i));
+        row.positions->reserve(row.count());
+        for (std::size_t i = 0; i < row.count(); ++i) row.positions->emplace(row.at(i), static_cast<int>(i));
     }
     const auto it = row.positions->find(node);
     return it == row.positions->end() ? -1 : it->second;
@@ -184,8 +186,8 @@ int OutlineItemModel::positionIn(Row& row, const FileNode* node) const {
 
 FileNode* OutlineItemModel::nodeAt(const QModelIndex& index) const {
     Row* parent = parentListOf(index);
-    if (!parent || index.row() < 0 || index.row() >= static_cast<int>(parent->children.size())) return nullptr;
-    return parent->children[static_cast<std::size_t>(index.row())].get();
+    if (!parent || index.row() < 0 || index.row() >= static_cast<int>(parent->count())) return nullptr;
+    return parent->at(static_cast<std::size_t>(index.row()));
 }
 
 QModelIndex OutlineItemModel::indexOf(const FileNode* node) {
@@ -290,9 +292,14 @@ QVariant OutlineItemModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 Qt::ItemFlags OutlineItemModel::flags(const QModelIndex& index) const {
-    if (!nodeAt(index)) return Qt::NoItemFlags;
+    const Row* rows = parentListOf(index);
+    if (!rows || index.row() < 0 || index.row() >= static_cast<int>(rows->children.size())) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    if (!isTree_) flags |= Qt::ItemNeverHasChildren;
+    // A row that opens on nothing says so: the table then asks nothing more of it as it
+    // lays out a folder's rows, which counts with 100,000 of them.
+    const auto row = static_cast<std::size_t>(index.row());
+    if (!isTree_ || index.column() != 0 || row >= rows->opens.size() || !rows->opens[row])
+        flags |= Qt::ItemNeverHasChildren;
     return flags;
 }
 

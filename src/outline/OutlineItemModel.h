@@ -12,6 +12,7 @@
 
 #include "app/VolumeNameMap.h"
 #include "outline/NameCollation.h"
+#include "outline/OutlineFolderOrders.h"
 #include "outline/OutlineSort.h"
 
 #include <QAbstractItemModel>
@@ -36,7 +37,7 @@ public:
     void showFlat(std::vector<NodeRef> nodes);
     void showNothing();
     // Children of folders already in some order, by folder.
-    using FolderOrders = std::unordered_map<const FileNode*, std::vector<NodeRef>>;
+    using FolderOrders = std::unordered_map<const FileNode*, OutlineFolderOrder>;
     // Lists children in `sort` from the next reset on, those of the folders in
     // `ready` (found in this sort, for the tree as it is) as they stand there.
     void setSort(const OutlineSort& sort, std::shared_ptr<const FolderOrders> ready = nullptr);
@@ -61,6 +62,11 @@ public:
     QModelIndex indexOf(const FileNode* node);
     // Rows listed so far whose children have been listed, outermost first.
     std::vector<QModelIndex> listedFolders() const;
+    // How deep the row of `index` lies: 0 for the top level, as the table indents it.
+    int levelOf(const QModelIndex& index) const {
+        const Row* rows = parentListOf(index);
+        return rows ? rows->depth + 1 : 0;
+    }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -87,8 +93,10 @@ private:
         int depth = -1;                  // the top level's; its rows are at 0
         bool listed = false;             // `children` holds the rows' nodes
         // The rows' nodes in the current order: the folder's own children in the
-        // order the tree keeps, else `sorted`.
+        // order the tree keeps (or its reverse), else `sorted` or an order found in
+        // the background.
         std::span<const NodeRef> children;
+        bool reversed = false; // the rows list `children` last to first
         std::vector<NodeRef> sorted;
         // Per row, whether its node has children of its own (tree rows only): read
         // once while listing, so the table's question for each row touches no node.
@@ -96,6 +104,12 @@ private:
         // Position of each child, made once the list has been searched a few times.
         int searches = 0;
         std::unique_ptr<std::unordered_map<const FileNode*, int>> positions;
+
+        std::size_t count() const noexcept { return children.size(); }
+        // The node of row `i` < count().
+        FileNode* at(std::size_t i) const noexcept {
+            return (reversed ? children[children.size() - 1 - i] : children[i]).get();
+        }
     };
 
     void clearRows();
@@ -105,7 +119,9 @@ private:
     Row* listOf(Row& parent, int position) const;
     // Lists the children of `row` when not done yet.
     void list(Row& row) const;
-    Row* parentListOf(const QModelIndex& index) const;
+    Row* parentListOf(const QModelIndex& index) const {
+        return index.isValid() && index.model() == this ? static_cast<Row*>(index.internalPointer()) : nullptr;
+    }
     // The position of `node` among the children of `row`, or -1.
     int positionIn(Row& row, const FileNode* node) const;
 

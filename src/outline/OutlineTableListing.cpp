@@ -255,7 +255,10 @@ bool OutlineTableListing::startBackgroundSort() {
                 return;
             }
             auto ready = std::make_shared<OutlineItemModel::FolderOrders>();
-            for (OutlineFolderOrder& order : orders.folders) ready->emplace(order.folder.get(), std::move(order.children));
+            for (OutlineFolderOrder& order : orders.folders) {
+                const FileNode* folder = order.folder.get();
+                ready->emplace(folder, std::move(order));
+            }
             model_.setSort(sort_, std::move(ready));
             reloadPreservingState();
         },

@@ -199,8 +199,14 @@ int OutlineTableView::treeColumn() const {
 bool OutlineTableView::drawsNameAtColumnEnd(const QModelIndex& index) const {
     const int column = treeColumn();
     const int room = nameRoom();
-    return column == logicalIndex(OutlineColumn::name) && columnWidth(column) >= room &&
-           visualRect(index.siblingAtColumn(column)).width() < room;
+    if (column != logicalIndex(OutlineColumn::name) || columnWidth(column) < room) return false;
+    // The name cell is the column less the row's indentation. The cell's rectangle would
+    // say so too, but the table finds it by searching its rows for the row, which in a
+    // folder of 100,000 costs each paint a millisecond.
+    const auto* items = qobject_cast<const OutlineItemModel*>(model());
+    if (!items) return visualRect(index.siblingAtColumn(column)).width() < room;
+    const int level = items->levelOf(index) + (rootIsDecorated() ? 1 : 0);
+    return columnWidth(column) - indentation() * level < room;
 }
 
 void OutlineTableView::drawDeepName(QPainter* painter, const QStyleOptionViewItem& option,

@@ -82,12 +82,19 @@ TEST(FolderColors, EveryChildOfAWideAnchorKeepsItsOwnSlot) {
     for (int i = 0; i < 5000; ++i) many.push_back(file("f" + std::to_string(i), 5000 - i));
     NodeRef root = folder("/wide", std::move(many));
     ChildSlots table;
-    table.assign(root->children());
+    table.assign(*root);
     EXPECT_EQ(table.size(), 5000u);
     for (std::size_t i = 0; i < root->childCount(); ++i) ASSERT_EQ(table.find(root->children()[i].get()), int(i));
     EXPECT_EQ(table.find(root.get()), -1);
     EXPECT_EQ(table.find(nullptr), -1);
     EXPECT_EQ(ChildSlots().find(root.get()), -1);
+    // Asked out of order (the table fills as lookups read on), each still finds its own.
+    ChildSlots unordered;
+    unordered.assign(*root);
+    for (int i : {3, 4999, 0, 2500, 17, 4998, 1})
+        EXPECT_EQ(unordered.find(root->children()[static_cast<std::size_t>(i)].get()), i);
+    for (std::size_t i = 0; i < root->childCount(); i += 7) ASSERT_EQ(unordered.find(root->children()[i].get()), int(i));
+    EXPECT_EQ(unordered.find(root.get()), -1);
     // The colour of a child far down the list is that of its slot.
     FolderColors colors;
     EXPECT_EQ(colors.color(*root->children()[4999], root, root.get(), 1),

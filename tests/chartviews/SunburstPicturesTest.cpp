@@ -155,6 +155,42 @@ TEST(SunburstPictures, CollectedArcsAreStripedAndHiddenSpaceDottedInTheAppearanc
     EXPECT_GT(dotHigh, darkHidden + 0.03); // white dots
 }
 
+TEST(SunburstPictures, AFrameDrawnInBandsOfRowsIsTheFrameDrawnAtOnce) {
+    // Labels, stripes and dots cross the bands' edges: each band draws its share of
+    // them, on the pool, in whatever order its rows come.
+    Scenery s;
+    s.state.unattributed = 1000;
+    s.state.collect(s.pic);
+    const auto root = s.scene(), docs = s.scene(s.docs);
+    const SunburstTransition zoom = SunburstTransition::between(root, *docs, 1);
+    // The still scene, the old scene early in a zoom (its labels fading) and the new
+    // one late in it.
+    const std::pair<const SunburstScene*, SunburstDrawParams> drawn[] = {
+        {root.get(), {geometry, SunburstAppearance::light, {}, {}}},
+        {root.get(), {geometry, SunburstAppearance::light, zoom.oldPass(0.1), zoom.frame(0.1)}},
+        {docs.get(), {geometry, SunburstAppearance::dark, zoom.newPass(0.9), zoom.frame(0.9)}},
+    };
+    for (double ratio : {1.0, 2.0}) {
+        for (const auto& [scene, params] : drawn) {
+            QImage banded(QSize(400, 400) * ratio, QImage::Format_ARGB32_Premultiplied);
+            banded.setDevicePixelRatio(ratio);
+            banded.fill(Qt::white);
+            QImage whole = banded.copy();
+            drawSunburstScene(banded, *scene, params);
+            const SunburstSceneDrawing drawing(whole, *scene, params);
+            drawing.drawRows(sunburstPixels(whole), 0, whole.height());
+            EXPECT_EQ(banded, whole) << ratio << " " << params.pass.opacity;
+            // Rows drawn out of order, three at a time.
+            QImage shuffled = banded.copy();
+            shuffled.fill(Qt::white);
+            const SunburstPixels pixels = sunburstPixels(shuffled);
+            for (int start : {2, 0, 1})
+                for (int top = start * 3; top < shuffled.height(); top += 9) drawing.drawRows(pixels, top, top + 3);
+            EXPECT_EQ(shuffled, whole) << ratio << " " << params.pass.opacity;
+        }
+    }
+}
+
 TEST(SunburstPictures, AFocusWithOneChildIsAFullRingAroundAnOpenCentre) {
     NodeRef only = folder("only", {file("a", 10)});
     NodeRef root = folder("/one", {only});

@@ -353,6 +353,41 @@ TEST_F(SunburstViewTest, WithoutAFocusOnlyTheBackgroundShows) {
     EXPECT_FALSE(state->hovered());
 }
 
+TEST_F(SunburstViewTest, TheFrameOfAChangeIsTheStillPictureItStartsFromAndDrawsNothing) {
+    SunburstArcsLayer& arcs = *view->arcsLayer();
+    view->repaint();
+    int renders = arcs.renderCount();
+    const QImage still = arcs.grab().toImage();
+    for (int change = 0; change < 2; ++change) {
+        // A zoom, then a crossfade: the frame of the change is the picture drawn before.
+        if (change == 0)
+            state->navigate(docs);
+        else
+            state->setColorMode(ColorMode::byKind);
+        ASSERT_TRUE(view->transition());
+        view->repaint();
+        EXPECT_EQ(arcs.renderCount(), renders) << change;
+        if (change == 0) {
+            EXPECT_EQ(arcs.grab().toImage(), still);
+        }
+        // The next frame moves, drawn anew.
+        advance(1.0 / 60);
+        view->repaint();
+        EXPECT_EQ(arcs.renderCount(), renders + 1) << change;
+        advance(1);
+        view->repaint();
+        renders = arcs.renderCount();
+    }
+    // A change within a transition starts from a moving picture: drawn anew at once.
+    state->navigate(sub);
+    advance(0.1);
+    view->repaint();
+    renders = arcs.renderCount();
+    state->goBack();
+    view->repaint();
+    EXPECT_EQ(arcs.renderCount(), renders + 1);
+}
+
 TEST_F(SunburstViewTest, ANewSceneIsDrawnAnewThoughItTakesTheMemoryOfOneDrawnBefore) {
     view->setReduceMotion(true);
     state->navigate(docs);

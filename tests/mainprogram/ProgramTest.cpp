@@ -1,4 +1,5 @@
 #include "app/StateFixture.h"
+#include "charts/ParallelFor.h"
 
 #include "mainprogram/MainWindow.h"
 #include "mainprogram/PlenwickApp.h"
@@ -42,6 +43,13 @@ std::vector<std::string> namedThreads() {
         return true;
     }();
     (void)motionRead;
+    // So does the charts' pool of painting threads from its first use (any picture of
+    // a chart, an empty one too).
+    static const bool paintingPoolStarted = [] {
+        parallelFor(2, [](std::size_t) {});
+        return true;
+    }();
+    (void)paintingPoolStarted;
     std::vector<std::string> names;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(task.path() / "comm");

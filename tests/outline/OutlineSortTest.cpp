@@ -126,6 +126,8 @@ TEST(OutlineSortTest, FolderOrdersFoundOffTheTreeEqualTheSortEvenForTrickyNames)
         many.push_back(file(stems[random() % stems.size()] + (i % 4 ? "" : std::to_string(random() % 12)),
                             random() % 3, double(random() % 2)));
     std::vector<NodeRef> few(many.begin(), many.begin() + 20);
+    many.push_back(dir("sub", {file("inside", 1)}));
+    many.push_back(dir("hollow", {}));
     const NodeRef wide = dir("wide", many), narrow = dir("narrow", few);
     const LocaleNameCollation english(QLocale(QLocale::English, QLocale::UnitedStates));
     for (OutlineSortKey key : {OutlineSortKey::name, OutlineSortKey::items, OutlineSortKey::modified})
@@ -137,6 +139,11 @@ TEST(OutlineSortTest, FolderOrdersFoundOffTheTreeEqualTheSortEvenForTrickyNames)
             EXPECT_EQ(orders.folders[0].folder, wide);
             EXPECT_EQ(orders.folders[0].children, sort.sortedChildren(*wide, english)) << rawValue(key) << ascending;
             EXPECT_EQ(orders.folders[1].children, sort.sortedChildren(*narrow, english)) << rawValue(key) << ascending;
+            // Beside each child, whether it opens on children of its own.
+            const OutlineFolderOrder& order = orders.folders[0];
+            ASSERT_EQ(order.opens.size(), order.children.size());
+            for (std::size_t i = 0; i < order.children.size(); ++i)
+                ASSERT_EQ(order.opens[i], order.children[i]->name() == "sub") << order.children[i]->name();
         }
     // Asked to stop, it gives up.
     std::stop_source stop;

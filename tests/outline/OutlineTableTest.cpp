@@ -386,7 +386,7 @@ TEST_F(OutlineTableTest, AWideFolderFindsEveryRowAndRevealsOneFarDownInEitherOrd
     state->select(root);
     settle();
 
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
         const QModelIndex top = indexOf(root);
         for (int row : {0, 1, 1500, 2999, 3000, 3001}) {
             const QModelIndex index = model().index(row, 0, top);
@@ -395,6 +395,8 @@ TEST_F(OutlineTableTest, AWideFolderFindsEveryRowAndRevealsOneFarDownInEitherOrd
             EXPECT_EQ(model().indexOf(node), index) << row;
             EXPECT_EQ(model().parent(index), top);
             EXPECT_EQ(model().hasChildren(index), node->name() == "inbox") << node->name();
+            // A row that opens on nothing says so, and the table asks it nothing more.
+            EXPECT_EQ(bool(model().flags(index) & Qt::ItemNeverHasChildren), node->name() != "inbox") << node->name();
             EXPECT_EQ(model().nodeAt(model().index(row, 2, top)), node);
         }
         // A row far down is revealed: its folder opened, scrolled to, selected.
@@ -407,12 +409,25 @@ TEST_F(OutlineTableTest, AWideFolderFindsEveryRowAndRevealsOneFarDownInEitherOrd
         EXPECT_EQ(model().parent(model().parent(deepIndex)), top);
         EXPECT_TRUE(table().viewport()->rect().contains(table().visualRect(deepIndex)));
         EXPECT_EQ(table().selectionModel()->selectedRows(), QModelIndexList{deepIndex});
+        // Its depth as the model tells it is the one the table indents its name by.
+        for (const QModelIndex& shown : {top, model().parent(deepIndex), deepIndex})
+            EXPECT_EQ(table().visualRect(shown).width(),
+                      table().columnWidth(name) - table().indentation() * (model().levelOf(shown) + 1));
         state->select(root);
         settle();
-        // Again in an order of the table's own.
-        header().setSortIndicator(name, Qt::AscendingOrder);
+        // Again in an order of the table's own, then smallest first: the stored order
+        // read from its end.
+        if (pass == 0) {
+            header().setSortIndicator(name, Qt::AscendingOrder);
+            EXPECT_EQ(model().nodeAt(model().index(0, 0, indexOf(root)))->name(), "empty");
+        } else if (pass == 1) {
+            header().setSortIndicator(logicalIndex(OutlineColumn::size), Qt::AscendingOrder);
+            const QModelIndex listed = indexOf(root);
+            EXPECT_EQ(model().nodeAt(model().index(0, 0, listed))->name(), "empty");
+            EXPECT_EQ(model().nodeAt(model().index(1, 0, listed))->name(), "inbox");
+            EXPECT_EQ(model().nodeAt(model().index(3001, 0, listed))->name(), "w0.eml");
+        }
     }
-    EXPECT_EQ(model().nodeAt(model().index(0, 0, indexOf(root)))->name(), "empty");
 }
 
 // The names of the rows under `parent`, first to last.
