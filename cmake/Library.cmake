@@ -4,7 +4,9 @@
 # Its headers are exported as "<folder>/<File>.h" through an include folder of its
 # own that holds a link to each header and nothing else, so a file can include only
 # headers of the libraries it links (a sub-folder such as startup/ui stays out of
-# reach of plenwick_startup). A QT_FREE library builds without moc.
+# reach of plenwick_startup). A QT_FREE library builds without moc. Its files are
+# built in batches (cmake/Unity.cmake): all of a QT_FREE library's, the others' that
+# use Qt.
 function(plenwick_library folder)
   cmake_parse_arguments(ARG "QT_FREE" "" "PUBLIC;PRIVATE" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
@@ -28,5 +30,10 @@ function(plenwick_library folder)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   if(ARG_QT_FREE)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
+  if(ARG_QT_FREE)
+    plenwick_unity(${target})
+  else()
+    plenwick_unity(${target} QT_ONLY)
   endif()
 endfunction()

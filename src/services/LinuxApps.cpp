@@ -36,7 +36,7 @@ constexpr std::size_t maxContainingLevels = 16;
 // Files read already, by device and inode: a hard link to one costs nothing more.
 using ReadFiles = std::set<std::pair<dev_t, ino_t>>;
 
-bool isBlank(const std::string& text) {
+bool isBlankName(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty();
 }
 
@@ -189,7 +189,7 @@ AppBundleInfo appFromEntry(const std::string& url, const std::string& id, const 
     AppBundleInfo app;
     app.url = normalizedPathOrSelf(url);
     app.bundleID = id;
-    app.name = isBlank(entry.name) ? repairUtf8(bundleBaseName(app.url)) : entry.name;
+    app.name = isBlankName(entry.name) ? repairUtf8(bundleBaseName(app.url)) : entry.name;
     const std::vector<std::string> arguments = programArguments(entry.exec);
     if (!arguments.empty() && !arguments.front().empty()) app.executableName = lastPathComponent(arguments.front());
     app.version = nonEmpty(entry.appImageVersion);
