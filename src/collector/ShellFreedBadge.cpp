@@ -17,7 +17,7 @@ namespace plenwick {
 
 namespace {
 constexpr int kShadowRoom = 8;
-constexpr int kIconSize = 14;
+constexpr int kBadgeIconSize = 14;
 } // namespace
 
 ShellFreedBadge::ShellFreedBadge(QWidget* parent) : QWidget(parent), fade_(new QVariantAnimation(this)) {
@@ -45,8 +45,8 @@ void ShellFreedBadge::setText(const QString& text) {
 
 QSize ShellFreedBadge::sizeHint() const {
     const QFontMetrics metrics(collectorFont(CollectorFont::calloutSemibold));
-    const int width = 14 + kIconSize + 6 + metrics.horizontalAdvance(text_) + 14;
-    const int height = std::max(kIconSize, metrics.height()) + 14;
+    const int width = 14 + kBadgeIconSize + 6 + metrics.horizontalAdvance(text_) + 14;
+    const int height = std::max(kBadgeIconSize, metrics.height()) + 14;
     return QSize(width + 2 * kShadowRoom, height + 2 * kShadowRoom);
 }
 
@@ -90,7 +90,7 @@ void ShellFreedBadge::paintEvent(QPaintEvent*) {
     const QRectF border = capsule.adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(border, border.height() / 2, border.height() / 2);
 
-    const QRectF icon(capsule.left() + 14, capsule.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
+    const QRectF icon(capsule.left() + 14, capsule.center().y() - kBadgeIconSize / 2.0, kBadgeIconSize, kBadgeIconSize);
     drawSymbol(p, Symbol::checkmarkCircleFill, icon, green);
     p.setFont(collectorFont(CollectorFont::calloutSemibold));
     p.setPen(shellPrimaryColor(palette()));

@@ -18,8 +18,8 @@ namespace plenwick {
 
 namespace {
 
-constexpr qreal padding = 14;
-constexpr qreal radius = 14;
+constexpr qreal toolPadding = 14;
+constexpr qreal toolRadius = 14;
 constexpr qreal tileSide = 40;
 constexpr qreal minimumHeight = 84;
 constexpr int detailFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
@@ -56,19 +56,19 @@ QColor toolTintColor(ToolTint tint, const QPalette& palette) {
 
 ToolCardGeometry toolCardGeometry(const QRectF& card, const QString& detail, const QSizeF& accessory) {
     ToolCardGeometry g;
-    const qreal top = card.top() + padding;
-    g.tile = QRectF(card.left() + padding, top, tileSide, tileSide);
+    const qreal top = card.top() + toolPadding;
+    g.tile = QRectF(card.left() + toolPadding, top, tileSide, tileSide);
     const qreal textLeft = g.tile.right() + 12;
-    const qreal textRight = card.right() - padding - accessory.width() - std::max<qreal>(8, 12);
+    const qreal textRight = card.right() - toolPadding - accessory.width() - std::max<qreal>(8, 12);
     const qreal textWidth = std::max<qreal>(1, textRight - textLeft);
     const int headline = QFontMetrics(shellFont(ShellTextStyle::headline)).height();
     g.title = QRectF(textLeft, top, textWidth, headline);
     const QRect detailBox = QFontMetrics(shellFont(ShellTextStyle::caption))
                                 .boundingRect(QRect(0, 0, qFloor(textWidth), 10000), detailFlags, detail);
     g.detail = QRectF(textLeft, g.title.bottom() + 3, textWidth, detailBox.height());
-    g.accessory = QRectF(QPointF(card.right() - padding - accessory.width(), top), accessory);
+    g.accessory = QRectF(QPointF(card.right() - toolPadding - accessory.width(), top), accessory);
     const qreal content = std::max({tileSide, g.detail.bottom() - top, accessory.height()});
-    g.height = std::max(minimumHeight, content + 2 * padding);
+    g.height = std::max(minimumHeight, content + 2 * toolPadding);
     return g;
 }
 
@@ -106,7 +106,7 @@ void ToolCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-    ShellCardBackground{radius, hover_->isHovered() || hasFocus()}.paint(painter, card, palette());
+    ShellCardBackground{toolRadius, hover_->isHovered() || hasFocus()}.paint(painter, card, palette());
     paintContent(painter, card, content_, accessorySize(), palette());
     const ToolCardGeometry g = toolCardGeometry(card, content_.detail, accessorySize());
     painter.setFont(shellMonospacedFont(ShellTextStyle::caption));
@@ -183,7 +183,7 @@ void HelperToolCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-    ShellCardBackground{radius, false}.paint(painter, card, palette());
+    ShellCardBackground{toolRadius, false}.paint(painter, card, palette());
     paintContent(painter, card, content(), switch_->sizeHint(), palette());
 }
 

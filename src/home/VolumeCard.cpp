@@ -22,9 +22,9 @@ namespace plenwick {
 
 namespace {
 
-constexpr qreal padding = 18;
+constexpr qreal volumePadding = 18;
 constexpr qreal ringSide = 112;
-constexpr qreal radius = 16;
+constexpr qreal volumeRadius = 16;
 
 Symbol symbolFor(home::VolumeSymbol symbol) {
     switch (symbol) {
@@ -72,23 +72,23 @@ struct VolumeCard::Geometry {
 
 VolumeCard::Geometry VolumeCard::layoutFor(const QRectF& card) const {
     Geometry g;
-    const qreal inner = card.width() - 2 * padding;
-    qreal y = card.top() + padding + 4;
+    const qreal inner = card.width() - 2 * volumePadding;
+    qreal y = card.top() + volumePadding + 4;
     g.ring = QRectF(card.center().x() - ringSide / 2, y, ringSide, ringSide);
     y += ringSide + 14;
     const int headline = lineHeight(shellFont(ShellTextStyle::headline));
     const int caption = lineHeight(shellFont(ShellTextStyle::caption));
     const int callout = lineHeight(shellFont(ShellTextStyle::callout, QFont::DemiBold));
-    g.name = QRectF(card.left() + padding, y, inner, headline);
+    g.name = QRectF(card.left() + volumePadding, y, inner, headline);
     y += headline + 3;
-    g.subtitle = QRectF(card.left() + padding, y, inner, caption);
+    g.subtitle = QRectF(card.left() + volumePadding, y, inner, caption);
     y += caption + 14;
-    g.free = QRectF(card.left() + padding, y, inner, callout);
+    g.free = QRectF(card.left() + volumePadding, y, inner, callout);
     y += callout + 2;
-    g.capacity = QRectF(card.left() + padding, y, inner, caption);
+    g.capacity = QRectF(card.left() + volumePadding, y, inner, caption);
     y += caption + 14;
-    g.button = QRectF(card.left() + padding, y, inner, HomeProminentButton::largeHeight);
-    y += HomeProminentButton::largeHeight + padding;
+    g.button = QRectF(card.left() + volumePadding, y, inner, HomeProminentButton::largeHeight);
+    y += HomeProminentButton::largeHeight + volumePadding;
     g.height = y - card.top();
     return g;
 }
@@ -106,7 +106,7 @@ VolumeCard::VolumeCard(VolumeInfo volume, QWidget* parent) : QWidget(parent), vo
     connect(scan_, &QPushButton::clicked, this, &VolumeCard::scanRequested);
     hover_ = new HomeHover(*this, [this](const QPointF& at) {
         QPainterPath shape;
-        shape.addRoundedRect(cardRect(), radius, radius);
+        shape.addRoundedRect(cardRect(), volumeRadius, volumeRadius);
         return shape.contains(at);
     });
     connect(hover_, &HomeHover::progressChanged, this, [this] { placeButton(); });
@@ -176,7 +176,7 @@ void VolumeCard::resizeEvent(QResizeEvent* event) {
 
 void VolumeCard::mouseDoubleClickEvent(QMouseEvent* event) {
     QPainterPath shape;
-    shape.addRoundedRect(cardRect(), radius, radius);
+    shape.addRoundedRect(cardRect(), volumeRadius, volumeRadius);
     if (event->button() == Qt::LeftButton && shape.contains(event->position())) {
         emit scanRequested();
         event->accept();
@@ -194,7 +194,7 @@ void VolumeCard::paintEvent(QPaintEvent*) {
     painter.scale(s, s);
     painter.translate(-card.center());
 
-    ShellCardBackground background{radius, hover_->isHovered()};
+    ShellCardBackground background{volumeRadius, hover_->isHovered()};
     background.paint(painter, card, palette());
 
     const Geometry g = layoutFor(card);

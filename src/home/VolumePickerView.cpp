@@ -37,8 +37,8 @@ namespace plenwick {
 namespace {
 
 constexpr int columnMaximumWidth = 1120;
-constexpr int horizontalPadding = 36;
-constexpr int verticalPadding = 32;
+constexpr int pageHorizontalPadding = 36;
+constexpr int pageVerticalPadding = 32;
 constexpr int itemSpacing = 28;
 constexpr int headingSpacing = 12;
 constexpr int gridSpacing = 18;
@@ -181,8 +181,8 @@ void VolumePickerView::rebuild() {
     auto* stack = new QVBoxLayout(column);
     stack->setSpacing(0);
     // Cards keep room for their shadows beyond their visible edges, which stand at the padding.
-    stack->setContentsMargins(horizontalPadding - room.left(), verticalPadding, horizontalPadding - room.right(),
-                              verticalPadding);
+    stack->setContentsMargins(pageHorizontalPadding - room.left(), pageVerticalPadding, pageHorizontalPadding - room.right(),
+                              pageVerticalPadding);
 
     std::vector<Item> items;
     auto plain = [&](QWidget* widget) {

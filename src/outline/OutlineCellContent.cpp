@@ -19,7 +19,7 @@ double ratio(std::int64_t part, std::int64_t whole) {
     return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
-QString text(std::string_view bytes) { return QString::fromStdString(visibleText(bytes)); }
+QString cellText(std::string_view bytes) { return QString::fromStdString(visibleText(bytes)); }
 
 } // namespace
 
@@ -44,7 +44,7 @@ std::optional<QString> outlineDetailPath(const FileNode& node, const OutlineFlat
     if (!parent || parent == scope) return scope ? QString::fromStdString(displayName(*scope, volumeNames)) : QString();
     QStringList names;
     for (const FileNode* n = parent; n && n != scope; n = n->parent())
-        names.prepend(n->parent() ? text(n->name()) : QString::fromStdString(displayName(*n, volumeNames)));
+        names.prepend(n->parent() ? cellText(n->name()) : QString::fromStdString(displayName(*n, volumeNames)));
     return names.join(QStringLiteral(" › "));
 }
 
@@ -72,7 +72,7 @@ QString outlineModifiedText(const FileNode& node) {
 }
 
 QString outlineNameToolTip(const FileNode& node, const OutlineCollected& collected) {
-    QString tip = text(node.url());
+    QString tip = cellText(node.url());
     if (node.kind() == FileNode::Kind::inaccessible) tip += QStringLiteral("\nCouldn’t be read (permission denied)");
     if (collected.collectorItem) {
         tip += QStringLiteral("\nIn the Collector");

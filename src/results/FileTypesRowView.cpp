@@ -15,7 +15,7 @@ namespace plenwick {
 
 namespace {
 
-QColor colorOf(const RGB& rgb) {
+QColor rowColorOf(const RGB& rgb) {
     return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green), static_cast<float>(rgb.blue));
 }
 
@@ -87,7 +87,7 @@ void paintFileTypesRow(QPainter& p, const QRectF& rect, const FileTypesRow& row,
     }
 
     const QRectF inner = rect.adjusted(M::horizontalPadding, M::verticalPadding, -M::horizontalPadding, -M::verticalPadding);
-    const QColor color = colorOf(row.rgb);
+    const QColor color = rowColorOf(row.rgb);
     const QRectF tile(inner.left(), inner.center().y() - M::tile / 2.0, M::tile, M::tile);
     p.setPen(Qt::NoPen);
     p.setBrush(shellColorGradient(color, tile));

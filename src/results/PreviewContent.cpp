@@ -16,7 +16,7 @@ namespace plenwick {
 
 namespace {
 
-QString lastComponent(const std::string& path) {
+QString nameOfPath(const std::string& path) {
     return QString::fromStdString(visibleText(lastPathComponent(path)));
 }
 
@@ -40,7 +40,7 @@ bool looksBinary(const QByteArray& data) { return data.contains('\0'); }
 PreviewContent loadPreview(const std::string& path, std::stop_token stop) {
     PreviewContent content;
     content.path = path;
-    content.name = lastComponent(path);
+    content.name = nameOfPath(path);
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) {
         content.kindText = QStringLiteral("Missing item");

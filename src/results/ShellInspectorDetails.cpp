@@ -84,12 +84,12 @@ ShellText* text(ShellTextStyle style, ShellText::Tone tone, QWidget* parent,
     return t;
 }
 
-QString quoted(const QString& name) { return QStringLiteral("of “") + name + QStringLiteral("”"); }
+QString ofQuoted(const QString& name) { return QStringLiteral("of “") + name + QStringLiteral("”"); }
 
 QString name(const AppState& state, const FileNode& node) { return QString::fromStdString(state.displayName(node)); }
 
 // One of the node's sizes in the file style, "—" where the scan could not read it.
-QString bytesText(const FileNode& node, std::int64_t bytes) {
+QString nodeBytesText(const FileNode& node, std::int64_t bytes) {
     return isSizeKnown(node) ? QString::fromStdString(formatByteCount(bytes)) : QStringLiteral("—");
 }
 
@@ -360,11 +360,11 @@ void ShellInspectorDetails::refreshHeader() {
 
 void ShellInspectorDetails::refreshSizes() {
     const FileNode& node = *node_;
-    size_->setText(bytesText(node, node.size()));
+    size_->setText(nodeBytesText(node, node.size()));
     const QColor color = nodeColor(state_, node);
     const FileNode* parent = node.parent();
     parentShare_->setVisible(parent != nullptr);
-    if (parent) parentShare_->set(quoted(name(state_, *parent)), sizeShare(node, *parent), color);
+    if (parent) parentShare_->set(ofQuoted(name(state_, *parent)), sizeShare(node, *parent), color);
     const NodeRef& root = state_.root();
     const bool showScan = root && root.get() != &node && parent != root.get() && root->size() > 0;
     scanShare_->setVisible(showScan);
@@ -385,7 +385,7 @@ void ShellInspectorDetails::refreshFacts() {
         factValues_[row]->setVisible(shown);
         factValues_[row]->setText(value);
     };
-    show(logicalSize, true, bytesText(node, node.logicalSize()));
+    show(logicalSize, true, nodeBytesText(node, node.logicalSize()));
     show(files, node.isContainer(), QString::fromStdString(formatCount(node.fileCount())));
     show(itemsInside, node.isContainer(), QString::fromStdString(formatCount(static_cast<std::int64_t>(node.childCount()))));
     const QString date =

@@ -80,9 +80,9 @@ std::optional<PlistDictionary> readInfoPlist(const std::string& bundleURL) {
 namespace {
 
 // A closed descriptor at the end of the scope.
-struct Descriptor {
+struct OwnedFd {
     int fd = -1;
-    ~Descriptor() {
+    ~OwnedFd() {
         if (fd >= 0) ::close(fd);
     }
 };
@@ -101,9 +101,9 @@ struct NestedReadBudget {
 // one past what is left of the budget.
 std::optional<std::string> nestedBundleID(int place, std::string_view child, NestedReadBudget& budget) {
     const std::array<std::string_view, 2> names{child, "Contents"};
-    Descriptor contents{FolderResolver::open(place, names)};
+    OwnedFd contents{FolderResolver::open(place, names)};
     if (contents.fd < 0) return std::nullopt;
-    Descriptor info{::openat(contents.fd, "Info.plist", O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)};
+    OwnedFd info{::openat(contents.fd, "Info.plist", O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)};
     struct stat st {};
     if (info.fd < 0 || ::fstat(info.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const auto size = static_cast<std::size_t>(st.st_size);
@@ -125,7 +125,7 @@ std::vector<std::string> AppBundleInfo::relatedBundleIDsOf(const std::string& bu
                                                            std::stop_token stop) {
     std::vector<std::string> related;
     const std::string ownPrefix = ownID + ".";
-    Descriptor bundle{::open(bundleURL.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    OwnedFd bundle{::open(bundleURL.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (bundle.fd < 0) return related;
     NestedReadBudget budget;
     for (const char* place : nestedBundlePlaces) {

@@ -43,7 +43,7 @@ struct EntryReads {
     std::set<std::pair<dev_t, ino_t>> files;
 };
 
-bool isBlank(const std::string& text) {
+bool isBlankName(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty();
 }
 
@@ -204,7 +204,7 @@ AppBundleInfo appFromEntry(const std::string& url, const std::string& id, const 
     AppBundleInfo app;
     app.url = normalizedPathOrSelf(url);
     app.bundleID = id;
-    app.name = isBlank(entry.name) ? repairUtf8(bundleBaseName(app.url)) : entry.name;
+    app.name = isBlankName(entry.name) ? repairUtf8(bundleBaseName(app.url)) : entry.name;
     const std::vector<std::string> arguments = programArguments(entry.exec);
     if (!arguments.empty() && !arguments.front().empty()) app.executableName = lastPathComponent(arguments.front());
     app.version = nonEmpty(entry.appImageVersion);

@@ -50,7 +50,7 @@ bool signalThroughHandle(int handle, int signal) {
     return ::syscall(SYS_pidfd_send_signal, handle, signal, nullptr, 0) == 0;
 }
 
-bool liesInside(std::string_view path, std::string_view folder) {
+bool isInsideFolder(std::string_view path, std::string_view folder) {
     return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
@@ -141,7 +141,7 @@ std::string appImageOf(int pid) {
 bool runsFrom(int pid, const std::string& path) {
     const std::string executable = executableOf(pid);
     if (executable.empty() || path.empty()) return false;
-    if (bundlePathOfExecutable(executable) == path || executable == path || liesInside(executable, path)) return true;
+    if (bundlePathOfExecutable(executable) == path || executable == path || isInsideFolder(executable, path)) return true;
     return appImageOf(pid) == path;
 }
 
@@ -208,7 +208,7 @@ std::vector<RunningApp> ProcRunningApps::instancesOf(const AppBundleInfo& app) c
     for (const int pid : processIDs()) {
         const std::string executable = executableOf(pid);
         if (executable.empty()) continue;
-        const bool matches = executable == runs || (!entry && liesInside(executable, runs)) ||
+        const bool matches = executable == runs || (!entry && isInsideFolder(executable, runs)) ||
                              (appImage && appImageOf(pid) == runs);
         if (matches && isOfThisSession(pid)) found.push_back({pid, runs});
     }

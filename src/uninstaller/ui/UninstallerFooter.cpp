@@ -18,7 +18,7 @@ namespace plenwick {
 
 namespace {
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString utf8Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 } // namespace
 
@@ -78,11 +78,11 @@ void UninstallerFooter::update() {
         selectAll_->setChecked(f.selectAllChecked);
     }
     selectAll_->setEnabled(f.selectAllEnabled);
-    size_->setText(text(f.selectedSize));
+    size_->setText(utf8Text(f.selectedSize));
     progress_->setVisible(f.showsProgress);
-    secondary_->setText(text(f.secondaryTitle));
+    secondary_->setText(utf8Text(f.secondaryTitle));
     secondary_->setEnabled(f.secondaryEnabled);
-    primary_->setText(text(f.primaryTitle));
+    primary_->setText(utf8Text(f.primaryTitle));
     primary_->setEnabled(f.primaryEnabled);
     makeShellProminent(primary_, f.primaryDestructive ? shellDestructiveColor() : shellAccentColor(palette()),
                        secondary_->sizeHint().height());

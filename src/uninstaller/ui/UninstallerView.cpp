@@ -28,7 +28,7 @@ namespace {
 using Field = UninstallSession::Field;
 using PhaseKind = UninstallSession::Phase::Kind;
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString labelText(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 void setSecondary(QLabel* label) {
     QPalette palette = label->palette();
@@ -165,8 +165,8 @@ void UninstallerView::updateHeader() {
             iconShown_ = generation;
         });
     }
-    title_->setText(text(uninstaller_ui::title(*session_)));
-    status_->setText(text(uninstaller_ui::statusLine(*session_)));
+    title_->setText(labelText(uninstaller_ui::title(*session_)));
+    status_->setText(labelText(uninstaller_ui::statusLine(*session_)));
     setSecondary(status_);
 }
 
@@ -177,10 +177,10 @@ void UninstallerView::updateBanners() {
     for (const uninstaller_ui::Banner& b : uninstaller_ui::banners(*session_)) {
         const bool copy = b.kind == uninstaller_ui::BannerKind::otherCopy;
         std::optional<QString> action;
-        if (b.actionTitle) action = text(*b.actionTitle);
+        if (b.actionTitle) action = labelText(*b.actionTitle);
         const QColor tint = copy ? shellOrangeColor(appearance) : blue;
         auto* banner = new UninstallBanner(symbolIcon(copy ? Symbol::warningTriangle : Symbol::playCircleFill, tint),
-                                           tint, text(b.text), action,
+                                           tint, labelText(b.text), action,
                                            copy ? std::function<void()>() : [session = session_.get()] { session->quitApp(); },
                                            bannerBox_);
         bannerBox_->layout()->addWidget(banner);
@@ -259,7 +259,7 @@ void UninstallerView::updatePhaseArea(bool remnantsChanged) {
     const bool problems = failures.has_value();
     finished_->setFixedHeight(uninstaller_ui::finishedHeight(problems));
     const QColor tint = problems ? shellOrangeColor(shellAppearance(*this)) : green;
-    finishedHeadline_->setText(text(uninstaller_ui::finishedHeadline(problems)));
+    finishedHeadline_->setText(labelText(uninstaller_ui::finishedHeadline(problems)));
     QPalette palette = finishedHeadline_->palette();
     palette.setColor(QPalette::WindowText, tint);
     finishedHeadline_->setPalette(palette);
@@ -268,7 +268,7 @@ void UninstallerView::updatePhaseArea(bool remnantsChanged) {
                                    .pixmap(QSize(side, side), devicePixelRatioF()));
     failures_->setVisible(problems);
     if (problems) {
-        failures_->setText(text(*failures));
+        failures_->setText(labelText(*failures));
         setSecondary(failures_);
     }
 }
