@@ -1,5 +1,5 @@
 #include "app/StateFixture.h"
-#include "charts/ParallelFor.h"
+#include "base/ParallelFor.h"
 
 #include "mainprogram/MainWindow.h"
 #include "mainprogram/PlenwickApp.h"
