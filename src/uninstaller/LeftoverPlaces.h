@@ -49,16 +49,16 @@ struct LeftoverPlace {
     std::string_view extension;
     unsigned matches; // PlaceMatch bits
     Remnant::Kind kind;
-    // Every user's, moved only by the administrator: found only by the program it
-    // starts, and never more than a possible leftover.
+    // Every user's, moved only by the administrator: what is found there is never
+    // more than a possible leftover.
     bool needsAdmin;
 };
 
 // The places, in the order they are searched.
 std::span<const LeftoverPlace> leftoverPlaces();
 
-// The folders of a place below the search's roots: none when its base is unknown (no
-// home of its own, no system root); one per entry for a "*" step.
+// The folders of a place below the search's roots: none when its base is unknown (a
+// user's folder that is empty or "/", no system root); one per entry for a "*" step.
 std::vector<std::string> placeFolders(const LeftoverPlace& place, const RemnantSearchRoots& roots);
 
 // The shared places below the search's roots, as absolute paths.
