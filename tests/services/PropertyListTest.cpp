@@ -1,5 +1,4 @@
 #include "services/AppBundleInfo.h"
-#include "services/LaunchJob.h"
 #include "services/PlistBounds.h"
 #include "services/PropertyList.h"
 
@@ -293,7 +292,7 @@ TEST(PropertyList, ReadersAboveTheParserGiveNothingForABomb) {
                   out += readInfoPlist(dir / "Evil.app") ? "evil plist read;" : "";
                   const auto host = AppBundleInfo::read(dir / "Host.app");
                   out += !host ? "host unread;" : host->relatedBundleIDs.empty() ? "" : "nested read;";
-                  out += LaunchJob::fromFile(dir / "job.plist") ? "job read;" : "";
+                  out += readPropertyListFile(dir / "job.plist") ? "job read;" : "";
                   return out;
               }),
               "");
