@@ -50,10 +50,6 @@ bool signalThroughHandle(int handle, int signal) {
     return ::syscall(SYS_pidfd_send_signal, handle, signal, nullptr, 0) == 0;
 }
 
-bool isInsideFolder(std::string_view path, std::string_view folder) {
-    return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
 // A /proc file of the process, at most `limit` bytes; nothing when it can't be read.
 std::optional<std::string> readProcFile(int pid, const char* name, std::size_t limit) {
     const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
