@@ -3,6 +3,7 @@
 #include "base/Descriptor.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
+#include "base/TextLines.h"
 #include "base/Utf8.h"
 #include "platform/TrashInfo.h"
 #include "services/AppImage.h"
@@ -131,19 +132,16 @@ std::vector<std::string> programArguments(std::string_view exec) {
 std::string findOnPath(const std::string& name) {
     const char* value = std::getenv("PATH");
     const std::string_view list = value && *value ? value : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(':', start);
-        if (end == std::string_view::npos) end = list.size();
-        const std::string_view folder = list.substr(start, end - start);
-        start = end + 1;
-        if (folder.empty() || folder.front() != '/') continue;
+    std::string found;
+    forEachPart(list, ':', [&](std::string_view folder) {
+        if (!folder.starts_with('/')) return true;
         const std::string candidate = appendingPathComponent(folder, name);
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
+            found = candidate;
+        return found.empty();
+    });
+    return found;
 }
 
 // Whether the entry's program lies in the app folder open as `folder`: an absolute

@@ -5,6 +5,7 @@
 #include "services/LinuxApps.h"
 
 #include "base/PathNames.h"
+#include "base/TextLines.h"
 
 #include <cerrno>
 #include <csignal>
@@ -85,16 +86,13 @@ std::optional<uid_t> realUserOf(int pid) {
 
 // The value of `name` in a NUL-separated environment block; empty when absent.
 std::string environmentValue(std::string_view block, std::string_view name) {
-    std::size_t start = 0;
-    while (start < block.size()) {
-        std::size_t end = block.find('\0', start);
-        if (end == std::string_view::npos) end = block.size();
-        const std::string_view entry = block.substr(start, end - start);
-        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
-            return std::string(entry.substr(name.size() + 1));
-        start = end + 1;
-    }
-    return {};
+    std::string value;
+    forEachPart(block, '\0', [&](std::string_view entry) {
+        if (entry.size() <= name.size() || !entry.starts_with(name) || entry[name.size()] != '=') return true;
+        value = entry.substr(name.size() + 1);
+        return false;
+    });
+    return value;
 }
 
 // Whether two environments belong to one login session: the same session bus, or
