@@ -111,10 +111,9 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
     ::close(probe);
 
     const FileNode::Kind kind = rootKind(p);
-    ScannerVolumePolicy policy =
-        ScannerVolumePolicy::forScan(readMountTable(), {status.device, status.mountID}, options.crossVolumes);
+    ScannerVolumePolicy policy(readMountTable(), {status.device, status.mountID}, options.crossVolumes);
     raiseOpenFileLimit();
-    ScannerEngine engine(ScannerDirectory::create(p, kind, status.modified, nullptr, true, -1), options,
+    ScannerEngine engine(ScannerDirectory::create(p, kind, status.modified, nullptr, true), options,
                          options.workerCount, std::move(policy), progress);
     if (hardLinks) engine.recordHardLinks();
 

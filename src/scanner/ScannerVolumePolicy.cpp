@@ -31,11 +31,6 @@ bool contains(const std::array<std::string_view, N>& set, std::string_view value
     return false;
 }
 
-bool sameVolume(const VolumeIdentity& a, const VolumeIdentity& b) {
-    if (a.mountID && b.mountID) return *a.mountID == *b.mountID;
-    return a.device == b.device;
-}
-
 } // namespace
 
 std::optional<VolumeIdentity> volumeIdentityOf(const char* path) {
@@ -58,23 +53,10 @@ bool ScannerVolumePolicy::isRealInodeFileSystemType(std::string_view type) noexc
     return contains(realInodeFileSystemTypes, type);
 }
 
-ScannerVolumePolicy::ScannerVolumePolicy(const std::vector<Mount>& table, VolumeIdentity root, bool cross,
-                                         std::optional<VolumeIdentity> systemRoot,
-                                         std::optional<VolumeIdentity> systemData)
+ScannerVolumePolicy::ScannerVolumePolicy(const std::vector<Mount>& table, VolumeIdentity root, bool cross)
     : crossVolumes(cross) {
     allowedDevices.insert(root.device);
     if (root.mountID) allowedMountIDs.insert(*root.mountID);
-
-    // The system volume group: on Linux "/System/Volumes/Data" does not exist, so this
-    // only ever groups "/" with itself.
-    if ((systemRoot && sameVolume(root, *systemRoot)) || (systemData && sameVolume(root, *systemData))) {
-        isSystemVolumeGroup = true;
-        for (const auto& id : {systemRoot, systemData}) {
-            if (!id) continue;
-            allowedDevices.insert(id->device);
-            if (id->mountID) allowedMountIDs.insert(*id->mountID);
-        }
-    }
 
     for (const Mount& m : table) {
         mountPoints.insert_or_assign(m.path, m.type);
@@ -84,19 +66,11 @@ ScannerVolumePolicy::ScannerVolumePolicy(const std::vector<Mount>& table, Volume
             realInodeMountIDs.insert(m.mountID);
             realInodeDevices.insert(m.device);
         }
-        // Entry counts are never trusted on Linux (no file system reports one with
-        // the listing), so exactEntryCountDevices stays empty and every folder is opened.
     }
     for (const auto& [path, type] : mountPoints) {
         std::string last = lastPathComponent(path);
         if (!last.empty() && last != "/") mountPointNames.emplace(std::move(last));
     }
-}
-
-ScannerVolumePolicy ScannerVolumePolicy::forScan(const std::vector<Mount>& table, VolumeIdentity root,
-                                                 bool crossVolumes) {
-    return ScannerVolumePolicy(table, root, crossVolumes, volumeIdentityOf("/"),
-                               volumeIdentityOf("/System/Volumes/Data"));
 }
 
 bool ScannerVolumePolicy::allowsDevice(const VolumeIdentity& volume) const {
@@ -115,7 +89,6 @@ bool ScannerVolumePolicy::shouldSkip(std::string_view name, std::string_view pre
     if (path == "/dev") return true;
     if (mountPoints.find(path) == mountPoints.end() && !entry.isMountPoint) return false;
     if (excludedMountPoints.find(path) != excludedMountPoints.end()) return true;
-    if (isSystemVolumeGroup && path.starts_with("/System/Volumes/")) return true;
     return !crossVolumes;
 }
 
@@ -128,12 +101,6 @@ bool ScannerVolumePolicy::mayNeedSkipping(std::string_view name, bool inFileSyst
 bool ScannerVolumePolicy::listsRealInodes(const VolumeIdentity& volume) const {
     if (volume.mountID) return realInodeMountIDs.count(*volume.mountID) != 0;
     return realInodeDevices.count(volume.device) != 0;
-}
-
-bool ScannerVolumePolicy::exactEntryCountUsable(const ScannerEntry& entry) const {
-    if (entry.entryCount < 0 || entry.isMountPoint) return false;
-    if (entry.flags & (ScannerEntry::restrictedFlag | ScannerEntry::firmlinkFlag)) return false;
-    return exactEntryCountDevices.count(entry.device) != 0;
 }
 
 } // namespace plenwick
