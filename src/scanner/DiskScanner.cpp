@@ -66,9 +66,9 @@ FileNode::Kind rootKind(const std::string& path) {
     const std::string last = lastPathComponent(path);
     const auto dot = last.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == last.size()) return FileNode::Kind::directory;
-    ScannerPackageDetector detector; // a fresh per-call cache in front of the process-wide one
-    return detector.isPackage(asciiLower(repairUtf8(std::string_view(last).substr(dot + 1)))) ? FileNode::Kind::package
-                                                                             : FileNode::Kind::directory;
+    return ScannerPackageDetector::isPackage(asciiLower(repairUtf8(std::string_view(last).substr(dot + 1))))
+               ? FileNode::Kind::package
+               : FileNode::Kind::directory;
 }
 
 void raiseOpenFileLimit() {

@@ -18,7 +18,6 @@ constexpr std::array<std::string_view, 22> skippedFileSystemTypes{
     "autofs",  "devfs",   "devicefs", "nullfs",    "proc",    "sysfs",     "devtmpfs",    "devpts",
     "cgroup",  "cgroup2", "securityfs", "debugfs", "tracefs", "configfs",  "pstore",      "bpf",
     "mqueue",  "hugetlbfs", "fusectl", "binfmt_misc", "efivarfs", "nsfs"};
-constexpr std::array<std::string_view, 3> rootSkipNames{".nofollow", ".resolve", ".vol"};
 // Local file systems that list a folder's real inode and hold no automount points
 // (zfs is left out for its snapshot folders, which mount when opened).
 constexpr std::array<std::string_view, 12> realInodeFileSystemTypes{
@@ -48,7 +47,6 @@ std::optional<VolumeIdentity> volumeIdentityOf(const char* path) {
 bool ScannerVolumePolicy::isSkippedFileSystemType(std::string_view type) noexcept {
     return contains(skippedFileSystemTypes, type);
 }
-bool ScannerVolumePolicy::isRootSkipName(std::string_view name) noexcept { return contains(rootSkipNames, name); }
 bool ScannerVolumePolicy::isRealInodeFileSystemType(std::string_view type) noexcept {
     return contains(realInodeFileSystemTypes, type);
 }
@@ -81,7 +79,6 @@ bool ScannerVolumePolicy::allowsDevice(const VolumeIdentity& volume) const {
 
 bool ScannerVolumePolicy::shouldSkip(std::string_view name, std::string_view prefix, const ScannerEntry& entry) const {
     if (entry.isTrigger) return true;
-    if (prefix.empty() && isRootSkipName(name)) return true;
     if (!entry.isMountPoint && mountPointNames.find(name) == mountPointNames.end()) return false;
     std::string path;
     path.reserve(prefix.size() + 1 + name.size());
@@ -92,10 +89,8 @@ bool ScannerVolumePolicy::shouldSkip(std::string_view name, std::string_view pre
     return !crossVolumes;
 }
 
-bool ScannerVolumePolicy::mayNeedSkipping(std::string_view name, bool inFileSystemRoot,
-                                          const ScannerEntry& entry) const {
-    return entry.isTrigger || entry.isMountPoint || (inFileSystemRoot && isRootSkipName(name)) ||
-           mountPointNames.find(name) != mountPointNames.end();
+bool ScannerVolumePolicy::mayNeedSkipping(std::string_view name, const ScannerEntry& entry) const {
+    return entry.isTrigger || entry.isMountPoint || mountPointNames.find(name) != mountPointNames.end();
 }
 
 bool ScannerVolumePolicy::listsRealInodes(const VolumeIdentity& volume) const {

@@ -1,6 +1,6 @@
 #pragma once
 // The volume rules of one scan: stay on the scanned mount, never wander
-// into device, automount and pseudo file systems, skip the system's hidden names.
+// into device, automount and pseudo file systems.
 //
 // On Linux "another volume" means another mount. Mounts are compared by their mount
 // ID (statx STATX_MNT_ID, the first field of mountinfo), not by st_dev: a btrfs
@@ -53,15 +53,14 @@ public:
     // `prefix` the listed folder's path ("" when that folder is "/").
     bool shouldSkip(std::string_view name, std::string_view prefix, const ScannerEntry& entry) const;
     // False when shouldSkip is false whatever the prefix: the listed folder's path is
-    // then not needed. `inFileSystemRoot` says whether the listed folder is "/".
-    bool mayNeedSkipping(std::string_view name, bool inFileSystemRoot, const ScannerEntry& entry) const;
+    // then not needed.
+    bool mayNeedSkipping(std::string_view name, const ScannerEntry& entry) const;
     // Whether folders listed on `volume` may be taken from the listing alone (the
     // reader's deferFolders): their inode is real and opening one triggers no mount.
     bool listsRealInodes(const VolumeIdentity& volume) const;
     static bool isRealInodeFileSystemType(std::string_view type) noexcept;
 
     static bool isSkippedFileSystemType(std::string_view type) noexcept;
-    static bool isRootSkipName(std::string_view name) noexcept;
 };
 
 } // namespace plenwick

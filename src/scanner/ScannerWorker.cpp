@@ -484,10 +484,10 @@ void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
 
     if (e.type == ScannerEntry::Type::directory) {
         // The folder's path is built only for the few names the skip rules look at.
-        if (policy_.mayNeedSkipping(name, listing.inFileSystemRoot, e) &&
+        if (policy_.mayNeedSkipping(name, e) &&
             policy_.shouldSkip(name, listing.inFileSystemRoot ? std::string_view{} : std::string_view(pathOf(d)), e))
             return;
-        const FileNode::Kind kind = packages_.folderKind(name);
+        const FileNode::Kind kind = ScannerPackageDetector::folderKind(name);
         const bool records = d.recordsChildren && (kind == FileNode::Kind::directory || descendIntoPackages_);
         subdirectories_.push_back(nullptr); // room first, so the new state cannot leak
         ScannerDirectory* s = ScannerDirectory::create(name, kind, e.modified, &d, records);

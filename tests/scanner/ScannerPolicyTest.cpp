@@ -99,10 +99,6 @@ TEST(ScannerVolumePolicy, SkipRulesInTheirOrder) {
     const ScannerVolumePolicy cross = recordedPolicy(true);
     // 1. automount triggers, always
     EXPECT_TRUE(cross.shouldSkip("auto", "/home/me", folderEntry("auto", false, true)));
-    // 2. the hidden names directly under "/" only
-    EXPECT_TRUE(cross.shouldSkip(".vol", "", folderEntry(".vol")));
-    EXPECT_TRUE(cross.shouldSkip(".nofollow", "", folderEntry(".nofollow")));
-    EXPECT_FALSE(stay.shouldSkip(".vol", "/home", folderEntry(".vol")));
     // 3. an ordinary folder
     EXPECT_FALSE(stay.shouldSkip("Documents", "/home/me", folderEntry("Documents")));
     // A folder named like a mount point but not one is kept.
@@ -181,11 +177,11 @@ TEST(ScannerVolumePolicy, RealScanStaysOnItsMount) {
                 sawProc = true;
                 // Taken from the listing alone, a mount point is known by the mount table.
                 EXPECT_TRUE(e.statusDeferred || e.isMountPoint);
-                EXPECT_TRUE(policy.mayNeedSkipping("proc", true, e));
+                EXPECT_TRUE(policy.mayNeedSkipping("proc", e));
                 EXPECT_TRUE(policy.shouldSkip("proc", "", e));
             }
             if (e.nameView() == "usr") {
-                EXPECT_FALSE(policy.mayNeedSkipping("usr", true, e) && policy.shouldSkip("usr", "", e));
+                EXPECT_FALSE(policy.mayNeedSkipping("usr", e) && policy.shouldSkip("usr", "", e));
             }
         }
     }
