@@ -5,7 +5,7 @@
 #include "base/ToolPaths.h"
 #include "platform/AdminRemove.h"
 #include "platform/AdminTrashMove.h"
-#include "platform/MainBundle.h"
+#include "platform/PlenwickBundle.h"
 #include "services/ProgramRunner.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ std::string adminMoveProgramPath(const std::string& runningBundle) {
 }
 
 std::string adminMoveProgramPath() {
-    return adminMoveProgramPath(mainBundlePath());
+    return adminMoveProgramPath(plenwickBundlePath());
 }
 
 namespace {

@@ -77,7 +77,7 @@ TEST(AdminScript, ProgramsRunWithTheirArgumentsAsTheyAre) {
               "Couldn’t prepare the administrator script.\nNo such file or directory");
 }
 
-TEST(AdminMove, TheProgramLivesInTheMainBundle) {
+TEST(AdminMove, TheProgramLivesInPlenwicksBundle) {
     EXPECT_EQ(adminMoveProgramPath("/opt/Plenwick.app"), "/opt/Plenwick.app/Contents/Helpers/PlenwickAdminMove");
     EXPECT_EQ(adminMoveProgramPath("/opt/Plenwick.app/Contents/Library/LoginItems/PlenwickHelper.app"),
               "/opt/Plenwick.app/Contents/Helpers/PlenwickAdminMove");
