@@ -1,6 +1,6 @@
 #include "app/HelperController.h"
 
-#include "platform/MainBundle.h"
+#include "platform/PlenwickBundle.h"
 #include "runtime/BackgroundTask.h"
 #include "services/HelperLocation.h"
 
@@ -28,7 +28,7 @@ HelperController::~HelperController() = default;
 HelperController& HelperController::shared() {
     static QPointer<HelperController> controller;
     if (!controller) {
-        const std::string executable = helperExecutablePath(mainBundlePath());
+        const std::string executable = helperExecutablePath(plenwickBundlePath());
         controller = new HelperController(
             std::make_unique<AutostartLoginItem>(bundleIdentifier, "Plenwick Helper", executable),
             makeSystemHelperProcesses(std::make_shared<ProcRunningApps>(), executable), std::make_shared<LeavingThreadPoolExecutor>(1), std::chrono::seconds(3),
@@ -37,8 +37,8 @@ HelperController& HelperController::shared() {
     return *controller;
 }
 
-std::string helperExecutablePath(const std::string& mainBundlePath) {
-    return helperAppURL(mainBundlePath) + "/Contents/MacOS/PlenwickHelper";
+std::string helperExecutablePath(const std::string& plenwickBundle) {
+    return helperBundlePath(plenwickBundle) + "/Contents/MacOS/PlenwickHelper";
 }
 
 void HelperController::setLastError(std::optional<std::string> error) {

@@ -111,7 +111,7 @@ private:
 // `executable` is the helper inside this program's bundle, the one launched.
 std::unique_ptr<HelperProcesses> makeSystemHelperProcesses(std::shared_ptr<RunningApps> apps, std::string executable);
 
-// The helper's program inside the bundle at `mainBundlePath`.
-std::string helperExecutablePath(const std::string& mainBundlePath);
+// The helper's program inside the bundle at `plenwickBundle`.
+std::string helperExecutablePath(const std::string& plenwickBundle);
 
 } // namespace plenwick

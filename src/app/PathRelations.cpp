@@ -14,11 +14,6 @@ std::vector<std::string_view> pathComponents(std::string_view path) {
     return parts;
 }
 
-bool pathIsOrEncloses(const std::string& path, const std::string& inner) {
-    if (path == inner || path == "/") return true;
-    return inner.size() > path.size() && inner.starts_with(path) && inner[path.size()] == '/';
-}
-
 bool isAppBundleNode(const FileNode& node) {
     if (node.kind() == FileNode::Kind::package) return node.fileExtension() == "app";
     return node.kind() == FileNode::Kind::file && node.fileExtension() == "appimage";

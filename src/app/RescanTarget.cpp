@@ -57,9 +57,7 @@ RescanTarget probeRescanTarget(const std::string& rootPath, const std::string& f
     const std::string root = normalizedPathOrSelf(rootPath);
     const std::string folder = normalizedPathOrSelf(folderPath);
     RescanTarget target;
-    const bool below = root == "/" ? folder.size() > 1 : folder.size() > root.size() && folder.starts_with(root) &&
-                                                              folder[root.size()] == '/';
-    if (!below) return target;
+    if (!isInsideFolder(folder, root)) return target;
 
     // Every folder on the way, and the folder itself, as they are now.
     Status status;

@@ -16,7 +16,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <system_error>
 
 namespace plenwick {
 
@@ -40,7 +39,6 @@ struct ScanRun::Outcome {
     std::vector<FileTypeStat> stats;
     std::exception_ptr error;
     std::optional<FolderVolume> rootVolume;
-    bool fullDiskAccessIsOff = false; // probed after a refusal
 };
 
 void ScanRun::start(const std::string& path) {
@@ -70,8 +68,7 @@ void ScanRun::start(const std::string& path) {
     };
     runInBackground(
         *environment_.userInitiated, &lifetime_,
-        [target, options, progress = std::move(progress), stop = task.get_token(),
-         accessIsOff = environment_.fullDiskAccessIsOff] {
+        [target, options, progress = std::move(progress), stop = task.get_token()] {
             Outcome outcome;
             try {
                 ScanWithHardLinks scan = DiskScanner::scanRecordingHardLinks(target, options, progress, stop);
@@ -82,7 +79,6 @@ void ScanRun::start(const std::string& path) {
                 outcome.rootVolume = volumeOfScanTarget(target);
             } catch (...) {
                 outcome.error = std::current_exception();
-                if (accessIsOff && needsFullDiskAccess(outcome.error)) outcome.fullDiskAccessIsOff = accessIsOff();
             }
             return outcome;
         },
@@ -113,28 +109,11 @@ void ScanRun::deliver(std::int64_t generation, const std::stop_source& task, Out
     if (!session_.isCurrent(generation, task)) return;
     StateChanges::Operation op(changes_);
     if (outcome.error) {
-        // A refusal sends the user to Full Disk Access only when the probe says it is off;
-        // where there is no such setting (Linux) the folder's own permissions refused.
-        const bool offer = outcome.fullDiskAccessIsOff && needsFullDiskAccess(outcome.error);
-        session_.fail(failureText(outcome.error, "The scan failed for an unknown reason."), offer);
+        session_.fail(failureText(outcome.error, "The scan failed for an unknown reason."));
         return;
     }
     finish(std::move(outcome.root), std::move(outcome.stats), std::move(outcome.hardLinks));
     parts_.results.setRootVolume(outcome.rootVolume);
-}
-
-bool ScanRun::needsFullDiskAccess(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ScanError& e) {
-        return e.kind() == ScanError::Kind::permissionDenied;
-    } catch (const std::system_error& e) {
-        const auto& category = e.code().category();
-        const bool posix = category == std::generic_category() || category == std::system_category();
-        return posix && (e.code().value() == EACCES || e.code().value() == EPERM);
-    } catch (...) {
-        return false;
-    }
 }
 
 void ScanRun::cancel() {

@@ -13,7 +13,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <exception>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -60,9 +59,6 @@ public:
     // The results of a scan are in. `hardLinks`: the names of the tree's files with
     // several of them.
     void finish(NodeRef root, std::vector<FileTypeStat> stats, TreeHardLinks hardLinks = {});
-
-    // Whether a scan failed because permission was refused.
-    static bool needsFullDiskAccess(const std::exception_ptr& error);
 
 private:
     struct Outcome;

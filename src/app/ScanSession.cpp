@@ -24,7 +24,6 @@ bool ScanSession::settle() {
 std::int64_t ScanSession::start(std::string target) {
     stop();
     changes_.assign(target_, std::optional<std::string>(std::move(target)), StateField::scanTarget);
-    changes_.assign(failureNeedsFullDiskAccess_, false, StateField::failureNeedsFullDiskAccess);
     changes_.assign(progress_, ScanProgress{}, StateField::scanProgress);
     changes_.assign(startedAt_, std::optional(std::chrono::system_clock::now()), StateField::scanStartedAt);
     startedMonotonic_ = std::chrono::steady_clock::now();
@@ -46,8 +45,7 @@ void ScanSession::report(std::int64_t generation, ScanProgress progress) {
     changes_.assign(progress_, std::move(progress), StateField::scanProgress);
 }
 
-void ScanSession::fail(std::string message, bool needsFullDiskAccess) {
-    changes_.assign(failureNeedsFullDiskAccess_, needsFullDiskAccess, StateField::failureNeedsFullDiskAccess);
+void ScanSession::fail(std::string message) {
     setPhase(Phase::failed(std::move(message)));
 }
 

@@ -48,7 +48,6 @@ public:
     const std::optional<std::chrono::system_clock::time_point>& startedAt() const noexcept { return startedAt_; }
     double duration() const noexcept { return duration_; }
     const ScanOptions& options() const noexcept { return options_; }
-    bool failureNeedsFullDiskAccess() const noexcept { return failureNeedsFullDiskAccess_; }
     bool hasTask() const noexcept { return task_.has_value(); }
     std::int64_t generation() const noexcept { return generation_; }
 
@@ -72,7 +71,7 @@ public:
     }
     // A progress report; dropped unless scan `generation` is current and showing.
     void report(std::int64_t generation, ScanProgress progress);
-    void fail(std::string message, bool needsFullDiskAccess);
+    void fail(std::string message);
     // The results of the current scan are in: the task is done and its time taken.
     void finish();
 
@@ -86,7 +85,6 @@ private:
     std::chrono::steady_clock::time_point startedMonotonic_{};
     double duration_ = 0;
     ScanOptions options_;
-    bool failureNeedsFullDiskAccess_ = false;
     std::optional<std::stop_source> task_;
     std::int64_t generation_ = 0;
 };

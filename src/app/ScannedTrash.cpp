@@ -1,6 +1,5 @@
 #include "app/ScannedTrash.h"
 
-#include "app/PathRelations.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 
@@ -35,7 +34,7 @@ std::vector<std::string> trashFoldersInScan(const std::string& rootPath, const s
     const std::string treeRoot = normalizedPathOrSelf(rootPath);
     for (const std::string& folder : trashFolders) {
         const std::optional<std::string> real = resolved(folder);
-        if (!real || !pathIsOrEncloses(*root, *real)) continue;
+        if (!real || !isAtOrInsideFolder(*real, *root)) continue;
         // The same folder below the tree's own spelling of the root.
         const std::string below = real->substr(*root == "/" ? 0 : root->size());
         std::string path = treeRoot == "/" ? below : treeRoot + below;

@@ -10,7 +10,7 @@ namespace plenwick {
 // test keep their values.
 enum class StateField : int {
     phase, volumes, scanProgress, scanTarget, scanVolume, scanStartedAt, scanDuration, scanOptions,
-    failureNeedsFullDiskAccess, root, focus, selection, hovered, treeVersion, refreshingFolders,
+    root, focus, selection, hovered, treeVersion, refreshingFolders,
     visualization, colorMode, typeFilter, showInspector, quickLookURL, typeStats, extensionColors,
     pendingTrash, collector, collectorVersion, collectorLeftovers, leftoverOffers, uninstallSession,
     lastError, lastErrorTitle, navigationHistory, forwardHistory,

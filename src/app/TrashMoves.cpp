@@ -118,7 +118,7 @@ void TrashMoves::acceptLeftovers(const std::vector<Remnant>& remnants, const Nod
     std::vector<Remnant> outside;
     for (const Remnant& remnant : remnants) {
         // The scanned folder itself, or a folder holding it, never goes with an app.
-        if (pathIsOrEncloses(normalizedPathOrSelf(remnant.url), rootPath)) continue;
+        if (isAtOrInsideFolder(rootPath, normalizedPathOrSelf(remnant.url))) continue;
         NodeRef node = results_.nodeForURL(remnant.url);
         if (node && node->parent())
             inTree.push_back(std::move(node));
@@ -224,7 +224,7 @@ void TrashMoves::trashCollected(TrashDone done) {
                     if (!job->moved[i]) continue;
                     for (const Remnant& remnant : job->items[i].leftovers) {
                         std::string path = normalizedPathOrSelf(remnant.url);
-                        if (!job->rootPath.empty() && pathIsOrEncloses(path, job->rootPath)) continue;
+                        if (!job->rootPath.empty() && isAtOrInsideFolder(job->rootPath, path)) continue;
                         if (sizes.emplace(path, remnant.size).second) paths.push_back(std::move(path));
                     }
                 }
@@ -412,7 +412,7 @@ bool TrashMoves::resetIfRootRemoved(const std::vector<std::string>& removedPaths
     if (!results_.root()) return false;
     const std::string rootPath = normalizedPathOrSelf(results_.root()->url());
     for (const std::string& path : removedPaths) {
-        if (!pathIsOrEncloses(normalizedPathOrSelf(path), rootPath)) continue;
+        if (!isAtOrInsideFolder(rootPath, normalizedPathOrSelf(path))) continue;
         StateChanges::Operation op(changes_);
         upkeep_.closeResults();
         return true;

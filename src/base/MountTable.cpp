@@ -1,5 +1,7 @@
 #include "base/MountTable.h"
 
+#include "base/TextLines.h"
+
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -52,25 +54,19 @@ std::string unescapeMountField(std::string_view field) {
 
 std::vector<Mount> parseMountInfo(std::string_view text) {
     std::vector<Mount> mounts;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-
+    forEachPart(text, '\n', [&](std::string_view line) {
         const auto f = splitSpaces(line);
         // id parent major:minor root mountpoint options [optional...] - type source superoptions
-        if (f.size() < 10) continue;
+        if (f.size() < 10) return;
         std::size_t sep = 6;
         while (sep < f.size() && f[sep] != "-") ++sep;
-        if (sep + 3 > f.size()) continue;
+        if (sep + 3 > f.size()) return;
         Mount m;
         const auto colon = f[2].find(':');
         unsigned major = 0, minor = 0;
         if (!parseNumber(f[0], m.mountID) || !parseNumber(f[1], m.parentID) || colon == std::string_view::npos ||
             !parseNumber(f[2].substr(0, colon), major) || !parseNumber(f[2].substr(colon + 1), minor))
-            continue;
+            return;
         m.device = makedev(major, minor);
         m.root = unescapeMountField(f[3]);
         m.path = unescapeMountField(f[4]);
@@ -79,7 +75,7 @@ std::vector<Mount> parseMountInfo(std::string_view text) {
         m.source = unescapeMountField(f[sep + 2]);
         if (sep + 3 < f.size()) m.superOptions = std::string(f[sep + 3]);
         mounts.push_back(std::move(m));
-    }
+    });
     return mounts;
 }
 

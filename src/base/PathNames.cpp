@@ -11,6 +11,19 @@ std::string_view withoutTrailingSlashes(std::string_view path) noexcept {
     return path;
 }
 
+bool isInsideFolder(std::string_view path, std::string_view folder) noexcept {
+    path = withoutTrailingSlashes(path);
+    folder = withoutTrailingSlashes(folder);
+    if (folder.empty()) return false;
+    if (folder == "/") return path.size() > 1 && path.front() == '/';
+    return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+bool isAtOrInsideFolder(std::string_view path, std::string_view folder) noexcept {
+    return (!folder.empty() && withoutTrailingSlashes(path) == withoutTrailingSlashes(folder)) ||
+           isInsideFolder(path, folder);
+}
+
 std::string lastPathComponent(std::string_view path) {
     path = withoutTrailingSlashes(path);
     const auto slash = path.rfind('/');

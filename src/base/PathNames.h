@@ -1,6 +1,7 @@
 #pragma once
 // Path names as raw bytes: the last component and the parent (trailing slashes
-// ignored), a name's suffix, and the normalised form of a path.
+// ignored), whether one path lies inside another, a name's suffix, and the
+// normalised form of a path.
 
 #include <optional>
 #include <string>
@@ -13,6 +14,12 @@ std::string_view withoutTrailingSlashes(std::string_view path) noexcept;
 std::string lastPathComponent(std::string_view path);
 // "/" for a top-level item, "." for a bare name.
 std::string parentPath(std::string_view path);
+// Whether `path` lies below `folder`, by their text (trailing slashes ignored): "/a/b"
+// lies inside "/a" but "/ab" and "/a" do not; every other absolute path lies inside
+// "/"; nothing lies inside "". Links are not followed: give both normalised.
+bool isInsideFolder(std::string_view path, std::string_view folder) noexcept;
+// The same, or `path` is `folder` itself.
+bool isAtOrInsideFolder(std::string_view path, std::string_view folder) noexcept;
 // `folder` followed by "/" and `name`; a trailing "/" of the folder is not doubled.
 std::string appendingPathComponent(std::string_view folder, std::string_view name);
 // Whether the name ends in `suffix` with something before it: "a.desktop" has the

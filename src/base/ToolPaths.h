@@ -4,7 +4,6 @@
 
 namespace plenwick {
 
-inline constexpr const char* shellToolPath = "/bin/sh";
 inline constexpr const char* moveToolPath = "/bin/mv";
 inline constexpr const char* chownToolPath = "/bin/chown";
 inline constexpr const char* systemctlToolPath = "/bin/systemctl";

@@ -151,6 +151,28 @@ Utf8CodePoint decodeUtf8At(std::string_view bytes, std::size_t i) noexcept {
     return {value, n};
 }
 
+namespace {
+
+// The code points of the Unicode separator categories (Zs, Zl, Zp), the C0 breaks and
+// tab, and NEL.
+bool isWhiteSpace(char32_t c) noexcept {
+    if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) return true;
+    if (c < 0x85) return false;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+} // namespace
+
+bool isBlank(std::string_view bytes) noexcept {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8CodePoint point = decodeUtf8At(bytes, i);
+        if (point.length == 0 || !isWhiteSpace(point.value)) return false;
+        i += point.length;
+    }
+    return true;
+}
+
 std::size_t codePointCount(std::string_view text) noexcept {
     std::size_t n = 0;
     for (char c : text)

@@ -22,6 +22,9 @@ struct Utf8CodePoint {
     std::size_t length = 0;
 };
 Utf8CodePoint decodeUtf8At(std::string_view bytes, std::size_t i) noexcept;
+// Whether the text is nothing but white space of any kind: blanks, tabs, line breaks,
+// no-break and the other Unicode spaces. Empty text is blank; invalid bytes are not.
+bool isBlank(std::string_view bytes) noexcept;
 // Number of code points in text that is valid UTF-8 (continuation bytes are not counted).
 std::size_t codePointCount(std::string_view text) noexcept;
 // ASCII letters lowered; other bytes kept.

@@ -36,7 +36,7 @@ std::optional<std::string> mainAppURL(const std::string& runningBundle, const Ap
     return applicationURLOutsideTrash(registry, mainBundleID);
 }
 
-std::optional<std::string> bundleExecutable(const std::string& bundle) {
+std::optional<std::string> plenwickBundleProgram(const std::string& bundle) {
     const std::optional<PlistDictionary> info = readInfoPlist(bundle);
     const std::string* name = info ? plistString(*info, "CFBundleExecutable") : nullptr;
     if (!name || name->empty() || name->find('/') != std::string::npos) return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<std::string> bundleExecutable(const std::string& bundle) {
 
 std::optional<ProgramLaunch> mainAppLaunch(const std::string& mainApp) {
     if (nameExtension(lastPathComponent(mainApp)) == "desktop") return ProgramLaunch{"gio", {"launch", "--", mainApp}};
-    if (const auto executable = bundleExecutable(mainApp)) return ProgramLaunch{*executable, {}};
+    if (const auto executable = plenwickBundleProgram(mainApp)) return ProgramLaunch{*executable, {}};
     return std::nullopt;
 }
 

@@ -19,9 +19,9 @@ namespace plenwick {
 // `runningBundle` is the bundle this process runs from.
 std::optional<std::string> mainAppURL(const std::string& runningBundle, const AppRegistry& registry);
 
-// The program inside a bundle: Contents/MacOS/<CFBundleExecutable>; nothing when the
-// bundle names none.
-std::optional<std::string> bundleExecutable(const std::string& bundle);
+// The program inside Plenwick's bundle at `bundle`: Contents/MacOS/<CFBundleExecutable>
+// of its Info.plist; nothing when the bundle names none.
+std::optional<std::string> plenwickBundleProgram(const std::string& bundle);
 
 // A program and its arguments, started detached as an argument vector.
 struct ProgramLaunch {

@@ -12,7 +12,7 @@
 #include "app/UninstallServices.h"
 #include "base/HomeDirectory.h"
 #include "platform/AppActivation.h"
-#include "platform/MainBundle.h"
+#include "platform/PlenwickBundle.h"
 #include "runtime/Executor.h"
 #include "shell/AppIcon.h"
 #include "shell/ChooseApp.h"
@@ -72,7 +72,7 @@ PlenwickHelperApp::PlenwickHelperApp() {
     state_ = std::make_unique<HelperState>(std::move(env));
 
     HelperMenu::Actions actions;
-    actions.openMainApp = [registry] { openMainApp(mainAppURL(mainBundlePath(), *registry)); };
+    actions.openMainApp = [registry] { openMainApp(mainAppURL(plenwickBundlePath(), *registry)); };
     actions.startupItems = [presenter = presenter_] {
         presenter->presentStartupItems(QString::fromLatin1(WindowPresenter::startupItemsWindow),
                                        QStringLiteral("Startup Items"), true, {});

@@ -1,6 +1,7 @@
 #include "platform/LoginItem.h"
 
 #include "base/HomeDirectory.h"
+#include "base/TextLines.h"
 #include "base/Utf8.h"
 
 #include <QByteArray>
@@ -50,28 +51,25 @@ std::string unescapeString(std::string_view value) {
 // The key's value in the [Desktop Entry] group, escapes undone; none when absent.
 std::optional<std::string> entryValue(const std::string& text, std::string_view key) {
     bool inGroup = false;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
+    std::optional<std::string> value;
+    forEachPart(text, '\n', [&](std::string_view part) {
+        const std::string_view line = lineContent(part);
+        if (line.empty() || line.front() == '#') return true;
         if (line.front() == '[') {
             inGroup = line == "[Desktop Entry]";
-            continue;
+            return true;
         }
-        if (!inGroup) continue;
         const auto equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
+        if (!inGroup || equals == std::string_view::npos) return true;
         std::string_view name = line.substr(0, equals);
         while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-        if (name != key) continue;
-        std::string_view value = line.substr(equals + 1);
-        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-        return unescapeString(value);
-    }
-    return std::nullopt;
+        if (name != key) return true;
+        std::string_view rest = line.substr(equals + 1);
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        value = unescapeString(rest);
+        return false;
+    });
+    return value;
 }
 
 std::string errorText(const QString& what, const std::string& path, const QString& reason) {

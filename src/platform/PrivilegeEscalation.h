@@ -1,7 +1,6 @@
 #pragma once
-// Running a shell script or a program as root: pkexec, whose authentication agent
-// asks for the password. A script is one argument of /bin/sh -c, never re-quoted by
-// us; a program gets its arguments as they are.
+// Running a program as root: pkexec, whose authentication agent asks for the
+// password. The program gets its arguments as they are, no shell in between.
 
 #include <string>
 #include <vector>
@@ -13,9 +12,8 @@ constexpr int escalationDismissedStatus = 126;
 // pkexec's status when authorisation could not be obtained.
 constexpr int escalationRefusedStatus = 127;
 
-// The arguments after the tool (privilegeEscalationToolPath): "/bin/sh", "-c", script.
-std::vector<std::string> elevatedShellArguments(const std::string& script);
-// The arguments after the tool for a program (an absolute path) and its arguments.
+// The arguments after the tool (privilegeEscalationToolPath) for a program (an
+// absolute path) and its arguments.
 std::vector<std::string> elevatedProgramArguments(const std::string& program,
                                                   const std::vector<std::string>& arguments);
 

@@ -2,6 +2,7 @@
 
 #include "base/Descriptor.h"
 #include "base/PathNames.h"
+#include "base/TextLines.h"
 #include "platform/TrashFolders.h"
 
 #include <cerrno>
@@ -66,24 +67,19 @@ std::optional<std::string> readSmallFileAt(int folder, const std::string& name) 
 
 std::optional<std::string> trashInfoPath(std::string_view text) {
     bool inGroup = false;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::optional<std::string> path;
+    forEachPart(text, '\n', [&](std::string_view part) {
+        const std::string_view line = lineContent(part);
         if (line.starts_with('[')) {
             inGroup = line == "[Trash Info]";
-            continue;
+            return true;
         }
-        if (inGroup && line.starts_with("Path=")) {
-            auto path = percentDecoded(line.substr(5));
-            if (!path || path->empty() || path->find('\0') != std::string::npos) return std::nullopt;
-            return path;
-        }
-    }
-    return std::nullopt;
+        if (!inGroup || !line.starts_with("Path=")) return true;
+        path = percentDecoded(line.substr(5));
+        if (path && (path->empty() || path->find('\0') != std::string::npos)) path.reset();
+        return false;
+    });
+    return path;
 }
 
 std::optional<std::string> originalPathOfTrashedItem(const std::string& itemPath) {

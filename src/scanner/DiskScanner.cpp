@@ -66,9 +66,9 @@ FileNode::Kind rootKind(const std::string& path) {
     const std::string last = lastPathComponent(path);
     const auto dot = last.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == last.size()) return FileNode::Kind::directory;
-    ScannerPackageDetector detector; // a fresh per-call cache in front of the process-wide one
-    return detector.isPackage(asciiLower(repairUtf8(std::string_view(last).substr(dot + 1)))) ? FileNode::Kind::package
-                                                                             : FileNode::Kind::directory;
+    return ScannerPackageDetector::isPackage(asciiLower(repairUtf8(std::string_view(last).substr(dot + 1))))
+               ? FileNode::Kind::package
+               : FileNode::Kind::directory;
 }
 
 void raiseOpenFileLimit() {
@@ -111,10 +111,9 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
     ::close(probe);
 
     const FileNode::Kind kind = rootKind(p);
-    ScannerVolumePolicy policy =
-        ScannerVolumePolicy::forScan(readMountTable(), {status.device, status.mountID}, options.crossVolumes);
+    ScannerVolumePolicy policy(readMountTable(), {status.device, status.mountID}, options.crossVolumes);
     raiseOpenFileLimit();
-    ScannerEngine engine(ScannerDirectory::create(p, kind, status.modified, nullptr, true, -1), options,
+    ScannerEngine engine(ScannerDirectory::create(p, kind, status.modified, nullptr, true), options,
                          options.workerCount, std::move(policy), progress);
     if (hardLinks) engine.recordHardLinks();
 

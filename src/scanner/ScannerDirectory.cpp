@@ -22,15 +22,14 @@ void add(std::atomic<std::int64_t>& total, std::int64_t value) {
 } // namespace
 
 ScannerDirectory::ScannerDirectory(std::uint32_t nameLength, FileNode::Kind k, double m, ScannerDirectory* p,
-                                   bool records, std::int32_t expected) noexcept
-    : parent(p), kind(k), recordsChildren(records), expectedEntries(expected), modified(m), nameLength_(nameLength) {}
+                                   bool records) noexcept
+    : parent(p), kind(k), recordsChildren(records), modified(m), nameLength_(nameLength) {}
 
 ScannerDirectory* ScannerDirectory::create(std::string_view name, FileNode::Kind kind, double modified,
-                                           ScannerDirectory* parent, bool recordsChildren,
-                                           std::int32_t expectedEntries) {
+                                           ScannerDirectory* parent, bool recordsChildren) {
     const auto length = static_cast<std::uint32_t>(name.size());
     void* memory = ::operator new(sizeof(ScannerDirectory) + length + 1);
-    auto* d = new (memory) ScannerDirectory(length, kind, modified, parent, recordsChildren, expectedEntries);
+    auto* d = new (memory) ScannerDirectory(length, kind, modified, parent, recordsChildren);
     char* bytes = reinterpret_cast<char*>(d + 1);
     if (length) std::memcpy(bytes, name.data(), length);
     bytes[length] = '\0';

@@ -31,7 +31,7 @@ namespace plenwick {
 class ScannerDirectory {
 public:
     static ScannerDirectory* create(std::string_view name, FileNode::Kind kind, double modified,
-                                    ScannerDirectory* parent, bool recordsChildren, std::int32_t expectedEntries);
+                                    ScannerDirectory* parent, bool recordsChildren);
     static void destroy(ScannerDirectory* directory) noexcept;
     // Frees `root` and every folder state still reachable below it, without recursion.
     static void destroyTree(ScannerDirectory* root) noexcept;
@@ -89,7 +89,6 @@ public:
     bool isInaccessible = false;
     bool isExcluded = false;
     Identity identity = Identity::unknown;
-    const std::int32_t expectedEntries;
     double modified; // from the listing, or from the folder's own status once opened
     std::uint64_t listedDevice = 0;
     std::uint64_t listedInode = 0;
@@ -104,7 +103,7 @@ public:
 
 private:
     ScannerDirectory(std::uint32_t nameLength, FileNode::Kind kind, double modified, ScannerDirectory* parent,
-                     bool recordsChildren, std::int32_t expectedEntries) noexcept;
+                     bool recordsChildren) noexcept;
     ~ScannerDirectory() = default;
 
     std::uint32_t nameLength_;

@@ -45,7 +45,6 @@ ScannerWorker::~ScannerWorker() {
 }
 
 void ScannerWorker::run() {
-    // Linux has no dataless files to keep from materialising: no I/O policy to set.
     while (engine_.take(batch_)) {
         if (batch_.share) {
             while (batch_.share->describeNext(engine_.isCancelled())) {}
@@ -363,9 +362,6 @@ bool ScannerWorker::enumerateDirectory(ScannerDirectory& d, int fd, const struct
     Listing listing{&d, d.isFileSystemRoot()};
     listing.realInodes = policy_.listsRealInodes(volume);
     discard();
-    // On Linux no entry count is trusted, so expectedEntries is always -1 and the
-    // listing runs to the final empty read.
-    if (d.recordsChildren && d.expectedEntries > 0) files_.reserve(static_cast<std::size_t>(d.expectedEntries));
 
     bool readAny = false;
     int failure = 0;
@@ -488,21 +484,13 @@ void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
 
     if (e.type == ScannerEntry::Type::directory) {
         // The folder's path is built only for the few names the skip rules look at.
-        if (policy_.mayNeedSkipping(name, listing.inFileSystemRoot, e) &&
+        if (policy_.mayNeedSkipping(name, e) &&
             policy_.shouldSkip(name, listing.inFileSystemRoot ? std::string_view{} : std::string_view(pathOf(d)), e))
             return;
-        const FileNode::Kind kind = packages_.folderKind(name);
+        const FileNode::Kind kind = ScannerPackageDetector::folderKind(name);
         const bool records = d.recordsChildren && (kind == FileNode::Kind::directory || descendIntoPackages_);
-        const bool countTrusted = policy_.exactEntryCountUsable(e);
-        if ((countTrusted && e.entryCount == 0) || (e.flags & ScannerEntry::datalessFlag)) {
-            // Known empty, or its contents are not on this disk: a leaf, never opened.
-            ++tally_.directories;
-            if (d.recordsChildren) files_.push_back(FileNode::make(name, kind, 0, 0, 0, e.modified));
-            return;
-        }
         subdirectories_.push_back(nullptr); // room first, so the new state cannot leak
-        ScannerDirectory* s =
-            ScannerDirectory::create(name, kind, e.modified, &d, records, countTrusted ? e.entryCount : -1);
+        ScannerDirectory* s = ScannerDirectory::create(name, kind, e.modified, &d, records);
         subdirectories_.back() = s;
         s->listedDevice = e.device;
         s->listedInode = e.fileID;

@@ -115,7 +115,6 @@ private:
     const bool recordsHardLinks_;
     const ScannerVolumePolicy policy_;
     ScannerDirectoryReader reader_;
-    ScannerPackageDetector packages_;
     ScannerTally tally_;
 
     // Scratch space reused for every folder, so listing allocates nothing but nodes.

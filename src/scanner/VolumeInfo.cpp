@@ -12,17 +12,6 @@
 namespace plenwick {
 namespace {
 
-// True when `path` lies strictly below the folder `folder` (given without a trailing slash).
-bool isBelow(std::string_view path, std::string_view folder) noexcept {
-    return path.size() > folder.size() + 1 && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
-}
-
-// True when `path` is `folder` or lies below it.
-bool isAtOrBelow(std::string_view path, std::string_view folder) noexcept {
-    if (folder == "/") return !path.empty() && path.front() == '/';
-    return path == folder || isBelow(path, folder);
-}
-
 bool isOneOf(std::string_view value, std::initializer_list<std::string_view> list) noexcept {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -112,10 +101,10 @@ bool isSubfolderMount(const Mount& m) {
 bool isBrowsable(const Mount& m, const VolumeSystem& system) {
     if (m.path == "/") return true;
     if (isSystemType(m.type) || isSubfolderMount(m)) return false;
-    if (m.path.starts_with("/boot") || isAtOrBelow(m.path, "/snap")) return false;
-    if (isBelow(m.path, "/media") || isBelow(m.path, "/mnt")) return true;
-    if (!system.userName.empty() && isBelow(m.path, "/run/media/" + system.userName)) return true;
-    return !system.homeFolder.empty() && isAtOrBelow(withoutTrailingSlashes(system.homeFolder), m.path);
+    if (m.path.starts_with("/boot") || isAtOrInsideFolder(m.path, "/snap")) return false;
+    if (isInsideFolder(m.path, "/media") || isInsideFolder(m.path, "/mnt")) return true;
+    if (!system.userName.empty() && isInsideFolder(m.path, "/run/media/" + system.userName)) return true;
+    return !system.homeFolder.empty() && isAtOrInsideFolder(withoutTrailingSlashes(system.homeFolder), m.path);
 }
 
 // Undoes udev's \xHH escapes in /dev/disk/by-label names.
@@ -260,7 +249,7 @@ std::optional<VolumeInfo> VolumeInfo::containing(std::string_view path, const Vo
     const std::string resolved = system.realPath(target).value_or(target);
     const Mount* best = nullptr;
     for (const Mount& m : mounts)
-        if (isAtOrBelow(resolved, m.path) && (!best || m.path.size() >= best->path.size())) best = &m;
+        if (isAtOrInsideFolder(resolved, m.path) && (!best || m.path.size() >= best->path.size())) best = &m;
     return best ? volumeOf(*best, system) : std::nullopt;
 }
 

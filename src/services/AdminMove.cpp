@@ -1,10 +1,11 @@
 #include "services/AdminMove.h"
 
 #include "base/PathNames.h"
+#include "base/TextLines.h"
 #include "base/ToolPaths.h"
 #include "platform/AdminRemove.h"
 #include "platform/AdminTrashMove.h"
-#include "platform/MainBundle.h"
+#include "platform/PlenwickBundle.h"
 #include "services/ProgramRunner.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ std::string adminMoveProgramPath(const std::string& runningBundle) {
 }
 
 std::string adminMoveProgramPath() {
-    return adminMoveProgramPath(mainBundlePath());
+    return adminMoveProgramPath(plenwickBundlePath());
 }
 
 namespace {
@@ -170,12 +171,7 @@ std::vector<AdminMoveReport> adminMoveReports(const std::string& output) {
         return true;
     };
     std::vector<AdminMoveReport> reports;
-    std::size_t pos = 0;
-    while (pos < output.size()) {
-        auto end = output.find('\n', pos);
-        if (end == std::string::npos) end = output.size();
-        const std::string_view line(output.data() + pos, end - pos);
-        pos = end + 1;
+    forEachPart(output, '\n', [&](std::string_view line) {
         std::size_t value = 0, length = 0;
         if (startsWith(line, "FAIL:")) {
             if (index(line.substr(5), value, length) && length == line.size() - 5) reports.push_back({value, false, {}});
@@ -184,7 +180,7 @@ std::vector<AdminMoveReport> adminMoveReports(const std::string& output) {
             if (index(rest, value, length) && length < rest.size() && rest[length] == ':')
                 reports.push_back({value, true, std::string(rest.substr(length + 1))});
         }
-    }
+    });
     return reports;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Runs one shell script with administrator rights behind a password prompt,
-// keeping a dismissed prompt apart from a failed script.
+// Runs a program with administrator rights behind a password prompt, keeping a
+// dismissed prompt apart from a failed program.
 
 #include "services/ProgramRunner.h"
 
@@ -11,9 +11,6 @@
 #include <vector>
 
 namespace plenwick {
-
-// Quotes a string for the shell: single quotes, each ' written as '\''.
-std::string shellQuote(const std::string& text);
 
 class AdminScript {
 public:
@@ -54,12 +51,10 @@ public:
     // password, a refusal. None when `errorOutput` is not pkexec's.
     static std::optional<std::string> escalationFailureMessage(int status, const std::string& errorOutput);
 
-    // Runs `script` as root through the desktop's privilege escalation and returns
-    // its standard output. Throws Failure and nothing else. Blocks the caller.
-    static std::string run(const std::string& script, const std::string& prompt,
-                           ProgramRunner& runner = systemProgramRunner());
     // Runs `program` (an absolute path) as root with `arguments`, no shell in between,
-    // the outcomes as for a script. The program never exits with pkexec's own statuses.
+    // through the desktop's privilege escalation and returns its standard output.
+    // Throws Failure and nothing else. Blocks the caller. The program never exits with
+    // pkexec's own statuses.
     static std::string runProgram(const std::string& program, const std::vector<std::string>& arguments,
                                   const std::string& prompt, ProgramRunner& runner = systemProgramRunner());
 
@@ -72,13 +67,9 @@ public:
     static const char* const notAuthorizedMessage;
     static const char* const escalationFailedMessage;
 
-private:
-    static std::string runElevated(const std::vector<std::string>& arguments, ProgramRunner& runner);
 };
 
-// How callers run administrator scripts and programs, so tests can run them without
-// privileges.
-using AdminScriptRunner = std::function<std::string(const std::string& script, const std::string& prompt)>;
+// How callers run administrator programs, so tests can run them without privileges.
 using AdminProgramRunner = std::function<std::string(const std::string& program, const std::vector<std::string>& arguments,
                                                      const std::string& prompt)>;
 

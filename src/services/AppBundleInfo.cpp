@@ -8,8 +8,6 @@
 #include "services/RegularFile.h"
 #include "services/TextClusters.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -46,12 +44,6 @@ const std::unordered_set<std::string>& genericWords() {
         "apple",   "mozilla",  "jetbrains",  "autodesk", "steam",
     };
     return words;
-}
-
-// Nothing but white space of any kind (tabs, line breaks, no-break and other Unicode
-// spaces).
-bool isBlank(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed().isEmpty();
 }
 
 template <typename T>

@@ -77,8 +77,7 @@ bool isInTrash(std::string_view path) {
     // The home trash has no such component.
     const std::string homeTrash = normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "Trash"));
     const std::string standardised = normalizedPathOrSelf(path);
-    return standardised.starts_with(homeTrash) &&
-           (standardised.size() == homeTrash.size() || standardised[homeTrash.size()] == '/');
+    return isAtOrInsideFolder(standardised, homeTrash);
 }
 
 std::optional<std::string> applicationURLOutsideTrash(const AppRegistry& registry, const std::string& bundleID) {

@@ -1,6 +1,7 @@
 #include "services/Formatters.h"
 
 #include "base/HomeDirectory.h"
+#include "base/PathNames.h"
 #include "services/TextClusters.h"
 
 #include <algorithm>
@@ -46,11 +47,9 @@ std::string formatPercent(double fraction, std::string_view decimalPoint, std::s
 }
 
 std::string abbreviatedPath(const std::string& path, const std::string& homeFolder) {
-    std::string home = homeFolder;
-    if (!home.empty() && home.back() == '/') home.pop_back();
-    if (home.empty()) return path;
-    if (path == home || (path.size() > home.size() && path.compare(0, home.size(), home) == 0 && path[home.size()] == '/'))
-        return "~" + path.substr(home.size());
+    const std::string_view home = withoutTrailingSlashes(homeFolder);
+    if (home.empty() || home == "/") return path;
+    if (isAtOrInsideFolder(path, home)) return "~" + path.substr(home.size());
     return path;
 }
 

@@ -1,17 +1,17 @@
 #include "services/HelperLocation.h"
 
-#include "platform/MainBundle.h"
+#include "platform/PlenwickBundle.h"
 
 namespace plenwick {
 
-std::string helperAppURL(const std::string& mainBundlePath) {
-    std::string path = mainBundlePath;
+std::string helperBundlePath(const std::string& plenwickBundle) {
+    std::string path = plenwickBundle;
     if (path.empty() || path.back() != '/') path += '/';
     return path + "Contents/Library/LoginItems/PlenwickHelper.app";
 }
 
-std::string helperAppURL() {
-    return helperAppURL(mainBundlePath());
+std::string helperBundlePath() {
+    return helperBundlePath(plenwickBundlePath());
 }
 
 } // namespace plenwick

@@ -1,13 +1,13 @@
 #pragma once
-// Where the login-item helper lives inside the main application bundle.
+// Where the helper's bundle lives inside Plenwick's bundle.
 
 #include <string>
 
 namespace plenwick {
 
-// The main bundle's path followed by "Contents/Library/LoginItems/PlenwickHelper.app".
+// Plenwick's bundle followed by "Contents/Library/LoginItems/PlenwickHelper.app".
 // Existence is not checked.
-std::string helperAppURL();
-std::string helperAppURL(const std::string& mainBundlePath);
+std::string helperBundlePath();
+std::string helperBundlePath(const std::string& plenwickBundle);
 
 } // namespace plenwick

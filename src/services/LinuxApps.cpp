@@ -3,13 +3,12 @@
 #include "base/Descriptor.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
+#include "base/TextLines.h"
 #include "base/Utf8.h"
 #include "platform/TrashInfo.h"
 #include "services/AppImage.h"
 #include "services/DesktopEntry.h"
 #include "services/RegularFile.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,25 +42,11 @@ struct EntryReads {
     std::set<std::pair<dev_t, ino_t>> files;
 };
 
-bool isBlankName(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty();
-}
-
 bool hasDesktopExtension(std::string_view name) { return name.size() > 8 && name.ends_with(".desktop"); }
 
 std::string withoutDesktopExtension(std::string name) {
     if (hasDesktopExtension(name)) name.resize(name.size() - 8);
     return name;
-}
-
-// Whether `path` lies strictly inside `folder` (both normalised).
-bool liesInside(std::string_view path, std::string_view folder) {
-    if (folder == "/") return path.size() > 1 && path.front() == '/';
-    return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
-bool liesAtOrInside(std::string_view path, std::string_view folder) {
-    return path == folder || liesInside(path, folder);
 }
 
 // The names in an open folder, at most `max` of them; nothing when it holds more or
@@ -147,19 +132,16 @@ std::vector<std::string> programArguments(std::string_view exec) {
 std::string findOnPath(const std::string& name) {
     const char* value = std::getenv("PATH");
     const std::string_view list = value && *value ? value : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(':', start);
-        if (end == std::string_view::npos) end = list.size();
-        const std::string_view folder = list.substr(start, end - start);
-        start = end + 1;
-        if (folder.empty() || folder.front() != '/') continue;
+    std::string found;
+    forEachPart(list, ':', [&](std::string_view folder) {
+        if (!folder.starts_with('/')) return true;
         const std::string candidate = appendingPathComponent(folder, name);
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
+            found = candidate;
+        return found.empty();
+    });
+    return found;
 }
 
 // Whether the entry's program lies in the app folder open as `folder`: an absolute
@@ -171,7 +153,7 @@ bool runsFromFolder(const DesktopEntry& entry, int folder, const std::vector<std
     if (program.front() == '/') {
         const std::string normalized = normalizedPathOrSelf(program);
         return std::any_of(locations.begin(), locations.end(),
-                           [&](const std::string& location) { return liesInside(normalized, location); });
+                           [&](const std::string& location) { return isInsideFolder(normalized, location); });
     }
     if (program.find('/') == std::string::npos) {
         // A bare name is the folder's own program only when the folder holds it.
@@ -204,7 +186,7 @@ AppBundleInfo appFromEntry(const std::string& url, const std::string& id, const 
     AppBundleInfo app;
     app.url = normalizedPathOrSelf(url);
     app.bundleID = id;
-    app.name = isBlankName(entry.name) ? repairUtf8(bundleBaseName(app.url)) : entry.name;
+    app.name = isBlank(entry.name) ? repairUtf8(bundleBaseName(app.url)) : entry.name;
     const std::vector<std::string> arguments = programArguments(entry.exec);
     if (!arguments.empty() && !arguments.front().empty()) app.executableName = lastPathComponent(arguments.front());
     app.version = nonEmpty(entry.appImageVersion);
@@ -247,7 +229,7 @@ void addHomeEntriesRunning(AppBundleInfo& app, const std::vector<std::string>& l
             if (arguments.empty() || !arguments.front().starts_with('/')) continue;
             const std::string program = normalizedPathOrSelf(arguments.front());
             const bool runs = std::any_of(locations.begin(), locations.end(), [&](const std::string& location) {
-                return folder ? liesInside(program, location) : program == location;
+                return folder ? isInsideFolder(program, location) : program == location;
             });
             if (!runs) continue;
             addRelated(app, withoutDesktopExtension(desktopFileID(appendingPathComponent(current, name), applications)));
@@ -262,11 +244,12 @@ void addHomeEntriesRunning(AppBundleInfo& app, const std::vector<std::string>& l
 AppManager managerOfPath(std::string_view path) {
     const std::string normalized = normalizedPathOrSelf(path);
     const std::string userFlatpak = normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "flatpak"));
-    if (liesAtOrInside(normalized, "/var/lib/flatpak") || liesAtOrInside(normalized, userFlatpak))
+    if (isAtOrInsideFolder(normalized, "/var/lib/flatpak") || isAtOrInsideFolder(normalized, userFlatpak))
         return AppManager::flatpak;
-    if (liesAtOrInside(normalized, "/snap") || liesAtOrInside(normalized, "/var/lib/snapd")) return AppManager::snap;
-    if (liesAtOrInside(normalized, "/usr/local")) return AppManager::user;
-    if (liesInside(normalized, "/usr") || liesInside(normalized, "/bin") || liesInside(normalized, "/sbin"))
+    if (isAtOrInsideFolder(normalized, "/snap") || isAtOrInsideFolder(normalized, "/var/lib/snapd"))
+        return AppManager::snap;
+    if (isAtOrInsideFolder(normalized, "/usr/local")) return AppManager::user;
+    if (isInsideFolder(normalized, "/usr") || isInsideFolder(normalized, "/bin") || isInsideFolder(normalized, "/sbin"))
         return AppManager::system;
     return AppManager::user;
 }
@@ -289,7 +272,7 @@ std::string desktopEntryID(const std::string& path) {
     const std::string normalized = normalizedPathOrSelf(path);
     for (const std::string& folder : applicationsFolders()) {
         const std::string applications = normalizedPathOrSelf(folder);
-        if (liesInside(normalized, applications))
+        if (isInsideFolder(normalized, applications))
             return withoutDesktopExtension(desktopFileID(normalized, applications));
     }
     return withoutDesktopExtension(lastPathComponent(normalized));
@@ -311,7 +294,7 @@ std::optional<FolderEntries> appFolderEntries(const std::string& path, const std
                                               EntryReads& reads) {
     // The home folder, or one holding it, is never an app however its top level looks.
     const std::string normalized = normalizedPathOrSelf(path);
-    if (liesAtOrInside(normalizedPathOrSelf(homeDirectory()), normalized)) return std::nullopt;
+    if (isAtOrInsideFolder(normalizedPathOrSelf(homeDirectory()), normalized)) return std::nullopt;
     Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) return std::nullopt;
     const std::optional<std::vector<std::string>> names = namesIn(folder.get(), maxAppFolderEntries, stop);
@@ -389,10 +372,10 @@ std::optional<AppBundleInfo> readDesktopEntryApp(const std::string& path, std::s
     // entry downloaded anywhere else names nothing. The system's and other managers'
     // folders are read only to say who removes their apps.
     const bool usersEntry =
-        liesInside(installed, normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "applications")));
+        isInsideFolder(installed, normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "applications")));
     const std::vector<std::string> folders = applicationsFolders();
     if (!usersEntry && std::none_of(folders.begin(), folders.end(), [&](const std::string& folder) {
-            return liesInside(installed, normalizedPathOrSelf(folder));
+            return isInsideFolder(installed, normalizedPathOrSelf(folder));
         }))
         return std::nullopt;
     const std::optional<DesktopEntry> entry = readDesktopEntryFile(path);
@@ -406,7 +389,7 @@ std::optional<AppBundleInfo> readDesktopEntryApp(const std::string& path, std::s
     // stands for that app: uninstalling it moves the app, and the entry goes with it
     // as the app's.
     const std::string home = normalizedPathOrSelf(homeDirectory());
-    if (usersEntry && !normalizedProgram.empty() && home != "/" && liesInside(normalizedProgram, home)) {
+    if (usersEntry && !normalizedProgram.empty() && home != "/" && isInsideFolder(normalizedProgram, home)) {
         if (const std::optional<std::string> container = appContaining(normalizedProgram, stop)) {
             if (std::optional<AppBundleInfo> app = AppBundleInfo::read(*container, stop)) {
                 addRelated(*app, id);

@@ -5,6 +5,7 @@
 #include "services/LinuxApps.h"
 
 #include "base/PathNames.h"
+#include "base/TextLines.h"
 
 #include <cerrno>
 #include <csignal>
@@ -50,10 +51,6 @@ bool signalThroughHandle(int handle, int signal) {
     return ::syscall(SYS_pidfd_send_signal, handle, signal, nullptr, 0) == 0;
 }
 
-bool isInsideFolder(std::string_view path, std::string_view folder) {
-    return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
 // A /proc file of the process, at most `limit` bytes; nothing when it can't be read.
 std::optional<std::string> readProcFile(int pid, const char* name, std::size_t limit) {
     const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
@@ -89,16 +86,13 @@ std::optional<uid_t> realUserOf(int pid) {
 
 // The value of `name` in a NUL-separated environment block; empty when absent.
 std::string environmentValue(std::string_view block, std::string_view name) {
-    std::size_t start = 0;
-    while (start < block.size()) {
-        std::size_t end = block.find('\0', start);
-        if (end == std::string_view::npos) end = block.size();
-        const std::string_view entry = block.substr(start, end - start);
-        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
-            return std::string(entry.substr(name.size() + 1));
-        start = end + 1;
-    }
-    return {};
+    std::string value;
+    forEachPart(block, '\0', [&](std::string_view entry) {
+        if (entry.size() <= name.size() || !entry.starts_with(name) || entry[name.size()] != '=') return true;
+        value = entry.substr(name.size() + 1);
+        return false;
+    });
+    return value;
 }
 
 // Whether two environments belong to one login session: the same session bus, or

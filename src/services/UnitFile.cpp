@@ -1,5 +1,7 @@
 #include "services/UnitFile.h"
 
+#include "base/TextLines.h"
+
 #include <vector>
 
 namespace plenwick {
@@ -19,27 +21,21 @@ std::vector<std::string> logicalLines(std::string_view text) {
     std::vector<std::string> lines;
     std::string current;
     bool continuing = false;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
+    forEachPart(text, '\n', [&](std::string_view line) {
         const std::string_view content = trimmed(line);
         // Comments are skipped, inside a continued value too.
-        if (!content.empty() && (content.front() == '#' || content.front() == ';')) continue;
+        if (!content.empty() && (content.front() == '#' || content.front() == ';')) return;
         if (!content.empty() && content.back() == '\\') {
             current.append(content.substr(0, content.size() - 1));
             current += ' ';
             continuing = true;
-            continue;
+            return;
         }
         current.append(content);
         lines.push_back(std::move(current));
         current.clear();
         continuing = false;
-        if (end == text.size()) break;
-    }
+    });
     if (continuing) lines.push_back(std::move(current));
     return lines;
 }

@@ -23,12 +23,6 @@
 namespace plenwick {
 namespace {
 
-bool isStrictlyInside(std::string_view path, std::string_view folder) {
-    folder = withoutTrailingSlashes(folder);
-    if (folder == "/") return path.size() > 1 && path.front() == '/';
-    return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
 // Lower-case text for comparisons that ignore case; names that are not UTF-8 keep
 // their bytes with ASCII letters lowered.
 std::string lowered(std::string_view text) {
@@ -192,7 +186,7 @@ std::vector<std::string> dotEntryForms(std::string_view name) {
 
 // Whether `path` is `other` or holds it.
 bool isOrHolds(std::string_view path, std::string_view other) {
-    return path == other || isStrictlyInside(other, path);
+    return path == other || isInsideFolder(other, path);
 }
 
 // Whether the desktop file ID may name entries as the app's own: a match name (3
@@ -252,7 +246,7 @@ bool programRunsFrom(std::string_view program, const std::string& app) {
     if (!standardized) return false;
     const std::string appPath = normalizedPathOrSelf(app);
     // An AppImage is its own program; an app folder holds its programs.
-    return *standardized == appPath || isStrictlyInside(*standardized, appPath);
+    return *standardized == appPath || isInsideFolder(*standardized, appPath);
 }
 
 std::vector<Remnant> dropNestedRemnants(std::vector<Remnant> remnants) {
@@ -349,11 +343,11 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
     for (const auto& [path, found] : findings.all()) {
         if (stop.stop_requested()) return {};
         // The app itself, anything inside it and any folder holding it are never leftovers.
-        if (isOrHolds(path, appPath) || isStrictlyInside(path, appPath)) continue;
+        if (isOrHolds(path, appPath) || isInsideFolder(path, appPath)) continue;
         if (std::any_of(structural.begin(), structural.end(), [&](const std::string& s) { return isOrHolds(path, s); }))
             continue;
         const bool inSearchedFolder = std::any_of(searched.begin(), searched.end(),
-                                                  [&](const std::string& folder) { return isStrictlyInside(path, folder); });
+                                                  [&](const std::string& folder) { return isInsideFolder(path, folder); });
         if (!inSearchedFolder) continue;
         if (found.by == FoundBy::name) {
             if (!otherApps) otherApps.emplace(app, roots.installedEntryFolders, formerLocation);

@@ -27,10 +27,6 @@ std::optional<std::string> realPath(const std::string& path) {
     return std::string(resolved);
 }
 
-bool isAtOrInside(std::string_view path, std::string_view folder) {
-    return path == folder || (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
-}
-
 std::size_t partCount(std::string_view id) {
     std::size_t parts = 1;
     for (const char c : id) parts += c == '.';
@@ -85,7 +81,7 @@ bool OtherApps::isOtherApp(const std::string& entryPath) {
             const std::string program = execProgram(entry->exec);
             const std::optional<std::string> real = program.empty() ? std::nullopt : realPath(program);
             other = real && std::none_of(ownPrograms_.begin(), ownPrograms_.end(),
-                                         [&](const std::string& own) { return isAtOrInside(*real, own); });
+                                         [&](const std::string& own) { return isAtOrInsideFolder(*real, own); });
         }
     }
     judged_.emplace(entryPath, other);

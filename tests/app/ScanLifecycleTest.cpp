@@ -96,48 +96,25 @@ TEST_F(StateTest, MissingPathFailsWithTheScannersText) {
     const std::string ending = "” could not be found.";
     ASSERT_GE(message.size(), ending.size());
     EXPECT_EQ(message.substr(message.size() - ending.size()), ending);
-    EXPECT_FALSE(state->scanRun().session().failureNeedsFullDiskAccess());
     EXPECT_FALSE(state->root());
     // The task handle stays after a failure, until the next start or cancel.
     EXPECT_TRUE(state->scanRun().session().hasTask());
-
-    EXPECT_TRUE(ScanRun::needsFullDiskAccess(
-        std::make_exception_ptr(ScanError(ScanError::Kind::permissionDenied, "/x"))));
-    EXPECT_TRUE(ScanRun::needsFullDiskAccess(
-        std::make_exception_ptr(std::system_error(EACCES, std::generic_category()))));
-    EXPECT_FALSE(ScanRun::needsFullDiskAccess(std::make_exception_ptr(ScanError(ScanError::Kind::notFound, "/x"))));
 }
 
-TEST_F(StateTest, AFolderItsPermissionsDenyOffersFullDiskAccessOnlyWhenTheProbeSaysItIsOff) {
-    // The temporary folder is the test's own (mode 0700): the user nobody may not list
-    // it. Linux has no Full Disk Access: its probe never says it is off.
+TEST_F(StateTest, AFolderItsPermissionsDenyIsToldByThosePermissions) {
+    // The temporary folder is the test's own (mode 0700): the user nobody may not list it.
     const std::string target = makeTree({{"a.txt", 1}});
-    const auto scanAsNobody = [&](bool accessIsOff) {
-        return inChild(
-            [&]() -> std::string {
-                fullDiskAccessIsOff = accessIsOff;
-                makeState();
-                state->startScan(target);
-                runUserJobs();
-                if (state->phase().kind() != Kind::failed) return "not failed";
-                return state->phase().message() + " probed " + std::to_string(probes.load()) +
-                       (state->scanRun().session().failureNeedsFullDiskAccess() ? " offered" : "");
-            },
-            true);
-    };
-    const std::string message = "Plenwick doesn\u2019t have permission to read \u201C" + target +
-                                "\u201D. Its permissions, or those of a folder above it, deny Plenwick access.";
-    EXPECT_EQ(scanAsNobody(false), message + " probed 1");
-    EXPECT_EQ(scanAsNobody(true), message + " probed 1 offered");
-
-    // Other failures ask nothing.
-    makeState();
-    fullDiskAccessIsOff = true;
-    state->startScan(target + "/missing");
-    runUserJobs();
-    EXPECT_EQ(state->phase().kind(), Kind::failed);
-    EXPECT_FALSE(state->scanRun().session().failureNeedsFullDiskAccess());
-    EXPECT_EQ(probes.load(), 0);
+    const std::string failure = inChild(
+        [&]() -> std::string {
+            makeState();
+            state->startScan(target);
+            runUserJobs();
+            if (state->phase().kind() != Kind::failed) return "not failed";
+            return state->phase().message();
+        },
+        true);
+    EXPECT_EQ(failure, "Plenwick doesn\u2019t have permission to read \u201C" + target +
+                           "\u201D. Its permissions, or those of a folder above it, deny Plenwick access.");
 }
 
 TEST_F(StateTest, CancelReturnsHomeAndDropsTheLateResult) {

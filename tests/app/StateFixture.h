@@ -127,10 +127,6 @@ protected:
             if (!apps.empty()) posted.push_back(apps);
             events.push_back("posted");
         };
-        env.fullDiskAccessIsOff = [this] {
-            ++probes;
-            return fullDiskAccessIsOff;
-        };
         return env;
     }
     void TearDown() override {
@@ -186,8 +182,6 @@ protected:
     std::vector<std::string> events;
     std::unique_ptr<AppState> state;
     ChangeLog log;
-    bool fullDiskAccessIsOff = false; // what the probe answers
-    std::atomic<int> probes{0};
 };
 
 // A node built in memory; children get it as parent and are kept in size order.

@@ -223,10 +223,9 @@ TEST(StateParts, TheScanSessionDropsStaleReportsAndHidesAPhaseThatCameBack) {
     EXPECT_GE(scan.duration(), 0.0);
     EXPECT_FALSE(scan.settle()) << "entering the results is not leaving them";
     EXPECT_NE(changes.take() & bits({StateField::phase}), 0u);
-    scan.fail("It went wrong.", true);
+    scan.fail("It went wrong.");
     EXPECT_TRUE(scan.settle()) << "leaving the results ends what belonged to them";
     EXPECT_EQ(scan.phase().message(), "It went wrong.");
-    EXPECT_TRUE(scan.failureNeedsFullDiskAccess());
 
     // Progress counts only while the scan is shown.
     scan.stop();

@@ -106,12 +106,7 @@ TEST(TreeEditsTest, MappingFollowsNamesIntoTheReplacement) {
     EXPECT_EQ(raw.node->size(), 2);
 }
 
-TEST(PathRelations, EnclosingGoesByWholeComponents) {
-    EXPECT_TRUE(pathIsOrEncloses("/scan", "/scan"));
-    EXPECT_TRUE(pathIsOrEncloses("/scan", "/scan/a/b"));
-    EXPECT_TRUE(pathIsOrEncloses("/", "/scan"));
-    EXPECT_FALSE(pathIsOrEncloses("/sc", "/scan"));
-    EXPECT_FALSE(pathIsOrEncloses("/scan/a", "/scan"));
+TEST(PathRelations, ComponentsLeaveOutEmptyOnes) {
     EXPECT_TRUE(pathComponents("/").empty());
     EXPECT_EQ(pathComponents("/a//b"), (std::vector<std::string_view>{"a", "b"}));
 }

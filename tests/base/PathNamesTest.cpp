@@ -45,6 +45,33 @@ TEST(PathNames, ComponentsIgnoreTrailingSlashes) {
     EXPECT_EQ(withoutTrailingSlashes("///"), "/");
 }
 
+TEST(PathNames, InsideGoesByWholeComponents) {
+    EXPECT_TRUE(isInsideFolder("/a/b", "/a"));
+    EXPECT_TRUE(isInsideFolder("/a/b/c", "/a"));
+    EXPECT_FALSE(isInsideFolder("/ab", "/a"));
+    EXPECT_FALSE(isInsideFolder("/a", "/a/b"));
+    EXPECT_FALSE(isInsideFolder("/a", "/a"));
+    EXPECT_FALSE(isInsideFolder("/a/", "/a")) << "a trailing slash names the folder itself";
+    EXPECT_TRUE(isInsideFolder("/a/b/", "/a//"));
+    // The root holds every other absolute path, and nothing but the root is it.
+    EXPECT_TRUE(isInsideFolder("/a", "/"));
+    EXPECT_FALSE(isInsideFolder("/", "/"));
+    EXPECT_FALSE(isInsideFolder("//", "/"));
+    EXPECT_FALSE(isInsideFolder("a", "/"));
+    // An empty folder holds nothing, not even the relative paths.
+    EXPECT_FALSE(isInsideFolder("/a", ""));
+    EXPECT_FALSE(isInsideFolder("a", ""));
+    EXPECT_FALSE(isAtOrInsideFolder("", ""));
+
+    EXPECT_TRUE(isAtOrInsideFolder("/a", "/a"));
+    EXPECT_TRUE(isAtOrInsideFolder("/a/", "/a"));
+    EXPECT_TRUE(isAtOrInsideFolder("/a/b", "/a/"));
+    EXPECT_FALSE(isAtOrInsideFolder("/ab", "/a"));
+    EXPECT_TRUE(isAtOrInsideFolder("/", "/"));
+    EXPECT_TRUE(isAtOrInsideFolder("/x/y", "/"));
+    EXPECT_TRUE(isAtOrInsideFolder("/a/\xff", "/a")) << "bytes, never decoded";
+}
+
 TEST(PathNames, NormalisedByTheirTextAlone) {
     EXPECT_EQ(normalizePath("/"), "/");
     EXPECT_EQ(normalizePath("//"), "/");

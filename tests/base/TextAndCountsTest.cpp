@@ -32,6 +32,18 @@ TEST(Utf8, VisibleTextShowsEveryControlAndKeepsTheRestOfTheName) {
     EXPECT_EQ(visibleText(""), "");
 }
 
+TEST(Utf8, BlankIsWhiteSpaceOfAnyKind) {
+    EXPECT_TRUE(isBlank(""));
+    EXPECT_TRUE(isBlank(" \t\r\n\v\f"));
+    // No-break, ideographic, line and paragraph separators, NEL.
+    EXPECT_TRUE(isBlank("\u00A0\u3000\u2028\u2029\u0085\u202F\u2009"));
+    EXPECT_FALSE(isBlank(" a "));
+    EXPECT_FALSE(isBlank("\u200B")) << "a zero-width space is no separator";
+    EXPECT_FALSE(isBlank(std::string_view("\0", 1)));
+    EXPECT_FALSE(isBlank(" \xC2")) << "invalid bytes are something";
+    EXPECT_FALSE(isBlank("\xC2\xA0\xA0"));
+}
+
 TEST(ProcessorCount, IsTheAffinityMask) {
     cpu_set_t set;
     ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);

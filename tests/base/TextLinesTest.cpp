@@ -27,6 +27,7 @@ std::vector<std::string> lines(std::string_view text) {
 TEST(TextLines, PartsKeepEmptyOnesAndLinesKeepTheirBreaks) {
     EXPECT_EQ(parts("a::b:", ':'), (std::vector<std::string>{"a", "", "b", ""}));
     EXPECT_EQ(parts("", ':'), std::vector<std::string>{""});
+    EXPECT_EQ(parts(std::string_view("A=1\0B=\0", 7), '\0'), (std::vector<std::string>{"A=1", "B=", ""}));
     std::vector<std::string> untilB;
     forEachPart("a:b:c", ':', [&untilB](std::string_view part) {
         untilB.emplace_back(part);

@@ -56,10 +56,10 @@ TEST_F(MainProgramLinkTest, TheEnclosingBundleComesFirstThenTheRegisteredCopy) {
 }
 
 TEST_F(MainProgramLinkTest, TheProgramOfABundleAndQuittingEveryCopy) {
-    EXPECT_EQ(bundleExecutable(main), main + "/Contents/MacOS/Plenwick");
-    EXPECT_EQ(bundleExecutable(registered), std::nullopt) << "no executable named";
+    EXPECT_EQ(plenwickBundleProgram(main), main + "/Contents/MacOS/Plenwick");
+    EXPECT_EQ(plenwickBundleProgram(registered), std::nullopt) << "no executable named";
     makeBundle(registered, {{"CFBundleExecutable", "../../../bin/sh"}});
-    EXPECT_EQ(bundleExecutable(registered), std::nullopt) << "never outside the bundle";
+    EXPECT_EQ(plenwickBundleProgram(registered), std::nullopt) << "never outside the bundle";
 
     FakeRunningApps running;
     running.running["tarnwell.Plenwick"] = {{11, main}, {12, registered}};

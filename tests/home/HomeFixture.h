@@ -1,7 +1,6 @@
 #pragma once
 // The home page on a state with manual executors, a path cache checking on a manual
-// executor, a helper controller over a temporary $XDG_CONFIG_HOME, and a Full Disk
-// Access probe that answers what the test says.
+// executor and a helper controller over a temporary $XDG_CONFIG_HOME.
 
 #include "app/HelperController.h"
 #include "app/StateFixture.h"

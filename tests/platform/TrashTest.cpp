@@ -1,6 +1,6 @@
 #include "base/Utf8.h"
 #include "platform/AdminTrashMove.h"
-#include "platform/MainBundle.h"
+#include "platform/PlenwickBundle.h"
 #include "platform/Trash.h"
 #include "platform/TrashFolders.h"
 #include "platform/TrashName.h"
@@ -380,9 +380,9 @@ TEST_F(TrashTest, ALinkNamedWithATrailingSlashIsMovedItself) {
     EXPECT_EQ(restorePath(trashInfo("far")), items / "far");
 }
 
-TEST(MainBundle, FoundFromTheExecutablesPlace) {
-    EXPECT_EQ(bundlePathForExecutable("/opt/b/Plenwick.app/Contents/MacOS/Plenwick"), "/opt/b/Plenwick.app");
-    EXPECT_EQ(bundlePathForExecutable("/opt/b/Plenwick.app/Contents/Library/LoginItems/PlenwickHelper.app/Contents/MacOS/PlenwickHelper"),
+TEST(PlenwickBundle, FoundFromTheProgramsPlace) {
+    EXPECT_EQ(plenwickBundleOfProgram("/opt/b/Plenwick.app/Contents/MacOS/Plenwick"), "/opt/b/Plenwick.app");
+    EXPECT_EQ(plenwickBundleOfProgram("/opt/b/Plenwick.app/Contents/Library/LoginItems/PlenwickHelper.app/Contents/MacOS/PlenwickHelper"),
               "/opt/b/Plenwick.app/Contents/Library/LoginItems/PlenwickHelper.app");
-    EXPECT_EQ(bundlePathForExecutable("/usr/bin/plenwick"), "/usr/bin");
+    EXPECT_EQ(plenwickBundleOfProgram("/usr/bin/plenwick"), "/usr/bin");
 }

@@ -332,9 +332,9 @@ inline EngineScan scanWithEngine(const std::string& path, ScanOptions options = 
     const std::string p = normalizePath(path).value();
     const auto identity = volumeIdentityOf(p.c_str());
     check(identity.has_value(), "identity of " + p);
-    ScannerDirectory* root = ScannerDirectory::create(p, FileNode::Kind::directory, 0, nullptr, true, -1);
+    ScannerDirectory* root = ScannerDirectory::create(p, FileNode::Kind::directory, 0, nullptr, true);
     ScannerEngine engine(root, options, options.workerCount,
-                         ScannerVolumePolicy::forScan(readMountTable(), *identity, options.crossVolumes),
+                         ScannerVolumePolicy(readMountTable(), *identity, options.crossVolumes),
                          std::move(progress));
     ScanCompletion completion;
     engine.start(&completion);

@@ -48,8 +48,7 @@ ScannerEntry folderEntry(std::string_view name, bool mountPoint = false, bool tr
 }
 
 ScannerVolumePolicy recordedPolicy(bool cross, VolumeIdentity root = {makedev(0, 21), 22}) {
-    return ScannerVolumePolicy(parseMountInfo(recordedMountInfo), root, cross, VolumeIdentity{makedev(0, 21), 22},
-                               std::nullopt);
+    return ScannerVolumePolicy(parseMountInfo(recordedMountInfo), root, cross);
 }
 
 } // namespace
@@ -87,7 +86,6 @@ TEST(ScannerVolumePolicy, PseudoAndAutomountFileSystemsAreExcluded) {
     for (const char* n : {"dev", "pts", "proc", "sys", "cgroup", "binfmt_misc", "run", "home", "My Stick", "bound"})
         EXPECT_TRUE(policy.mountPointNames.count(n)) << n;
     EXPECT_FALSE(policy.mountPointNames.count("")); // "/" gives no name
-    EXPECT_TRUE(policy.exactEntryCountDevices.empty());
     for (const char* type : {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs", "debugfs",
                              "tracefs", "configfs", "pstore", "bpf", "mqueue", "hugetlbfs", "fusectl",
                              "binfmt_misc", "efivarfs", "nsfs", "autofs", "devfs", "devicefs", "nullfs"})
@@ -101,10 +99,6 @@ TEST(ScannerVolumePolicy, SkipRulesInTheirOrder) {
     const ScannerVolumePolicy cross = recordedPolicy(true);
     // 1. automount triggers, always
     EXPECT_TRUE(cross.shouldSkip("auto", "/home/me", folderEntry("auto", false, true)));
-    // 2. the hidden names directly under "/" only
-    EXPECT_TRUE(cross.shouldSkip(".vol", "", folderEntry(".vol")));
-    EXPECT_TRUE(cross.shouldSkip(".nofollow", "", folderEntry(".nofollow")));
-    EXPECT_FALSE(stay.shouldSkip(".vol", "/home", folderEntry(".vol")));
     // 3. an ordinary folder
     EXPECT_FALSE(stay.shouldSkip("Documents", "/home/me", folderEntry("Documents")));
     // A folder named like a mount point but not one is kept.
@@ -138,35 +132,14 @@ TEST(ScannerVolumePolicy, AnotherVolumeMeansAnotherMount) {
     EXPECT_FALSE(policy.allowsDevice({makedev(8, 17), 31}));
     EXPECT_TRUE(recordedPolicy(true).allowsDevice({makedev(8, 17), 31}));
     // Without mount IDs (old kernels) the device decides.
-    const ScannerVolumePolicy old(parseMountInfo(recordedMountInfo), {makedev(0, 21), std::nullopt}, false,
-                                  std::nullopt, std::nullopt);
+    const ScannerVolumePolicy old(parseMountInfo(recordedMountInfo), {makedev(0, 21), std::nullopt}, false);
     EXPECT_TRUE(old.allowsDevice({makedev(0, 21), std::nullopt}));
     EXPECT_FALSE(old.allowsDevice({makedev(0, 45), std::nullopt}));
     // 64-bit devices are kept whole.
     const dev_t wide = makedev(0x12345, 0x6789a);
-    const ScannerVolumePolicy big({}, {wide, std::nullopt}, false, std::nullopt, std::nullopt);
+    const ScannerVolumePolicy big({}, {wide, std::nullopt}, false);
     EXPECT_TRUE(big.allowsDevice({wide, std::nullopt}));
     EXPECT_FALSE(big.allowsDevice({static_cast<std::uint32_t>(wide), std::nullopt}));
-}
-
-TEST(ScannerVolumePolicy, SystemVolumeGroupAndEntryCounts) {
-    const ScannerVolumePolicy atRoot = recordedPolicy(false);
-    EXPECT_TRUE(atRoot.isSystemVolumeGroup);
-    EXPECT_TRUE(atRoot.shouldSkip("Data", "/System/Volumes", folderEntry("Data", true)));
-    const ScannerVolumePolicy elsewhere = recordedPolicy(false, {makedev(8, 17), 31});
-    EXPECT_FALSE(elsewhere.isSystemVolumeGroup);
-    EXPECT_EQ(elsewhere.allowedMountIDs, (std::unordered_set<std::uint64_t>{31}));
-
-    // No entry count is trusted on Linux.
-    ScannerEntry e = folderEntry("x");
-    e.entryCount = 0;
-    e.device = makedev(0, 21);
-    EXPECT_FALSE(atRoot.exactEntryCountUsable(e));
-    ScannerVolumePolicy hfs(parseMountInfo("40 1 0:50 / /mnt/mac rw - hfs /dev/sdc1 rw\n"), {makedev(0, 50), 40},
-                            false, std::nullopt, std::nullopt);
-    e.device = makedev(0, 50);
-    EXPECT_FALSE(hfs.exactEntryCountUsable(e));
-    EXPECT_TRUE(hfs.exactEntryCountDevices.empty());
 }
 
 TEST(ScannerVolumePolicy, OnlyLocalFileSystemsWithRealInodesAreListedAlone) {
@@ -175,7 +148,7 @@ TEST(ScannerVolumePolicy, OnlyLocalFileSystemsWithRealInodesAreListedAlone) {
                                       "23 21 0:41 / /net rw - nfs4 srv:/x rw\n"
                                       "24 21 0:42 / /tank rw - zfs tank rw\n"
                                       "25 21 0:43 / /home/me/remote rw - fuse.sshfs me@host: rw\n");
-    const ScannerVolumePolicy policy(table, {makedev(8, 1), 21}, false, std::nullopt, std::nullopt);
+    const ScannerVolumePolicy policy(table, {makedev(8, 1), 21}, false);
     EXPECT_TRUE(policy.listsRealInodes({makedev(8, 1), 21}));
     EXPECT_TRUE(policy.listsRealInodes({makedev(0, 40), 22}));
     EXPECT_FALSE(policy.listsRealInodes({makedev(0, 41), 23}));
@@ -191,7 +164,7 @@ TEST(ScannerVolumePolicy, RealScanStaysOnItsMount) {
     const auto table = readMountTable();
     const auto root = volumeIdentityOf("/");
     ASSERT_TRUE(root);
-    const ScannerVolumePolicy policy = ScannerVolumePolicy::forScan(table, *root, false);
+    const ScannerVolumePolicy policy(table, *root, false);
     ScannerDirectoryReader reader;
     const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -204,11 +177,11 @@ TEST(ScannerVolumePolicy, RealScanStaysOnItsMount) {
                 sawProc = true;
                 // Taken from the listing alone, a mount point is known by the mount table.
                 EXPECT_TRUE(e.statusDeferred || e.isMountPoint);
-                EXPECT_TRUE(policy.mayNeedSkipping("proc", true, e));
+                EXPECT_TRUE(policy.mayNeedSkipping("proc", e));
                 EXPECT_TRUE(policy.shouldSkip("proc", "", e));
             }
             if (e.nameView() == "usr") {
-                EXPECT_FALSE(policy.mayNeedSkipping("usr", true, e) && policy.shouldSkip("usr", "", e));
+                EXPECT_FALSE(policy.mayNeedSkipping("usr", e) && policy.shouldSkip("usr", "", e));
             }
         }
     }

@@ -8,33 +8,6 @@
 using namespace plenwick;
 using namespace plenwick::test;
 
-TEST(AdminScript, OutcomesOfTheEscalation) {
-    FakeRunner runner;
-    const std::string script = "echo 'it''s'; exit 0";
-    runner.answers = {{0, "done\nFAIL:1\n", ""}, {0, "", ""}};
-    EXPECT_EQ(AdminScript::run(script, "prompt", runner), "done\nFAIL:1\n");
-    EXPECT_EQ(AdminScript::run(script, "prompt", runner), "");
-    ASSERT_EQ(runner.calls.size(), 2u);
-    EXPECT_EQ(runner.calls[0].path, "/usr/bin/pkexec");
-    EXPECT_EQ(runner.calls[0].arguments, (std::vector<std::string>{"/bin/sh", "-c", script}));
-
-    const auto failureOf = [&](ProcessResult answer) {
-        runner.answers = {answer};
-        try {
-            AdminScript::run(script, "prompt", runner);
-        } catch (const AdminScript::Failure& failure) {
-            return failure;
-        }
-        return AdminScript::Failure::failed("returned normally");
-    };
-    const auto dismissed = failureOf({126, "", "Error executing command as another user: Request dismissed\n"});
-    EXPECT_EQ(dismissed.kind(), AdminScript::Failure::Kind::cancelled);
-    EXPECT_EQ(dismissed.errorDescription(), "The administrator password prompt was cancelled.");
-    EXPECT_EQ(failureOf({2, "", ""}).errorDescription(), "The administrator script failed.");
-    EXPECT_EQ(failureOf({-1, "", "No such file or directory"}).errorDescription(),
-              "Couldn’t prepare the administrator script.\nNo such file or directory");
-}
-
 // pkexec's own failures (recorded on machines without polkit, without an agent, and
 // with a refusing rule) are worded for the user, its words below; a program that ran
 // keeps its own words, and says it ran.
@@ -94,13 +67,17 @@ TEST(AdminScript, ProgramsRunWithTheirArgumentsAsTheyAre) {
         }
         return AdminScript::Failure::failed("returned normally");
     };
-    EXPECT_EQ(failureOf({126, "", "Request dismissed\n"}).kind(), AdminScript::Failure::Kind::cancelled);
+    const auto dismissed = failureOf({126, "", "Error executing command as another user: Request dismissed\n"});
+    EXPECT_EQ(dismissed.kind(), AdminScript::Failure::Kind::cancelled);
+    EXPECT_EQ(dismissed.errorDescription(), "The administrator password prompt was cancelled.");
     EXPECT_EQ(failureOf({1, "", "The administrator step must be started by pkexec.\n"}).errorDescription(),
               "The administrator step must be started by pkexec.");
-    EXPECT_EQ(shellQuote("it's"), "'it'\\''s'");
+    EXPECT_EQ(failureOf({2, "", ""}).errorDescription(), "The administrator script failed.");
+    EXPECT_EQ(failureOf({-1, "", "No such file or directory"}).errorDescription(),
+              "Couldn’t prepare the administrator script.\nNo such file or directory");
 }
 
-TEST(AdminMove, TheProgramLivesInTheMainBundle) {
+TEST(AdminMove, TheProgramLivesInPlenwicksBundle) {
     EXPECT_EQ(adminMoveProgramPath("/opt/Plenwick.app"), "/opt/Plenwick.app/Contents/Helpers/PlenwickAdminMove");
     EXPECT_EQ(adminMoveProgramPath("/opt/Plenwick.app/Contents/Library/LoginItems/PlenwickHelper.app"),
               "/opt/Plenwick.app/Contents/Helpers/PlenwickAdminMove");

@@ -1,4 +1,4 @@
-#include "platform/MainBundle.h"
+#include "platform/PlenwickBundle.h"
 
 #include "base/PathNames.h"
 
@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 namespace plenwick {
-std::string bundlePathForExecutable(const std::string& executable) {
+std::string plenwickBundleOfProgram(const std::string& executable) {
     const std::string folder = parentPath(executable);
     if (folder.ends_with("/Contents/MacOS")) {
         const std::string bundle = parentPath(parentPath(folder));
@@ -15,11 +15,11 @@ std::string bundlePathForExecutable(const std::string& executable) {
     return folder;
 }
 
-std::string mainBundlePath() {
+std::string plenwickBundlePath() {
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return ".";
-    return bundlePathForExecutable(std::string(buffer, static_cast<std::size_t>(n)));
+    return plenwickBundleOfProgram(std::string(buffer, static_cast<std::size_t>(n)));
 }
 
 } // namespace plenwick
