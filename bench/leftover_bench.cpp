@@ -12,7 +12,7 @@
 
 #include "uninstaller/LeftoverSearch.h"
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 #include <chrono>
 #include <cstdio>

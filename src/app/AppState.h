@@ -39,7 +39,7 @@
 #include "scanner/FileTypeStatsBuilder.h"
 #include "scanner/TypeFilter.h"
 #include "scanner/VolumeInfo.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 #include "uninstaller/Remnant.h"
 #include "uninstaller/UninstallSession.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/StateChanges.h"
 #include "scanner/FileNode.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 #include "uninstaller/Remnant.h"
 
 #include <cstdint>

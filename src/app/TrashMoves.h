@@ -14,7 +14,7 @@
 #include "app/StateChanges.h"
 #include "app/TreeUpkeep.h"
 #include "scanner/FileNode.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 #include "uninstaller/Remnant.h"
 
 #include <QObject>

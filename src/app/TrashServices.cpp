@@ -1,7 +1,7 @@
 #include "app/TrashServices.h"
 
 #include "platform/Trash.h"
-#include "services/AppsHandledNotification.h"
+#include "apps/AppsHandledNotification.h"
 
 namespace plenwick {
 

@@ -5,7 +5,7 @@
 // Reading an app may decompress part of it (an AppImage's image), so it is never done
 // on the GUI thread either.
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 #include "services/ItemTrasher.h"
 
 #include <functional>

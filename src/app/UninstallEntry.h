@@ -12,7 +12,7 @@
 #include "app/AppEnvironment.h"
 #include "app/StateChanges.h"
 #include "app/TreeUpkeep.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 #include "uninstaller/UninstallSession.h"
 
 #include <QObject>

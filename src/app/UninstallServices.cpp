@@ -1,6 +1,6 @@
 #include "app/UninstallServices.h"
 
-#include "services/AppsHandledNotification.h"
+#include "apps/AppsHandledNotification.h"
 
 namespace plenwick {
 

@@ -3,8 +3,8 @@
 #include "base/PathNames.h"
 #include "platform/TrashInfo.h"
 #include "runtime/BackgroundTask.h"
-#include "services/AppBundleInfo.h"
-#include "services/AppsHandledNotification.h"
+#include "apps/AppBundleInfo.h"
+#include "apps/AppsHandledNotification.h"
 #include "uninstaller/UninstallRefusal.h"
 
 #include <QPointer>

@@ -17,8 +17,8 @@
 #include "app/Preferences.h"
 #include "runtime/ObservedFields.h"
 #include "runtime/TaskClock.h"
-#include "services/AppRegistry.h"
-#include "services/RunningApps.h"
+#include "apps/AppRegistry.h"
+#include "apps/RunningApps.h"
 #include "uninstaller/UninstallSession.h"
 
 #include <QObject>

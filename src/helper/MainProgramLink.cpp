@@ -3,8 +3,8 @@
 #include "base/PathNames.h"
 #include "platform/AppActivation.h"
 #include "platform/TrashName.h"
-#include "services/AppBundleInfo.h"
-#include "services/PropertyList.h"
+#include "apps/AppBundleInfo.h"
+#include "apps/PropertyList.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,7 +2,7 @@
 
 #include "base/PathNames.h"
 #include "runtime/GuiThread.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "services/Formatters.h"
 
 #include "base/HomeDirectory.h"
-#include "services/TextClusters.h"
+#include "platform/TextClusters.h"
 
 #include <algorithm>
 #include <cmath>

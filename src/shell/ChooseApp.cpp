@@ -3,9 +3,9 @@
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
-#include "services/AppBundleInfo.h"
-#include "services/AppImage.h"
-#include "services/LinuxApps.h"
+#include "apps/AppBundleInfo.h"
+#include "apps/AppImage.h"
+#include "apps/LinuxApps.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -6,7 +6,7 @@
 
 #include "startup/StartupItem.h"
 
-#include "services/DesktopEntry.h"
+#include "apps/DesktopEntry.h"
 
 #include <string>
 #include <string_view>

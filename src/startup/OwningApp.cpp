@@ -1,6 +1,6 @@
 #include "startup/OwningApp.h"
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 namespace plenwick {
 

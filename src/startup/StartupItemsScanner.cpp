@@ -2,8 +2,8 @@
 
 #include "startup/ProgramLookup.h"
 
-#include "services/DesktopEntry.h"
-#include "services/RegularFile.h"
+#include "apps/DesktopEntry.h"
+#include "base/RegularFile.h"
 
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"

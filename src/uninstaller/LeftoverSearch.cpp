@@ -6,10 +6,10 @@
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "platform/TrashName.h"
-#include "services/DesktopEntry.h"
-#include "services/FolderEntries.h"
-#include "services/LinuxApps.h"
-#include "services/RegularFile.h"
+#include "apps/DesktopEntry.h"
+#include "base/FolderEntries.h"
+#include "apps/LinuxApps.h"
+#include "base/RegularFile.h"
 #include "services/UnitFile.h"
 
 #include <QList>

@@ -17,10 +17,10 @@
 // unit that is a link never. A leftover that is itself a mount point is listed
 // unticked, sized as nothing.
 
-#include "services/LaunchJob.h"
+#include "apps/LaunchJob.h"
 #include "uninstaller/Remnant.h"
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 #include <optional>
 #include <stop_token>

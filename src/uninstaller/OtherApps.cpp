@@ -2,9 +2,9 @@
 
 #include "base/PathNames.h"
 #include "base/Utf8.h"
-#include "services/DesktopEntry.h"
-#include "services/FolderEntries.h"
-#include "services/LinuxApps.h"
+#include "apps/DesktopEntry.h"
+#include "base/FolderEntries.h"
+#include "apps/LinuxApps.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 // identifiers match it: a download naming itself after another app claims nothing of
 // that app's.
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 #include <map>
 #include <string>

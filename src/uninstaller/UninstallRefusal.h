@@ -3,7 +3,7 @@
 // comes with the system or another manager removes (the text names who). The main
 // window and the tray program say it alike.
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 #include <optional>
 #include <string>

@@ -14,10 +14,10 @@
 #include "runtime/Executor.h"
 #include "runtime/ObservedFields.h"
 #include "runtime/TaskClock.h"
-#include "services/AppBundleInfo.h"
-#include "services/AppRegistry.h"
+#include "apps/AppBundleInfo.h"
+#include "apps/AppRegistry.h"
 #include "services/ItemTrasher.h"
-#include "services/RunningApps.h"
+#include "apps/RunningApps.h"
 
 #include <QObject>
 #include <QUuid>

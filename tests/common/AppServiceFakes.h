@@ -3,8 +3,8 @@
 // clock tests move by hand).
 
 #include "runtime/ManualClock.h"
-#include "services/AppRegistry.h"
-#include "services/RunningApps.h"
+#include "apps/AppRegistry.h"
+#include "apps/RunningApps.h"
 
 #include <map>
 #include <set>

@@ -4,8 +4,8 @@
 #include "common/AppImageFixture.h"
 #include "common/StrictState.h"
 
-#include "services/AppBundleInfo.h"
-#include "services/LinuxApps.h"
+#include "apps/AppBundleInfo.h"
+#include "apps/LinuxApps.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@
 #include "results/ShellActionButton.h"
 #include "results/ShellInspectorDetails.h"
 #include "runtime/ManualExecutor.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 #include "shell/FileIconCache.h"
 #include "shell/IconTheme.h"
 #include "startup_shots.h"

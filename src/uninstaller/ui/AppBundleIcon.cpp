@@ -3,10 +3,10 @@
 #include "base/PathNames.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/Executor.h"
-#include "services/AppBundleInfo.h"
-#include "services/AppImage.h"
-#include "services/LinuxApps.h"
-#include "services/RegularFile.h"
+#include "apps/AppBundleInfo.h"
+#include "apps/AppImage.h"
+#include "apps/LinuxApps.h"
+#include "base/RegularFile.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
-#include "services/DesktopEntry.h"
+#include "apps/DesktopEntry.h"
 
 #include "base/PathNames.h"
-#include "services/RegularFile.h"
+#include "base/RegularFile.h"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "services/TextClusters.h"
+#include "platform/TextClusters.h"
 
 #include "base/Utf8.h"
 

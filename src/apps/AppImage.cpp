@@ -1,7 +1,7 @@
-#include "services/AppImage.h"
+#include "apps/AppImage.h"
 
 #include "base/Descriptor.h"
-#include "services/SquashfsImage.h"
+#include "apps/SquashfsImage.h"
 
 #include <cerrno>
 #include <fcntl.h>

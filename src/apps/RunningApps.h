@@ -10,7 +10,7 @@
 // Another session's copy is neither seen nor signalled.
 
 #include "runtime/TaskClock.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 #include <chrono>
 #include <functional>

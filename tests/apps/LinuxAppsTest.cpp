@@ -1,6 +1,6 @@
-#include "services/AppBundleInfo.h"
-#include "services/AppImage.h"
-#include "services/LinuxApps.h"
+#include "apps/AppBundleInfo.h"
+#include "apps/AppImage.h"
+#include "apps/LinuxApps.h"
 
 #include "common/AppImageFixture.h"
 #include "common/ResourceLimits.h"

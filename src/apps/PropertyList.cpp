@@ -1,7 +1,7 @@
-#include "services/PropertyList.h"
+#include "apps/PropertyList.h"
 
-#include "services/PlistBounds.h"
-#include "services/RegularFile.h"
+#include "apps/PlistBounds.h"
+#include "base/RegularFile.h"
 
 #include <plist/plist.h>
 

@@ -2,7 +2,7 @@
 // Tells the helper which apps the programs moved to the Trash themselves: a signal on
 // the session bus. Without a session bus, posting does nothing.
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,13 +1,13 @@
-#include "services/LinuxApps.h"
+#include "apps/LinuxApps.h"
 
 #include "base/Descriptor.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "platform/TrashInfo.h"
-#include "services/AppImage.h"
-#include "services/DesktopEntry.h"
-#include "services/RegularFile.h"
+#include "apps/AppImage.h"
+#include "apps/DesktopEntry.h"
+#include "base/RegularFile.h"
 
 #include <QString>
 

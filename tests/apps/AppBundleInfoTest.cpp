@@ -1,4 +1,4 @@
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 #include "common/PlistFixtures.h"
 

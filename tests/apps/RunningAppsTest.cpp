@@ -1,4 +1,4 @@
-#include "services/RunningApps.h"
+#include "apps/RunningApps.h"
 
 #include "common/AppServiceFakes.h"
 #include "common/PlistFixtures.h"

@@ -1,4 +1,4 @@
-#include "services/FolderEntries.h"
+#include "base/FolderEntries.h"
 
 #include <dirent.h>
 #include <string_view>

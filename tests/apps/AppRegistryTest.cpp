@@ -1,4 +1,4 @@
-#include "services/AppRegistry.h"
+#include "apps/AppRegistry.h"
 
 #include "common/AppServiceFakes.h"
 #include "common/PlistFixtures.h"

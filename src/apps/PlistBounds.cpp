@@ -1,4 +1,4 @@
-#include "services/PlistBounds.h"
+#include "apps/PlistBounds.h"
 
 #include <algorithm>
 

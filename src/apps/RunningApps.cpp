@@ -1,8 +1,8 @@
-#include "services/RunningApps.h"
+#include "apps/RunningApps.h"
 
-#include "services/AppBundleInfo.h"
-#include "services/DesktopEntry.h"
-#include "services/LinuxApps.h"
+#include "apps/AppBundleInfo.h"
+#include "apps/DesktopEntry.h"
+#include "apps/LinuxApps.h"
 
 #include "base/PathNames.h"
 

@@ -1,4 +1,4 @@
-#include "services/AppsHandledNotification.h"
+#include "apps/AppsHandledNotification.h"
 
 #include "base/Utf8.h"
 

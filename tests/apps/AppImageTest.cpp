@@ -1,4 +1,4 @@
-#include "services/AppImage.h"
+#include "apps/AppImage.h"
 
 #include "common/AppImageFixture.h"
 #include "common/TestSupport.h"

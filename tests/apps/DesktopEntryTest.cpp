@@ -1,4 +1,4 @@
-#include "services/DesktopEntry.h"
+#include "apps/DesktopEntry.h"
 
 #include "common/TestSupport.h"
 

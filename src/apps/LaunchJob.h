@@ -2,7 +2,7 @@
 // A launch agent's or daemon's property list (XML or binary), reduced to what the
 // leftover search and the startup items need.
 
-#include "services/PropertyList.h"
+#include "apps/PropertyList.h"
 
 #include <optional>
 #include <string>

@@ -16,7 +16,7 @@
 // entry and of those menu entries. An app is a download: of an image or a folder only
 // its own entry is read, and no other name inside it is an identifier.
 
-#include "services/PropertyList.h"
+#include "apps/PropertyList.h"
 
 #include <cstddef>
 #include <optional>

@@ -3,7 +3,7 @@
 // app's desktop entry and icon at its top. The image is read where it lies in the
 // file; the file is never run.
 
-#include "services/DesktopEntry.h"
+#include "apps/DesktopEntry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "services/RegularFile.h"
+#include "base/RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

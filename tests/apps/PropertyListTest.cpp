@@ -1,7 +1,7 @@
-#include "services/AppBundleInfo.h"
-#include "services/LaunchJob.h"
-#include "services/PlistBounds.h"
-#include "services/PropertyList.h"
+#include "apps/AppBundleInfo.h"
+#include "apps/LaunchJob.h"
+#include "apps/PlistBounds.h"
+#include "apps/PropertyList.h"
 
 #include "common/PlistFixtures.h"
 #include "common/ResourceLimits.h"

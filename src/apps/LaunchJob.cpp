@@ -1,4 +1,4 @@
-#include "services/LaunchJob.h"
+#include "apps/LaunchJob.h"
 
 namespace plenwick {
 

@@ -1,4 +1,4 @@
-#include "services/SquashfsImage.h"
+#include "apps/SquashfsImage.h"
 
 #include <sqfs/block.h>
 #include <sqfs/compressor.h>

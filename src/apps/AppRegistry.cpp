@@ -1,9 +1,9 @@
-#include "services/AppRegistry.h"
+#include "apps/AppRegistry.h"
 
-#include "services/AppBundleInfo.h"
-#include "services/DesktopEntry.h"
-#include "services/FolderEntries.h"
-#include "services/LinuxApps.h"
+#include "apps/AppBundleInfo.h"
+#include "apps/DesktopEntry.h"
+#include "base/FolderEntries.h"
+#include "apps/LinuxApps.h"
 
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"

@@ -1,12 +1,12 @@
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 #include "base/HashCombine.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "base/FolderResolver.h"
-#include "services/LinuxApps.h"
-#include "services/RegularFile.h"
-#include "services/TextClusters.h"
+#include "apps/LinuxApps.h"
+#include "base/RegularFile.h"
+#include "platform/TextClusters.h"
 
 #include <QString>
 

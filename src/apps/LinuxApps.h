@@ -3,7 +3,7 @@
 // desktop entries. Each reads what it is given without following a final link and
 // gives nothing for what is no such app.
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppBundleInfo.h"
 
 #include <optional>
 #include <stop_token>
