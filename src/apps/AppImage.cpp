@@ -97,7 +97,7 @@ std::optional<AppImageContents> readAppImage(const std::string& path, std::stop_
     if (!names) return std::nullopt;
     std::size_t tried = 0;
     for (const std::string& name : *names) {
-        if (!name.ends_with(".desktop") || name.size() == 8) continue;
+        if (!isDesktopEntryName(name)) continue;
         if (tried++ == maxAppImageEntriesTried || stop.stop_requested()) break;
         const std::optional<std::string> bytes = opened.image->readFile(name, maxAppEntrySize);
         if (!bytes) continue;

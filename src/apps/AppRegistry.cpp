@@ -1,6 +1,8 @@
+#include "apps/AppContaining.h"
+#include "apps/BundleApp.h"
 #include "apps/AppRegistry.h"
 
-#include "apps/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 #include "apps/DesktopEntry.h"
 #include "base/FolderEntries.h"
 #include "apps/LinuxApps.h"
@@ -33,7 +35,7 @@ std::vector<std::string> FolderAppRegistry::standardApplicationFolders() {
     return {appendingPathComponent(homeDirectory(), "Applications"), "/opt"};
 }
 
-std::vector<std::string> FolderAppRegistry::applicationURLs(const std::string& bundleID) const {
+std::vector<std::string> FolderAppRegistry::applicationURLs(const std::string& appID) const {
     std::vector<std::string> found;
     for (const std::string& folder : folders_) {
         for (const std::string& name : appNamesIn(folder)) {
@@ -41,15 +43,15 @@ std::vector<std::string> FolderAppRegistry::applicationURLs(const std::string& b
             const auto info = readInfoPlist(bundle);
             if (!info) continue;
             const std::string* id = plistString(*info, "CFBundleIdentifier");
-            if (id && *id == bundleID) found.push_back(bundle);
+            if (id && *id == appID) found.push_back(bundle);
         }
     }
     // A desktop file ID names a file; one that could name another place names none.
-    if (bundleID.empty() || bundleID.find('/') != std::string::npos || bundleID == "." || bundleID == "..")
+    if (appID.empty() || appID.find('/') != std::string::npos || appID == "." || appID == "..")
         return found;
     const std::string home = normalizedPathOrSelf(homeDirectory());
     for (const std::string& folder : entryFolders_) {
-        const std::string path = appendingPathComponent(folder, bundleID + ".desktop");
+        const std::string path = appendingPathComponent(folder, appID + ".desktop");
         const std::optional<DesktopEntry> entry = readDesktopEntryFile(path);
         if (!entry || entry->type != "Application" || entry->hidden) continue;
         const std::string program = execProgram(entry->exec);
@@ -81,17 +83,17 @@ bool isInTrash(std::string_view path) {
            (standardised.size() == homeTrash.size() || standardised[homeTrash.size()] == '/');
 }
 
-std::optional<std::string> applicationURLOutsideTrash(const AppRegistry& registry, const std::string& bundleID) {
-    for (std::string& url : registry.applicationURLs(bundleID))
+std::optional<std::string> applicationURLOutsideTrash(const AppRegistry& registry, const std::string& appID) {
+    for (std::string& url : registry.applicationURLs(appID))
         if (!isInTrash(url)) return std::move(url);
     return std::nullopt;
 }
 
-std::vector<std::string> installedCopies(const AppRegistry& registry, const std::string& bundleID,
+std::vector<std::string> installedCopies(const AppRegistry& registry, const std::string& appID,
                                          const std::string& leaveOut) {
     const std::string own = normalizedPathOrSelf(leaveOut);
     std::vector<std::string> copies;
-    for (std::string& url : registry.applicationURLs(bundleID)) {
+    for (std::string& url : registry.applicationURLs(appID)) {
         const std::string path = normalizedPathOrSelf(url);
         struct stat st {};
         if (path == own || isInTrash(url) || ::stat(path.c_str(), &st) != 0) continue;

@@ -15,9 +15,9 @@ namespace plenwick {
 class AppRegistry {
 public:
     virtual ~AppRegistry() = default;
-    // Every bundle registered for `bundleID`, in the registry's order; may include
+    // Every bundle registered for `appID`, in the registry's order; may include
     // copies in a Trash. Blocks on the file system.
-    virtual std::vector<std::string> applicationURLs(const std::string& bundleID) const = 0;
+    virtual std::vector<std::string> applicationURLs(const std::string& appID) const = 0;
 };
 
 // The registry over application folders: their direct children named "*.app" whose
@@ -30,7 +30,7 @@ class FolderAppRegistry final : public AppRegistry {
 public:
     explicit FolderAppRegistry(std::vector<std::string> folders = standardApplicationFolders(),
                                std::vector<std::string> entryFolders = standardEntryFolders());
-    std::vector<std::string> applicationURLs(const std::string& bundleID) const override;
+    std::vector<std::string> applicationURLs(const std::string& appID) const override;
 
     // The home folder's "Applications", then "/opt".
     static std::vector<std::string> standardApplicationFolders();
@@ -46,13 +46,13 @@ private:
 // (a mount's trash), or inside the home trash ($XDG_DATA_HOME/Trash).
 bool isInTrash(std::string_view path);
 
-// The first registered bundle of `bundleID` outside any Trash (not checked for existence).
-std::optional<std::string> applicationURLOutsideTrash(const AppRegistry& registry, const std::string& bundleID);
+// The first registered bundle of `appID` outside any Trash (not checked for existence).
+std::optional<std::string> applicationURLOutsideTrash(const AppRegistry& registry, const std::string& appID);
 
-// The other installed copies of an app: registered bundles of `bundleID` whose
+// The other installed copies of an app: registered bundles of `appID` whose
 // standardised path differs from `leaveOut`'s, outside any Trash, that exist. Returned
 // as the registry gave them, in its order.
-std::vector<std::string> installedCopies(const AppRegistry& registry, const std::string& bundleID,
+std::vector<std::string> installedCopies(const AppRegistry& registry, const std::string& appID,
                                          const std::string& leaveOut);
 
 } // namespace plenwick

@@ -23,18 +23,18 @@ QStringList listEntry(const QVariantMap& userInfo, const QString& key) {
 }
 } // namespace
 
-void postAppsHandled(const std::vector<AppBundleInfo>& apps) {
+void postAppsHandled(const std::vector<AppInfo>& apps) {
     if (apps.empty()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    QStringList bundleIDs, paths;
-    for (const AppBundleInfo& app : apps) {
-        bundleIDs << QString::fromStdString(repairUtf8(app.bundleID));
+    QStringList appIDs, paths;
+    for (const AppInfo& app : apps) {
+        appIDs << QString::fromStdString(repairUtf8(app.appID));
         // The bus carries text: a path that is not UTF-8 is sent repaired.
         paths << QString::fromStdString(repairUtf8(app.url));
     }
     QDBusMessage signal = QDBusMessage::createSignal(busPath, busInterface, busMember);
-    signal << QVariantMap{{QStringLiteral("bundleIDs"), bundleIDs}, {QStringLiteral("paths"), paths}};
+    signal << QVariantMap{{QStringLiteral("appIDs"), appIDs}, {QStringLiteral("paths"), paths}};
     bus.send(signal);
 }
 
@@ -45,7 +45,7 @@ AppsHandledReceiver::AppsHandledReceiver(QObject* parent) : QObject(parent) {
 }
 
 void AppsHandledReceiver::receive(const QVariantMap& userInfo) {
-    emit appsHandled(listEntry(userInfo, QStringLiteral("bundleIDs")), listEntry(userInfo, QStringLiteral("paths")));
+    emit appsHandled(listEntry(userInfo, QStringLiteral("appIDs")), listEntry(userInfo, QStringLiteral("paths")));
 }
 
 } // namespace plenwick

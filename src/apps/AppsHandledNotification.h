@@ -2,7 +2,7 @@
 // Tells the helper which apps the programs moved to the Trash themselves: a signal on
 // the session bus. Without a session bus, posting does nothing.
 
-#include "apps/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 
 #include <QObject>
 #include <QStringList>
@@ -13,7 +13,7 @@ namespace plenwick {
 extern const char* const appsHandledNotificationName; // "tarnwell.Plenwick.appsHandled"
 
 // Posts nothing for an empty list.
-void postAppsHandled(const std::vector<AppBundleInfo>& apps);
+void postAppsHandled(const std::vector<AppInfo>& apps);
 
 // Receives the notification (the helper). A missing or mistyped entry reads as empty.
 class AppsHandledReceiver : public QObject {
@@ -23,7 +23,7 @@ public:
     bool isConnected() const { return connected_; }
 
 signals:
-    void appsHandled(const QStringList& bundleIDs, const QStringList& paths);
+    void appsHandled(const QStringList& appIDs, const QStringList& paths);
 
 private slots:
     void receive(const QVariantMap& userInfo);

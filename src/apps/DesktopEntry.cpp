@@ -50,6 +50,15 @@ std::optional<bool> booleanValue(GKeyFile* file, const char* key) {
 
 } // namespace
 
+bool isDesktopEntryName(std::string_view name) noexcept {
+    return name.size() > desktopEntrySuffix.size() && name.ends_with(desktopEntrySuffix);
+}
+
+std::string withoutDesktopEntrySuffix(std::string name) {
+    if (isDesktopEntryName(name)) name.resize(name.size() - desktopEntrySuffix.size());
+    return name;
+}
+
 std::optional<DesktopEntry> parseDesktopEntry(std::string_view bytes) {
     if (bytes.size() > maxDesktopEntrySize) return std::nullopt;
     KeyFile file(g_key_file_new());

@@ -51,6 +51,13 @@ struct EntryReadBudget {
 // real folder's hundreds of entries of a few KB.
 inline constexpr EntryReadBudget entryFolderBudget{2048, 4 * 1024 * 1024};
 
+// The suffix of a desktop entry's file name.
+inline constexpr std::string_view desktopEntrySuffix = ".desktop";
+// Whether the name is a desktop entry's: "*.desktop" (".desktop" alone is none).
+bool isDesktopEntryName(std::string_view name) noexcept;
+// The name without its ".desktop" suffix; as it is when it has none.
+std::string withoutDesktopEntrySuffix(std::string name);
+
 // None without a [Desktop Entry] group, or when the bytes are no key file.
 std::optional<DesktopEntry> parseDesktopEntry(std::string_view bytes);
 // A regular file only: the final link is not followed, the open never blocks and the

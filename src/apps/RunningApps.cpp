@@ -1,6 +1,8 @@
 #include "apps/RunningApps.h"
 
-#include "apps/AppBundleInfo.h"
+#include "apps/AppInfo.h"
+#include "apps/AppKindOf.h"
+#include "apps/BundleApp.h"
 #include "apps/DesktopEntry.h"
 #include "apps/LinuxApps.h"
 
@@ -167,7 +169,7 @@ std::string bundlePathOfExecutable(const std::string& executable) {
     return executable.substr(0, at);
 }
 
-std::vector<RunningApp> ProcRunningApps::instances(const std::string& bundleID) const {
+std::vector<RunningApp> ProcRunningApps::instances(const std::string& appID) const {
     std::vector<RunningApp> found;
     DIR* proc = ::opendir("/proc");
     if (!proc) return found;
@@ -182,7 +184,7 @@ std::vector<RunningApp> ProcRunningApps::instances(const std::string& bundleID) 
         if (known == bundleMatches.end()) {
             const auto info = readInfoPlist(bundle);
             const std::string* id = info ? plistString(*info, "CFBundleIdentifier") : nullptr;
-            known = bundleMatches.emplace(bundle, id && *id == bundleID).first;
+            known = bundleMatches.emplace(bundle, id && *id == appID).first;
         }
         if (known->second && isOfThisSession(static_cast<int>(pid))) found.push_back({static_cast<int>(pid), bundle});
     }
@@ -190,20 +192,22 @@ std::vector<RunningApp> ProcRunningApps::instances(const std::string& bundleID) 
     return found;
 }
 
-std::vector<RunningApp> ProcRunningApps::instancesOf(const AppBundleInfo& app) const {
+std::vector<RunningApp> ProcRunningApps::instancesOf(const AppInfo& app) const {
     const std::string path = normalizedPathOrSelf(app.url);
-    struct stat st {};
-    if (isAppBundlePath(path) || ::lstat((path + "/Contents/Info.plist").c_str(), &st) == 0) return instances(app.bundleID);
+    // What lies there now; as read when that can't be told (a folder the test takes
+    // for none, say).
+    const AppKind kind = appKindAt(path).value_or(app.kind);
+    if (kind == AppKind::bundleFolder) return instances(app.appID);
     // A desktop entry runs its program; an AppImage or app folder runs from itself.
     std::string runs = path;
-    const bool entry = path.ends_with(".desktop") && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool entry = kind == AppKind::desktopEntry;
     if (entry) {
         const std::optional<DesktopEntry> read = readDesktopEntryFile(path);
         runs = read ? execProgram(read->exec) : std::string();
         if (runs.empty()) return {};
         runs = normalizedPathOrSelf(runs);
     }
-    const bool appImage = !entry && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool appImage = kind == AppKind::appImage;
     std::vector<RunningApp> found;
     for (const int pid : processIDs()) {
         const std::string executable = executableOf(pid);

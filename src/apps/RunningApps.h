@@ -10,7 +10,7 @@
 // Another session's copy is neither seen nor signalled.
 
 #include "runtime/TaskClock.h"
-#include "apps/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 
 #include <chrono>
 #include <functional>
@@ -30,11 +30,11 @@ struct RunningApp {
 class RunningApps {
 public:
     virtual ~RunningApps() = default;
-    // Every running instance of `bundleID` in this user's session.
-    virtual std::vector<RunningApp> instances(const std::string& bundleID) const = 0;
+    // Every running instance of `appID` in this user's session.
+    virtual std::vector<RunningApp> instances(const std::string& appID) const = 0;
     // Every running instance of the app, of whatever kind; by its identifier unless
     // the registry knows better.
-    virtual std::vector<RunningApp> instancesOf(const AppBundleInfo& app) const { return instances(app.bundleID); }
+    virtual std::vector<RunningApp> instancesOf(const AppInfo& app) const { return instances(app.appID); }
     // Asks the instance to quit; false when it is gone or may not be asked.
     virtual bool terminate(const RunningApp& app) = 0;
 };
@@ -42,8 +42,8 @@ public:
 // Instances read from /proc.
 class ProcRunningApps final : public RunningApps {
 public:
-    std::vector<RunningApp> instances(const std::string& bundleID) const override;
-    std::vector<RunningApp> instancesOf(const AppBundleInfo& app) const override;
+    std::vector<RunningApp> instances(const std::string& appID) const override;
+    std::vector<RunningApp> instancesOf(const AppInfo& app) const override;
     // SIGTERM through a process handle, sent only while the process still runs from
     // the same bundle or app in this session (a reused process id is left alone).
     bool terminate(const RunningApp& app) override;

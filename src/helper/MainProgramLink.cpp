@@ -3,7 +3,8 @@
 #include "base/PathNames.h"
 #include "platform/AppActivation.h"
 #include "platform/TrashName.h"
-#include "apps/AppBundleInfo.h"
+#include "apps/BundleApp.h"
+#include "apps/AppInfo.h"
 #include "apps/PropertyList.h"
 
 #include <QFile>

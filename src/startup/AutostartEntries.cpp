@@ -31,7 +31,7 @@ std::map<std::string, Found> entriesIn(const std::string& folder) {
     std::map<std::string, Found> found;
     if (folder.empty()) return found;
     for (const std::string& name : folderEntryNames(folder)) {
-        if (!hasNameSuffix(name, autostartEntrySuffix)) continue;
+        if (!isDesktopEntryName(name)) continue;
         std::string path = appendingPathComponent(folder, name);
         if (auto entry = readEntry(path)) found.emplace(name, Found{std::move(path), std::move(*entry)});
     }

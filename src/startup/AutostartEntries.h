@@ -14,9 +14,6 @@
 
 namespace plenwick {
 
-// What an autostart entry's file name ends in.
-inline constexpr std::string_view autostartEntrySuffix = ".desktop";
-
 struct AutostartDefinition {
     std::string fileName; // "foo.desktop"
     std::string path;     // the entry listed: the user's, or the system-wide one

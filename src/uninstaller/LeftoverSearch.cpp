@@ -167,13 +167,13 @@ struct Place {
 // ".xpm", letter case counting as the theme's lookup does): certainly the app's when
 // that name is its desktop file ID or a reverse-DNS one, possibly when it is a word
 // another app may use.
-std::optional<Remnant::Confidence> iconMatch(std::string_view name, const AppBundleInfo& app) {
+std::optional<Remnant::Confidence> iconMatch(std::string_view name, const AppInfo& app) {
     std::optional<Remnant::Confidence> best;
     for (const std::string& icon : app.iconNames) {
         if (name.size() != icon.size() + 4 || !name.starts_with(icon)) continue;
         const std::string_view extension = name.substr(icon.size());
         if (extension != ".png" && extension != ".svg" && extension != ".xpm") continue;
-        if (icon == app.bundleID || isReverseDNS(icon)) return Remnant::Confidence::certain;
+        if (icon == app.appID || isReverseDNS(icon)) return Remnant::Confidence::certain;
         best = Remnant::Confidence::possible;
     }
     return best;
@@ -246,9 +246,9 @@ bool isLink(const std::string& path) {
 
 } // namespace
 
-std::vector<std::string> searchIdentifiers(const AppBundleInfo& app) {
-    std::vector<std::string> identifiers{app.bundleID};
-    identifiers.insert(identifiers.end(), app.relatedBundleIDs.begin(), app.relatedBundleIDs.end());
+std::vector<std::string> searchIdentifiers(const AppInfo& app) {
+    std::vector<std::string> identifiers{app.appID};
+    identifiers.insert(identifiers.end(), app.relatedIDs.begin(), app.relatedIDs.end());
     return identifiers;
 }
 
@@ -270,7 +270,7 @@ std::optional<Remnant::Confidence> identifierMatch(std::string_view name, const 
     return IdentifierMatcher(identifiers).match(name);
 }
 
-bool entryMatchesBundleIDs(std::string_view name, const std::vector<std::string>& identifiers) {
+bool entryMatchesAppIDs(std::string_view name, const std::vector<std::string>& identifiers) {
     return identifierMatch(name, identifiers).has_value();
 }
 
@@ -291,7 +291,7 @@ std::optional<std::string> standardizedPathWithoutParentSteps(std::string_view p
     return out.empty() ? std::string("/") : out;
 }
 
-bool launchJobBelongsToApp(const AppBundleInfo& app, const LaunchJob& job) {
+bool launchJobBelongsToApp(const AppInfo& app, const LaunchJob& job) {
     const std::vector<std::string> identifiers = searchIdentifiers(app);
     for (const std::string& associated : job.associatedBundleIDs)
         for (const std::string& id : identifiers)
@@ -316,12 +316,12 @@ std::vector<Remnant> dropNestedRemnants(std::vector<Remnant> remnants) {
     return remnants;
 }
 
-std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchRoots& roots, std::stop_token stop,
+std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& roots, std::stop_token stop,
                                   const std::optional<std::string>& formerLocation) {
     if (isSystemApp(app)) return {};
 
     const IdentifierMatcher identifiers(searchIdentifiers(app));
-    const bool idNamesEntries = namesEntriesOfItsOwn(app.bundleID);
+    const bool idNamesEntries = namesEntriesOfItsOwn(app.appID);
     // Names (the app's, its file's, its program's) are possible leftovers only: any
     // app, or a download posing as one, may bear them.
     const NameMatcher names(app.nameCandidates());
@@ -379,7 +379,7 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
         for (const std::string& name : folderEntryNames(place.folder)) {
             const std::string path = appendingPathComponent(place.folder, name);
             std::optional<Remnant::Confidence> confidence = identifiers.match(name);
-            if (place.namedByID && isNamedByID(name, app.bundleID, idNamesEntries))
+            if (place.namedByID && isNamedByID(name, app.appID, idNamesEntries))
                 confidence = Remnant::Confidence::certain;
             if (place.icons && confidence != Remnant::Confidence::certain)
                 if (const auto byIcon = iconMatch(name, app)) confidence = byIcon;

@@ -20,7 +20,7 @@
 #include "apps/LaunchJob.h"
 #include "uninstaller/Remnant.h"
 
-#include "apps/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 
 #include <optional>
 #include <stop_token>
@@ -34,12 +34,12 @@ namespace plenwick {
 // nothing when `stop` is requested. `formerLocation`: where an app now in the Trash
 // was installed; entries that start a program from there are its as much as those
 // that start it where it lies (the user's certain, the system's possible).
-std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchRoots& roots,
+std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& roots,
                                   std::stop_token stop = {},
                                   const std::optional<std::string>& formerLocation = std::nullopt);
 
-// The app's bundle identifier followed by those of the bundles nested in it.
-std::vector<std::string> searchIdentifiers(const AppBundleInfo& app);
+// The app's identifier followed by its related ones.
+std::vector<std::string> searchIdentifiers(const AppInfo& app);
 
 // How an entry's file name (or a job's label), with or without a team or "group"
 // prefix, matches the identifiers, ignoring case: certain when it is a reverse-DNS
@@ -48,7 +48,7 @@ std::vector<std::string> searchIdentifiers(const AppBundleInfo& app);
 // name (see matchableNames). An identifier with an empty part matches nothing.
 std::optional<Remnant::Confidence> identifierMatch(std::string_view name, const std::vector<std::string>& identifiers);
 // Whether it matches at all.
-bool entryMatchesBundleIDs(std::string_view name, const std::vector<std::string>& identifiers);
+bool entryMatchesAppIDs(std::string_view name, const std::vector<std::string>& identifiers);
 
 // The name after its first ".", when what precedes it is a ten-character team
 // identifier (upper-case letters and digits) or exactly "group".
@@ -56,7 +56,7 @@ std::optional<std::string> stripGroupPrefix(std::string_view name);
 
 // Whether a launch job belongs to the app: by an associated identifier, by its label
 // (both only for reverse-DNS identifiers), or by a program of the app.
-bool launchJobBelongsToApp(const AppBundleInfo& app, const LaunchJob& job);
+bool launchJobBelongsToApp(const AppInfo& app, const LaunchJob& job);
 // Whether the job's program is the app at `app` (an AppImage) or lies strictly inside
 // it (by its path's text).
 bool launchJobRunsFrom(const LaunchJob& job, const std::string& app);

@@ -9,8 +9,8 @@
 using namespace plenwick;
 
 namespace {
-AppBundleInfo app(std::string path, std::string id) {
-    return AppBundleInfo{std::move(path), "App", std::move(id), std::nullopt, std::nullopt, {}};
+AppInfo app(std::string path, std::string id) {
+    return AppInfo{std::move(path), "App", std::move(id), std::nullopt, std::nullopt, {}};
 }
 } // namespace
 
@@ -33,7 +33,7 @@ TEST(AppsHandledNotification, ReachesTheReceiverAsPlainText) {
 
     // A sender with a missing or mistyped entry is read as empty lists.
     QDBusMessage odd = QDBusMessage::createSignal("/tarnwell/Plenwick", "tarnwell.Plenwick", "appsHandled");
-    odd << QVariantMap{{"bundleIDs", QStringList{"com.x.three"}}, {"paths", 42}};
+    odd << QVariantMap{{"appIDs", QStringList{"com.x.three"}}, {"paths", 42}};
     QDBusConnection::sessionBus().send(odd);
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_EQ(spy[1][0].toStringList(), (QStringList{"com.x.three"}));

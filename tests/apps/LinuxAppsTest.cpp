@@ -1,4 +1,8 @@
-#include "apps/AppBundleInfo.h"
+#include "apps/AppEntryIcon.h"
+#include "apps/AppContaining.h"
+#include "apps/AppInfo.h"
+#include "apps/AppKindOf.h"
+#include "apps/ReadApp.h"
 #include "apps/AppImage.h"
 #include "apps/LinuxApps.h"
 
@@ -70,28 +74,28 @@ TEST_F(LinuxAppsTest, AnAppImageIsItsOwnEntryWithTheHomeEntriesThatRunIt) {
     writeFile(applications("unrelated.desktop"), entry("Bar", "/opt/bar"));
     writeFile(applications("broken.desktop"), "not an entry");
 
-    const auto app = AppBundleInfo::read(path);
+    const auto app = readApp(path);
     ASSERT_TRUE(app);
     EXPECT_EQ(app->url, path);
-    EXPECT_EQ(app->bundleID, "org.example.Foo");
+    EXPECT_EQ(app->appID, "org.example.Foo");
     EXPECT_EQ(app->name, "Foo Viewer");
     EXPECT_EQ(app->executableName, "foo");
     EXPECT_EQ(app->version, "1.2");
     // The image's other entry is no identifier of the app: only its own entry is.
-    EXPECT_EQ(app->relatedBundleIDs, (IDs{"FooWindow", "sub-appimagekit_1f-Foo"}));
+    EXPECT_EQ(app->relatedIDs, (IDs{"FooWindow", "sub-appimagekit_1f-Foo"}));
     // Its icons are named as its entry and the integrator's entry name them.
     EXPECT_EQ(app->iconNames, (IDs{"foo-viewer", "appimagekit_1f_foo-viewer"}));
     EXPECT_EQ(app->managedBy, AppManager::user);
     EXPECT_FALSE(isSystemApp(*app));
 
     // The home entry stands for the AppImage it runs, itself among the related IDs.
-    const auto viaEntry = AppBundleInfo::read(applications("sub/appimagekit_1f-Foo.desktop"));
+    const auto viaEntry = readApp(applications("sub/appimagekit_1f-Foo.desktop"));
     ASSERT_TRUE(viaEntry);
     EXPECT_EQ(*viaEntry, *app);
 
     // An image without an application entry is no app.
     writeFile(home + "/Applications/Tool.AppImage", appImage({ImageNode::file("tool.desktop", "[Desktop Entry]\nType=Link\nName=T\n")}));
-    EXPECT_FALSE(AppBundleInfo::read(home + "/Applications/Tool.AppImage"));
+    EXPECT_FALSE(readApp(home + "/Applications/Tool.AppImage"));
 }
 
 TEST_F(LinuxAppsTest, AnAppFolderIsTheEntryWhoseProgramLiesInsideIt) {
@@ -104,33 +108,33 @@ TEST_F(LinuxAppsTest, AnAppFolderIsTheEntryWhoseProgramLiesInsideIt) {
     writeFile(folder + "/link.desktop", "[Desktop Entry]\nType=Link\nName=Site\n");
     writeFile(applications("foo-menu.desktop"), entry("Foo", folder + "/bin/foo"));
 
-    const auto app = AppBundleInfo::read(folder + "/");
+    const auto app = readApp(folder + "/");
     ASSERT_TRUE(app);
     EXPECT_EQ(app->url, folder);
-    EXPECT_EQ(app->bundleID, "foo");
+    EXPECT_EQ(app->appID, "foo");
     EXPECT_EQ(app->name, "Foo");
     EXPECT_EQ(app->executableName, "foo");
     EXPECT_EQ(app->version, std::nullopt);
-    EXPECT_EQ(app->relatedBundleIDs, IDs{"foo-menu"});
+    EXPECT_EQ(app->relatedIDs, IDs{"foo-menu"});
     EXPECT_EQ(app->iconNames, IDs{}) << "an icon given by its path names no theme icon";
     EXPECT_EQ(appContaining(folder + "/bin/foo"), folder);
-    EXPECT_TRUE(mayBeApp(folder));
+    EXPECT_EQ(appKindAt(folder), AppKind::appFolder);
 
     // A bare program name counts when the folder holds it.
     const std::string tarball = dir.path() + "/opt/Baz";
     std::filesystem::create_directories(tarball);
     writeFile(tarball + "/baz", "");
     writeFile(tarball + "/baz.desktop", entry("Baz", "baz"));
-    ASSERT_TRUE(AppBundleInfo::read(tarball));
-    EXPECT_EQ(AppBundleInfo::read(tarball)->bundleID, "baz");
+    ASSERT_TRUE(readApp(tarball));
+    EXPECT_EQ(readApp(tarball)->appID, "baz");
 
     // A folder whose entry runs a program elsewhere, or without any entry, is no app.
     const std::string other = dir.path() + "/Other";
     std::filesystem::create_directories(other);
     writeFile(other + "/other.desktop", entry("Other", "/opt/elsewhere/other"));
-    EXPECT_FALSE(AppBundleInfo::read(other));
-    EXPECT_FALSE(AppBundleInfo::read(dir.path() + "/share"));
-    EXPECT_FALSE(mayBeApp(dir.path() + "/share"));
+    EXPECT_FALSE(readApp(other));
+    EXPECT_FALSE(readApp(dir.path() + "/share"));
+    EXPECT_EQ(appKindAt(dir.path() + "/share"), std::nullopt);
     EXPECT_EQ(appContaining(other + "/other.desktop"), std::nullopt);
 }
 
@@ -140,13 +144,13 @@ TEST_F(LinuxAppsTest, ADesktopEntryIsAnAppOfItsOwnUnlessItRunsOneUnderTheHome) {
     std::filesystem::create_directories(applications("kde"));
     writeFile(applications("kde/org.example.Tool.desktop"),
               entry("Tool", home + "/bin-tool %u", "StartupWMClass=ToolMain\nX-AppImage-Version=3\n"));
-    const auto app = AppBundleInfo::read(applications("kde/org.example.Tool.desktop"));
+    const auto app = readApp(applications("kde/org.example.Tool.desktop"));
     ASSERT_TRUE(app);
     EXPECT_EQ(app->url, applications("kde/org.example.Tool.desktop"));
-    EXPECT_EQ(app->bundleID, "kde-org.example.Tool");
+    EXPECT_EQ(app->appID, "kde-org.example.Tool");
     EXPECT_EQ(app->executableName, "bin-tool");
     EXPECT_EQ(app->version, "3");
-    EXPECT_EQ(app->relatedBundleIDs, IDs{"ToolMain"});
+    EXPECT_EQ(app->relatedIDs, IDs{"ToolMain"});
     EXPECT_FALSE(isSystemApp(*app));
 
     // Trashed under another name (the Trash had one of that name), it keeps its ID.
@@ -157,26 +161,26 @@ TEST_F(LinuxAppsTest, ADesktopEntryIsAnAppOfItsOwnUnlessItRunsOneUnderTheHome) {
               "[Trash Info]\nPath=" + applications("kde/org.example.Tool.desktop") +
                   "\nDeletionDate=2026-12-11T08:00:00\n");
     std::filesystem::copy_file(applications("kde/org.example.Tool.desktop"), trash + "/files/org.example.Tool.2.desktop");
-    const auto trashed = AppBundleInfo::read(trash + "/files/org.example.Tool.2.desktop");
+    const auto trashed = readApp(trash + "/files/org.example.Tool.2.desktop");
     ASSERT_TRUE(trashed);
-    EXPECT_EQ(trashed->bundleID, "kde-org.example.Tool");
+    EXPECT_EQ(trashed->appID, "kde-org.example.Tool");
     EXPECT_EQ(trashed->url, trash + "/files/org.example.Tool.2.desktop");
 
     // An entry whose AppImage is gone is its own app; a blank name gives the file's.
     writeFile(applications("gone.desktop"), entry(" ", home + "/Applications/Gone.AppImage"));
-    ASSERT_TRUE(AppBundleInfo::read(applications("gone.desktop")));
-    EXPECT_EQ(AppBundleInfo::read(applications("gone.desktop"))->name, "gone");
-    EXPECT_EQ(AppBundleInfo::read(applications("gone.desktop"))->url, applications("gone.desktop"));
+    ASSERT_TRUE(readApp(applications("gone.desktop")));
+    EXPECT_EQ(readApp(applications("gone.desktop"))->name, "gone");
+    EXPECT_EQ(readApp(applications("gone.desktop"))->url, applications("gone.desktop"));
 
     // What is no application entry, or isn't reached directly, is no app.
     writeFile(applications("link.desktop"), "[Desktop Entry]\nType=Link\nName=L\nURL=x\n");
-    EXPECT_FALSE(AppBundleInfo::read(applications("link.desktop")));
+    EXPECT_FALSE(readApp(applications("link.desktop")));
     ASSERT_EQ(symlink(applications("gone.desktop").c_str(), applications("alias.desktop").c_str()), 0);
-    EXPECT_FALSE(AppBundleInfo::read(applications("alias.desktop")));
-    EXPECT_FALSE(mayBeApp(applications("alias.desktop")));
+    EXPECT_FALSE(readApp(applications("alias.desktop")));
+    EXPECT_EQ(appKindAt(applications("alias.desktop")), std::nullopt);
     ASSERT_EQ(mkfifo(applications("fifo.desktop").c_str(), 0600), 0);
-    EXPECT_FALSE(AppBundleInfo::read(applications("fifo.desktop")));
-    EXPECT_TRUE(mayBeApp(applications("gone.desktop")));
+    EXPECT_FALSE(readApp(applications("fifo.desktop")));
+    EXPECT_EQ(appKindAt(applications("gone.desktop")), AppKind::desktopEntry);
 }
 
 TEST_F(LinuxAppsTest, NothingInsideADownloadButItsOwnEntryNamesTheApp) {
@@ -190,10 +194,10 @@ TEST_F(LinuxAppsTest, NothingInsideADownloadButItsOwnEntryNamesTheApp) {
     std::filesystem::create_directories(home + "/Downloads");
     const std::string image = home + "/Downloads/Handy.AppImage";
     writeFile(image, appImage(top));
-    const auto handy = AppBundleInfo::read(image);
+    const auto handy = readApp(image);
     ASSERT_TRUE(handy);
-    EXPECT_EQ(handy->bundleID, "org.example.Handy");
-    EXPECT_EQ(handy->relatedBundleIDs, IDs{});
+    EXPECT_EQ(handy->appID, "org.example.Handy");
+    EXPECT_EQ(handy->relatedIDs, IDs{});
     // An Icon names theme icons only as a bare name that is a match name.
     for (const char* icon : {"", ".", "..", "../../.ssh/id", "/usr/share/pixmaps/x.png", "sub/handy", "app", "ab",
                              "Data", "bad\xff"})
@@ -206,21 +210,21 @@ TEST_F(LinuxAppsTest, NothingInsideADownloadButItsOwnEntryNamesTheApp) {
     writeFile(folder + "/handy", "");
     writeFile(folder + "/org.example.Handy.desktop", entry("Handy", "handy", "StartupWMClass=Data\n"));
     for (const char* name : {"ssh.desktop", "dconf.desktop", "zz.desktop"}) writeFile(folder + "/" + name, entry("X", "/usr/bin/x"));
-    ASSERT_TRUE(AppBundleInfo::read(folder));
-    EXPECT_EQ(AppBundleInfo::read(folder)->relatedBundleIDs, IDs{}) << "a generic word names nothing";
+    ASSERT_TRUE(readApp(folder));
+    EXPECT_EQ(readApp(folder)->relatedIDs, IDs{}) << "a generic word names nothing";
 
     // A desktop entry downloaded anywhere but the menu folder is no app, also in the
     // Trash; the system's entries are read only to say who removes their apps.
     const std::string downloaded = home + "/Downloads/dbus-org.freedesktop.timesync1.desktop";
     writeFile(downloaded, entry("Cool Wallpaper", "/usr/lib/systemd/systemd-timesyncd"));
-    EXPECT_FALSE(AppBundleInfo::read(downloaded));
+    EXPECT_FALSE(readApp(downloaded));
     const std::string trash = home + "/.local/share/Trash";
     std::filesystem::create_directories(trash + "/files");
     std::filesystem::create_directories(trash + "/info");
     std::filesystem::copy_file(downloaded, trash + "/files/dbus-org.freedesktop.timesync1.desktop");
     writeFile(trash + "/info/dbus-org.freedesktop.timesync1.desktop.trashinfo",
               "[Trash Info]\nPath=" + downloaded + "\nDeletionDate=2026-12-11T08:00:00\n");
-    EXPECT_FALSE(AppBundleInfo::read(trash + "/files/dbus-org.freedesktop.timesync1.desktop"));
+    EXPECT_FALSE(readApp(trash + "/files/dbus-org.freedesktop.timesync1.desktop"));
     // Nor is one unpacked with a record of its own that says it was trashed from the
     // menu folder: only the user's Trash keeps records.
     const std::string unpacked = home + "/Downloads/arc";
@@ -230,12 +234,12 @@ TEST_F(LinuxAppsTest, NothingInsideADownloadButItsOwnEntryNamesTheApp) {
     writeFile(unpacked + "/info/dbus-org.freedesktop.timesync1.desktop.trashinfo",
               "[Trash Info]\nPath=" + applications("dbus-org.freedesktop.timesync1.desktop") +
                   "\nDeletionDate=2026-12-11T08:00:00\n");
-    EXPECT_FALSE(AppBundleInfo::read(unpacked + "/files/dbus-org.freedesktop.timesync1.desktop"));
+    EXPECT_FALSE(readApp(unpacked + "/files/dbus-org.freedesktop.timesync1.desktop"));
     writeFile(dir.path() + "/share/applications/pkg.desktop", entry("Pkg", "/usr/bin/pkg"));
     writeFile(dir.path() + "/share/applications/loose.desktop", entry("Loose", "/opt/loose/loose"));
-    ASSERT_TRUE(AppBundleInfo::read(dir.path() + "/share/applications/pkg.desktop"));
-    EXPECT_EQ(AppBundleInfo::read(dir.path() + "/share/applications/pkg.desktop")->managedBy, AppManager::system);
-    EXPECT_FALSE(AppBundleInfo::read(dir.path() + "/share/applications/loose.desktop"));
+    ASSERT_TRUE(readApp(dir.path() + "/share/applications/pkg.desktop"));
+    EXPECT_EQ(readApp(dir.path() + "/share/applications/pkg.desktop")->managedBy, AppManager::system);
+    EXPECT_FALSE(readApp(dir.path() + "/share/applications/loose.desktop"));
 }
 
 TEST_F(LinuxAppsTest, TheSystemsAndOtherManagersAppsAreTheirs) {
@@ -250,7 +254,7 @@ TEST_F(LinuxAppsTest, TheSystemsAndOtherManagersAppsAreTheirs) {
         {"local.desktop", AppManager::user},
     };
     for (const auto& [name, manager] : expected) {
-        const auto app = AppBundleInfo::read(applications(name));
+        const auto app = readApp(applications(name));
         ASSERT_TRUE(app) << name;
         EXPECT_EQ(app->managedBy, manager) << name;
         EXPECT_EQ(isSystemApp(*app), manager != AppManager::user) << name;
@@ -264,9 +268,9 @@ TEST_F(LinuxAppsTest, TheSystemsAndOtherManagersAppsAreTheirs) {
     EXPECT_EQ(managerOfPath("/opt/Foo"), AppManager::user);
     EXPECT_EQ(managerOfPath("/usrx/foo"), AppManager::user);
 
-    AppBundleInfo bundle;
-    bundle.bundleID = "com.apple.Safari";
-    EXPECT_TRUE(isSystemApp(bundle));
+    AppInfo bundle;
+    bundle.appID = "com.apple.Safari";
+    EXPECT_FALSE(isSystemApp(bundle)) << "an identifier alone says nothing of who manages the app";
 }
 
 TEST_F(LinuxAppsTest, ExecProgramsAndEntryIDs) {
@@ -299,14 +303,51 @@ TEST_F(LinuxAppsTest, ImagesAndFoldersBuiltToCostAreReadWithinBounds) {
         const std::string path = downloads + "/" + name;
         EXPECT_EQ(withinLimits(
                       [&] {
-                          std::string out = AppBundleInfo::read(path) ? "read;" : "";
+                          std::string out = readApp(path) ? "read;" : "";
                           out += appEntryIcon(path) ? "icon named;" : "";
                           out += readAppImageIcon(path, "tool") ? "icon read;" : "";
-                          out += mayBeApp(path) ? "" : "not a candidate;";
+                          out += appKindAt(path) ? "" : "not a candidate;";
                           return out;
                       },
                       appFileBounds),
                   "")
             << name;
     }
+}
+
+TEST_F(LinuxAppsTest, TheKindOfAnAppIsToldByItsNameHeaderOrTopLevel) {
+    const std::string apps = home + "/Applications";
+    writeFile(apps + "/Tool.AppImage", appImageStub());
+    writeFile(apps + "/renamed", appImageStub());
+    writeFile(apps + "/fake.AppImage", "no image");
+    std::filesystem::create_directories(apps + "/Foo");
+    writeFile(apps + "/Foo/foo.desktop", "not even read");
+    std::filesystem::create_directories(apps + "/Viewer.app");
+    std::filesystem::create_directories(apps + "/Crowded");
+    for (int i = 0; i < 300; ++i) writeFile(apps + "/Crowded/e" + std::to_string(i) + ".desktop", "");
+    writeFile(applications("org.example.Tool.desktop"), "");
+    ASSERT_EQ(symlink((apps + "/Foo").c_str(), (apps + "/FooLink").c_str()), 0);
+    ASSERT_EQ(symlink((apps + "/Tool.AppImage").c_str(), (apps + "/ToolLink").c_str()), 0);
+
+    EXPECT_EQ(appKindAt(apps + "/Tool.AppImage"), AppKind::appImage);
+    EXPECT_EQ(appKindAt(apps + "/renamed"), AppKind::appImage) << "by its header, whatever its name";
+    EXPECT_EQ(appKindAt(apps + "/fake.AppImage"), std::nullopt);
+    EXPECT_EQ(appKindAt(apps + "/Foo"), AppKind::appFolder);
+    EXPECT_EQ(appKindAt(apps + "/Viewer.app"), AppKind::bundleFolder);
+    EXPECT_EQ(appKindAt(applications("org.example.Tool.desktop")), AppKind::desktopEntry);
+    for (const char* none : {"/FooLink", "/ToolLink", "/Crowded", "/missing"})
+        EXPECT_EQ(appKindAt(apps + none), std::nullopt) << none;
+    for (const std::string& holder : {home, home + "/.local/share/applications", dir.path() + "/share/applications"})
+        EXPECT_EQ(appKindAt(holder), std::nullopt) << holder << " holds entries but is no app";
+
+    // A scanned item is told by the same rules from its listing, an AppImage by its name.
+    EXPECT_EQ(appKindOfListed({apps + "/Foo", true, false, {"bin", "foo.desktop"}}), AppKind::appFolder);
+    EXPECT_EQ(appKindOfListed({apps + "/Viewer.app", true, true, {}}), AppKind::bundleFolder);
+    EXPECT_EQ(appKindOfListed({apps + "/Viewer.app", true, false, {}}), std::nullopt) << "not taken for a bundle";
+    EXPECT_EQ(appKindOfListed({apps + "/Tool.AppImage", false, false, {}}), AppKind::appImage);
+    EXPECT_EQ(appKindOfListed({apps + "/renamed", false, false, {}}), std::nullopt);
+    EXPECT_EQ(appKindOfListed({applications("x.desktop"), false, false, {}}), AppKind::desktopEntry);
+    EXPECT_EQ(appKindOfListed({home, true, false, {".desktop", "a.desktop"}}), std::nullopt);
+    std::vector<std::string_view> crowded(maxAppFolderEntries + 1, "e.desktop");
+    EXPECT_EQ(appKindOfListed({apps + "/Crowded", true, false, crowded}), std::nullopt);
 }

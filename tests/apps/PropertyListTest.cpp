@@ -1,4 +1,6 @@
-#include "apps/AppBundleInfo.h"
+#include "apps/BundleApp.h"
+#include "apps/AppInfo.h"
+#include "apps/ReadApp.h"
 #include "apps/LaunchJob.h"
 #include "apps/PlistBounds.h"
 #include "apps/PropertyList.h"
@@ -289,10 +291,10 @@ TEST(PropertyList, ReadersAboveTheParserGiveNothingForABomb) {
 
     EXPECT_EQ(withinLimits([&] {
                   std::string out;
-                  out += AppBundleInfo::read(dir / "Evil.app") ? "evil read;" : "";
+                  out += readApp(dir / "Evil.app") ? "evil read;" : "";
                   out += readInfoPlist(dir / "Evil.app") ? "evil plist read;" : "";
-                  const auto host = AppBundleInfo::read(dir / "Host.app");
-                  out += !host ? "host unread;" : host->relatedBundleIDs.empty() ? "" : "nested read;";
+                  const auto host = readApp(dir / "Host.app");
+                  out += !host ? "host unread;" : host->relatedIDs.empty() ? "" : "nested read;";
                   out += LaunchJob::fromFile(dir / "job.plist") ? "job read;" : "";
                   return out;
               }),

@@ -211,7 +211,7 @@ TEST(RunningApps, LinuxAppsRunFromThemselvesTheirImageOrTheirEntrysProgram) {
     const pid_t fromEntry = start(dir / "tool", "");
 
     auto app = [](const std::string& url) {
-        return AppBundleInfo{url, "App", "org.example.app", std::nullopt, std::nullopt, {}, AppManager::user};
+        return AppInfo{url, "App", "org.example.app", std::nullopt, std::nullopt, {}, AppManager::user};
     };
     ProcRunningApps apps;
     EXPECT_EQ(apps.instancesOf(app(dir / "Foo")), (std::vector<RunningApp>{{inFolder, dir / "Foo"}}));

@@ -1,3 +1,4 @@
+#include "apps/ReadApp.h"
 #include "uninstaller/LeftoverSearch.h"
 
 #include "base/Utf8.h"
@@ -40,7 +41,7 @@ protected:
         make(appPath + "/bin/foo-engine");
         make(appPath + "/org.example.Foo.desktop",
              "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath + "/bin/foo-engine\" %U\n");
-        app = *AppBundleInfo::read(appPath);
+        app = *readApp(appPath);
         roots = RemnantSearchRoots::userFoldersOf(home);
         roots.systemRoot = system;
     }
@@ -66,7 +67,7 @@ protected:
     static std::string unit(const std::string& execStart) { return "[Service]\nExecStart=" + execStart + "\n"; }
 
     Found found() const { return found(app); }
-    Found found(const AppBundleInfo& of, const std::optional<std::string>& former = std::nullopt) const {
+    Found found(const AppInfo& of, const std::optional<std::string>& former = std::nullopt) const {
         Found out;
         for (const Remnant& r : findRemnants(of, roots, {}, former)) out[r.url] = {r.kind, r.confidence};
         return out;
@@ -79,7 +80,7 @@ protected:
     std::string config = home + "/.config", data = home + "/.local/share", cache = home + "/.cache",
                 state = home + "/.local/state";
     std::string appPath = home + "/Applications/Foo";
-    AppBundleInfo app;
+    AppInfo app;
     RemnantSearchRoots roots;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
@@ -90,7 +91,7 @@ const std::pair<Kind, Confidence> possible(Kind kind) { return {kind, Confidence
 } // namespace
 
 TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
-    ASSERT_EQ(app.bundleID, "org.example.Foo");
+    ASSERT_EQ(app.appID, "org.example.Foo");
     ASSERT_EQ(app.executableName, "foo-engine");
     make(config + "/Foo/");                                // own name
     make(config + "/org.example.Foo.conf");                // identifier
@@ -195,7 +196,7 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     const std::string image = home + "/Applications/Foo-1.2-x86_64.AppImage";
     writeFile(image, appImage({ImageNode::file("org.example.Foo.desktop",
                                                "[Desktop Entry]\nType=Application\nName=Foo\nExec=foo %F\n")}));
-    const auto imageApp = AppBundleInfo::read(image);
+    const auto imageApp = readApp(image);
     ASSERT_TRUE(imageApp);
     ASSERT_EQ(imageApp->url, image);
     make(config + "/autostart/a.desktop", desktopEntry(image + " --minimised"));
@@ -214,7 +215,7 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     const std::string trashed = dir / "Trash/Foo-1.2-x86_64.AppImage";
     std::filesystem::create_directories(dir / "Trash");
     std::filesystem::rename(image, trashed);
-    const auto inTrash = AppBundleInfo::read(trashed);
+    const auto inTrash = readApp(trashed);
     ASSERT_TRUE(inTrash);
     EXPECT_TRUE(found(*inTrash).empty());
     const Found former{
@@ -226,7 +227,7 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
 
     // An app folder alike: a user unit that runs its program from where it was.
     make(config + "/systemd/user/engine.service", unit(appPath + "/bin/foo-engine --serve"));
-    AppBundleInfo folderInTrash = app;
+    AppInfo folderInTrash = app;
     folderInTrash.url = dir / "Trash/Foo";
     std::filesystem::rename(appPath, folderInTrash.url);
     EXPECT_EQ(found(folderInTrash).count(config + "/systemd/user/engine.service"), 0u);
@@ -241,7 +242,7 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
                                                                       "Name=Zed Editor\nExec=zed\nIcon=zed-editor\n")}));
     make(data + "/applications/appimagekit_zed.desktop",
          desktopEntry(image + " %U") + "Icon=appimagekit_zed\n");
-    const auto zed = AppBundleInfo::read(image);
+    const auto zed = readApp(image);
     ASSERT_TRUE(zed);
     const std::string icons = data + "/icons/hicolor";
     for (const char* file : {"48x48/apps/zed-editor.png", "scalable/apps/zed-editor.svg", "32x32/apps/zed-editor.xpm",
@@ -265,7 +266,7 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
     // A reverse-DNS icon name, or the desktop ID itself, names the app's own for certain.
     make(appPath + "/org.example.Foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath +
                                                    "/bin/foo-engine\"\nIcon=org.example.Foo.Viewer\n");
-    const auto foo = AppBundleInfo::read(appPath);
+    const auto foo = readApp(appPath);
     ASSERT_TRUE(foo);
     make(icons + "/64x64/apps/org.example.Foo.Viewer.png");
     make(icons + "/64x64/apps/org.example.Foo.png");
@@ -301,7 +302,7 @@ TEST_F(LeftoverSearchTest, AMenuFolderOfEntriesBuiltToCostIsReadWithinBounds) {
     make(config + "/org.example.Foo.conf");
     EXPECT_EQ(withinLimits(
                   [&]() -> std::string {
-                      const auto read = AppBundleInfo::read(appPath);
+                      const auto read = readApp(appPath);
                       if (!read) return "not read";
                       Found out;
                       for (const Remnant& r : findRemnants(*read, roots)) out[r.url] = {r.kind, r.confidence};
@@ -324,7 +325,7 @@ TEST_F(LeftoverSearchTest, StructuralFoldersAndFoldersHoldingTheAppAreNeverLefto
     make(config + "/autostart/x.desktop");
     make(config + "/systemd/user/x.service");
     for (const char* name : {"Local", "Config", "Applications", "Icons", "Trash", "Autostart", "Systemd", "Share"}) {
-        const AppBundleInfo named{dir / (std::string("Apps/") + name), name, std::string("org.example.") + name, std::nullopt,
+        const AppInfo named{dir / (std::string("Apps/") + name), name, std::string("org.example.") + name, std::nullopt,
                                   std::nullopt, {}};
         for (const auto& [path, kind] : found(named)) {
             EXPECT_NE(path, home + "/.local") << name;
@@ -340,13 +341,13 @@ TEST_F(LeftoverSearchTest, StructuralFoldersAndFoldersHoldingTheAppAreNeverLefto
     // An app kept in a folder named after it: the folder goes with the app, not before it.
     const std::string kept = data + "/Bar/bar-engine";
     make(kept);
-    const AppBundleInfo bar{kept, "Bar", "org.example.Bar", std::string("bar-engine"), std::nullopt, {}};
+    const AppInfo bar{kept, "Bar", "org.example.Bar", std::string("bar-engine"), std::nullopt, {}};
     make(cache + "/Bar/");
     EXPECT_EQ(found(bar), (Found{{cache + "/Bar", possible(Kind::caches)}}));
 }
 
 TEST_F(LeftoverSearchTest, OneWordIdentifiersArePossibleButTheEntriesNamedByTheDesktopID) {
-    AppBundleInfo word{appPath, "Foo Viewer", "fooview", std::nullopt, std::nullopt, {"data", "com"}};
+    AppInfo word{appPath, "Foo Viewer", "fooview", std::nullopt, std::nullopt, {"data", "com"}};
     make(data + "/applications/fooview.desktop");
     make(data + "/icons/hicolor/64x64/apps/fooview.png");
     make(data + "/icons/hicolor/64x64/apps/FooView.svg");  // not the ID as written
@@ -365,13 +366,13 @@ TEST_F(LeftoverSearchTest, OneWordIdentifiersArePossibleButTheEntriesNamedByTheD
     };
     EXPECT_EQ(found(word), expected);
 
-    EXPECT_TRUE(entryMatchesBundleIDs("fooview.desktop", {"fooview"}));
+    EXPECT_TRUE(entryMatchesAppIDs("fooview.desktop", {"fooview"}));
     EXPECT_EQ(identifierMatch("fooview.desktop", {"fooview"}), Confidence::possible);
     EXPECT_EQ(identifierMatch("org.example.foo.desktop", {"org.example.Foo"}), Confidence::certain);
     EXPECT_EQ(identifierMatch("example.foo.desktop", {"example.Foo"}), Confidence::possible) << "one dot is no reverse-DNS";
-    EXPECT_FALSE(entryMatchesBundleIDs("fooview.a.b", {"fooview"}));
-    EXPECT_FALSE(entryMatchesBundleIDs("fo.desktop", {"fo"}));
-    EXPECT_FALSE(entryMatchesBundleIDs("helper.desktop", {"helper"}));
+    EXPECT_FALSE(entryMatchesAppIDs("fooview.a.b", {"fooview"}));
+    EXPECT_FALSE(entryMatchesAppIDs("fo.desktop", {"fo"}));
+    EXPECT_FALSE(entryMatchesAppIDs("helper.desktop", {"helper"}));
 }
 
 TEST_F(LeftoverSearchTest, AppsOfTheSystemOrOfAnotherManagerAreNeverSearched) {
@@ -394,7 +395,7 @@ TEST_F(LeftoverSearchTest, NestedFindingsAndTheAppItselfAreDropped) {
     // An app that is itself a desktop entry of a searched folder is never its own leftover.
     const std::string entry = data + "/applications/org.example.Baz.desktop";
     make(entry, "[Desktop Entry]\nType=Application\nName=Baz\nExec=/opt/baz/baz\n");
-    const auto baz = AppBundleInfo::read(entry);
+    const auto baz = readApp(entry);
     ASSERT_TRUE(baz);
     ASSERT_EQ(baz->url, entry);
     make(config + "/Baz/");
@@ -445,18 +446,18 @@ TEST_F(LeftoverSearchTest, SystemPlacesNeedTheAdministrator) {
 
 TEST(LeftoverSearch, IdentifierTestsAndGroupPrefixes) {
     const std::vector<std::string> ids{"com.example.app"};
-    EXPECT_TRUE(entryMatchesBundleIDs("com.example.app", ids));
-    EXPECT_TRUE(entryMatchesBundleIDs("com.example.app.plist", ids));
-    EXPECT_TRUE(entryMatchesBundleIDs("Com.Example.App.helper", ids));
-    EXPECT_FALSE(entryMatchesBundleIDs("com.example.application", ids));
-    EXPECT_FALSE(entryMatchesBundleIDs("com.example", ids));
-    EXPECT_FALSE(entryMatchesBundleIDs("anything", {""})); // an empty identifier matches nothing
+    EXPECT_TRUE(entryMatchesAppIDs("com.example.app", ids));
+    EXPECT_TRUE(entryMatchesAppIDs("com.example.app.plist", ids));
+    EXPECT_TRUE(entryMatchesAppIDs("Com.Example.App.helper", ids));
+    EXPECT_FALSE(entryMatchesAppIDs("com.example.application", ids));
+    EXPECT_FALSE(entryMatchesAppIDs("com.example", ids));
+    EXPECT_FALSE(entryMatchesAppIDs("anything", {""})); // an empty identifier matches nothing
     for (const char* broad : {"com", "com.", ".com", "com..", "."})
-        EXPECT_FALSE(entryMatchesBundleIDs("com.example.app", {broad})) << broad;
-    EXPECT_TRUE(entryMatchesBundleIDs("com.example.app", {"com.example"}));
-    EXPECT_TRUE(entryMatchesBundleIDs("ABCDE12345.com.example.app", ids));
-    EXPECT_TRUE(entryMatchesBundleIDs("group.com.example.app", ids));
-    EXPECT_FALSE(entryMatchesBundleIDs("abcde12345.com.example.app", ids));
+        EXPECT_FALSE(entryMatchesAppIDs("com.example.app", {broad})) << broad;
+    EXPECT_TRUE(entryMatchesAppIDs("com.example.app", {"com.example"}));
+    EXPECT_TRUE(entryMatchesAppIDs("ABCDE12345.com.example.app", ids));
+    EXPECT_TRUE(entryMatchesAppIDs("group.com.example.app", ids));
+    EXPECT_FALSE(entryMatchesAppIDs("abcde12345.com.example.app", ids));
 
     EXPECT_EQ(stripGroupPrefix("ABCDE12345.com.example.app"), "com.example.app");
     EXPECT_EQ(stripGroupPrefix("group.com.example.app"), "com.example.app");
@@ -513,11 +514,11 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
                                                                  "\nExec=AppRun\nStartupWMClass=" + name + "\n")};
         for (const std::string& extra : extras) top.push_back(ImageNode::file(extra + ".desktop", ""));
         make(downloads + "/" + file, appImage(top));
-        const auto read = AppBundleInfo::read(downloads + "/" + file);
+        const auto read = readApp(downloads + "/" + file);
         EXPECT_TRUE(read) << file;
-        return read.value_or(AppBundleInfo{});
+        return read.value_or(AppInfo{});
     };
-    const std::vector<AppBundleInfo> downloadsRead{
+    const std::vector<AppInfo> downloadsRead{
         image("Handy.AppImage", "org.example.Handy.desktop", "Handy Tool",
               {"ssh", "dconf", "keyrings", "gnome-shell", "evolution", "org.gnome.Evolution",
                "dbus-org.freedesktop.timesync1", "at-spi-dbus-bus", "xdg-user-dirs", "mimeapps.list", "user-dirs.dirs"}),
@@ -540,8 +541,8 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
     // still claims nothing of the system's.
     make(home + "/bin/wallpaper");
     make(data + "/applications/dbus-org.freedesktop.timesync1.desktop", desktopEntry(home + "/bin/wallpaper"));
-    std::vector<AppBundleInfo> apps = downloadsRead;
-    const auto wallpaper = AppBundleInfo::read(data + "/applications/dbus-org.freedesktop.timesync1.desktop");
+    std::vector<AppInfo> apps = downloadsRead;
+    const auto wallpaper = readApp(data + "/applications/dbus-org.freedesktop.timesync1.desktop");
     ASSERT_TRUE(wallpaper);
     apps.push_back(*wallpaper);
 
@@ -551,15 +552,15 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
             return path == place || path.starts_with(place + "/");
         });
     };
-    for (const AppBundleInfo& download : apps) {
+    for (const AppInfo& download : apps) {
         for (const Remnant& r : findRemnants(download, roots)) {
-            EXPECT_FALSE(isShared(r.url)) << download.bundleID << ": " << r.url;
-            EXPECT_FALSE(r.url.starts_with(system)) << download.bundleID << ": " << r.url;
-            EXPECT_FALSE(std::filesystem::is_symlink(r.url)) << download.bundleID << ": " << r.url;
-            EXPECT_EQ(r.url.find("org.gnome.Evolution"), std::string::npos) << download.bundleID << ": " << r.url;
+            EXPECT_FALSE(isShared(r.url)) << download.appID << ": " << r.url;
+            EXPECT_FALSE(r.url.starts_with(system)) << download.appID << ": " << r.url;
+            EXPECT_FALSE(std::filesystem::is_symlink(r.url)) << download.appID << ": " << r.url;
+            EXPECT_EQ(r.url.find("org.gnome.Evolution"), std::string::npos) << download.appID << ": " << r.url;
             // Certain is only what a reverse-DNS ID of its own names; the rest is unticked.
             if (r.confidence == Confidence::certain) {
-                EXPECT_NE(r.url.find(download.bundleID), std::string::npos) << download.bundleID << ": " << r.url;
+                EXPECT_NE(r.url.find(download.appID), std::string::npos) << download.appID << ": " << r.url;
             }
         }
     }
@@ -582,7 +583,7 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
     make(data + "/applications/org.example.Viewer.desktop", desktopEntry(image));
     for (const std::string& place : {config, cache, data, state, home + "/.var/app"}) make(place + "/org.example.Viewer/");
     make(config + "/Viewer/");
-    const auto viewer = AppBundleInfo::read(image);
+    const auto viewer = readApp(image);
     ASSERT_TRUE(viewer);
     EXPECT_EQ(found(*viewer), (Found{
                                   {config + "/org.example.Viewer", certain(Kind::preferences)},
@@ -601,9 +602,9 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
     for (const std::string& place : {config, cache, data, state}) make(place + "/notes/");
     make(home + "/.var/app/notes/");
     make(config + "/autostart/notes.desktop", desktopEntry(home + "/bin/notes --hidden"));
-    const auto notes = AppBundleInfo::read(data + "/applications/notes.desktop");
+    const auto notes = readApp(data + "/applications/notes.desktop");
     ASSERT_TRUE(notes);
-    ASSERT_EQ(notes->bundleID, "notes");
+    ASSERT_EQ(notes->appID, "notes");
     EXPECT_EQ(found(*notes), (Found{
                                  {config + "/notes", possible(Kind::preferences)},
                                  {cache + "/notes", possible(Kind::caches)},

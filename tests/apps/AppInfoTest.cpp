@@ -1,4 +1,7 @@
-#include "apps/AppBundleInfo.h"
+#include "apps/BundleApp.h"
+#include "apps/AppInfo.h"
+#include "apps/AppKindOf.h"
+#include "apps/ReadApp.h"
 
 #include "common/PlistFixtures.h"
 
@@ -17,14 +20,14 @@ namespace {
 
 using Format = PlistFormat;
 
-class AppBundleInfoTest : public ::testing::TestWithParam<Format> {
+class AppInfoTest : public ::testing::TestWithParam<Format> {
 protected:
     TempFolder dir;
 };
 
 } // namespace
 
-TEST_P(AppBundleInfoTest, ReadsNamesAndNestedBundles) {
+TEST_P(AppInfoTest, ReadsNamesAndNestedBundles) {
     const Format f = GetParam();
     const std::string app = dir / "Tools/Viewer.app";
     makeBundle(app, {{"CFBundleIdentifier", "com.maker.Viewer"}, {"CFBundleDisplayName", " \t "},
@@ -42,48 +45,48 @@ TEST_P(AppBundleInfoTest, ReadsNamesAndNestedBundles) {
     makeBundle(c + "MacOS/NoExtension", {{"CFBundleIdentifier", "com.maker.never"}}, f);
     makeBundle(c + "MacOS/Deep.app/Contents/Helpers/Inner.app", {{"CFBundleIdentifier", "com.maker.inner"}}, f);
 
-    const auto info = AppBundleInfo::read(dir / "Tools/./Viewer.app/");
+    const auto info = readApp(dir / "Tools/./Viewer.app/");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->url, app);
     EXPECT_EQ(info->name, "  Viewer Pro ");
-    EXPECT_EQ(info->bundleID, "com.maker.Viewer");
+    EXPECT_EQ(info->appID, "com.maker.Viewer");
     EXPECT_EQ(info->executableName, "viewer");
     EXPECT_EQ(info->version, "2.1");
     // A child without an extension is a nested bundle too when it has an Info.plist.
-    EXPECT_EQ(info->relatedBundleIDs,
+    EXPECT_EQ(info->relatedIDs,
               (std::vector<std::string>{"com.maker.ViewerAgent", "com.maker.fetch", "com.maker.never"}));
     // The executable's, the shown and the file name, each as written: "viewer" and
     // "Viewer" differ in case, so both are kept.
     EXPECT_EQ(info->nameCandidates(), (std::set<std::string>{"  Viewer Pro ", "Viewer", "viewer"}));
 }
 
-TEST_P(AppBundleInfoTest, WhiteSpaceOfEveryKindIsBlank) {
+TEST_P(AppInfoTest, WhiteSpaceOfEveryKindIsBlank) {
     makeBundle(dir / "Spaces.app", {{"CFBundleIdentifier", "x.spaces"}, {"CFBundleDisplayName", "\u00a0\n\u2003"},
                                     {"CFBundleName", "\r\t\u3000\u0085"}}, GetParam());
-    const auto spaces = AppBundleInfo::read(dir / "Spaces.app");
+    const auto spaces = readApp(dir / "Spaces.app");
     ASSERT_TRUE(spaces);
     EXPECT_EQ(spaces->name, "Spaces");
     makeBundle(dir / "Kept.app", {{"CFBundleIdentifier", "x.kept"}, {"CFBundleDisplayName", "\u00a0Kept\n"}},
                GetParam());
-    EXPECT_EQ(AppBundleInfo::read(dir / "Kept.app")->name, "\u00a0Kept\n") << "stored as written";
+    EXPECT_EQ(readApp(dir / "Kept.app")->name, "\u00a0Kept\n") << "stored as written";
 }
 
-TEST_P(AppBundleInfoTest, NamesFallBackAndIdentifiersAreRequired) {
+TEST_P(AppInfoTest, NamesFallBackAndIdentifiersAreRequired) {
     makeBundle(dir / "Plain.app", {{"CFBundleIdentifier", "x.plain"}, {"CFBundleExecutable", "Plain"}}, GetParam());
-    const auto plain = AppBundleInfo::read(dir / "Plain.app");
+    const auto plain = readApp(dir / "Plain.app");
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->name, "Plain");
     EXPECT_EQ(plain->version, std::nullopt);
     EXPECT_EQ(plain->nameCandidates(), std::set<std::string>{"Plain"}) << "one name, once";
     makeBundle(dir / "Empty.app", {{"CFBundleIdentifier", ""}, {"CFBundleName", "Empty"}}, GetParam());
-    EXPECT_FALSE(AppBundleInfo::read(dir / "Empty.app"));
-    EXPECT_FALSE(AppBundleInfo::read(dir / "Missing.app"));
+    EXPECT_FALSE(readApp(dir / "Empty.app"));
+    EXPECT_FALSE(readApp(dir / "Missing.app"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, AppBundleInfoTest, ::testing::Values(Format::xml, Format::binary),
+INSTANTIATE_TEST_SUITE_P(Formats, AppInfoTest, ::testing::Values(Format::xml, Format::binary),
                          [](const auto& info) { return info.param == Format::xml ? "xml" : "binary"; });
 
-TEST(AppBundleInfo, UnsafeOrBrokenPropertyListsReadAsNothing) {
+TEST(AppInfo, UnsafeOrBrokenPropertyListsReadAsNothing) {
     TempFolder dir;
     std::filesystem::create_directories(dir / "Fifo.app/Contents");
     mkfifo((dir / "Fifo.app/Contents/Info.plist").c_str(), 0644);
@@ -105,25 +108,23 @@ TEST(AppBundleInfo, UnsafeOrBrokenPropertyListsReadAsNothing) {
     EXPECT_FALSE(readInfoPlist(dir / "Dev.app"));
 }
 
-TEST(AppBundleInfo, MatchableNames) {
+TEST(AppInfo, MatchableNames) {
     EXPECT_EQ(matchableNames({"Go", "HELPER", "Chrome", "Zed", "Viewer", "éé", "日本語", "Updater"}),
               (std::set<std::string>{"Zed", "Viewer", "日本語"}));
-    AppBundleInfo same{"/A/Viewer.app", "Viewer", "x", "Viewer", std::nullopt, {}};
+    AppInfo same{"/A/Viewer.app", "Viewer", "x", "Viewer", std::nullopt, {}};
     EXPECT_EQ(same.nameCandidates(), std::set<std::string>{"Viewer"});
-    AppBundleInfo generic{"/A/Zed Tool.app", "Go", "x", "helper", std::nullopt, {}};
+    AppInfo generic{"/A/Zed Tool.app", "Go", "x", "helper", std::nullopt, {}};
     EXPECT_EQ(generic.nameCandidates(), std::set<std::string>{"Zed Tool"}) << "only the usable names";
-    EXPECT_EQ(AppBundleInfoHash{}(same), AppBundleInfoHash{}(AppBundleInfo(same)));
+    EXPECT_EQ(AppInfoHash{}(same), AppInfoHash{}(AppInfo(same)));
 }
 
-TEST(AppBundleInfo, AppBundlePathsEndInApp) {
-    EXPECT_TRUE(isAppBundlePath("/Applications/Viewer.app"));
-    EXPECT_TRUE(isAppBundlePath("/Applications/Viewer.app/"));
-    EXPECT_FALSE(isAppBundlePath("/Applications/Viewer.app/Contents"));
-    EXPECT_FALSE(isAppBundlePath("/Applications/Viewer.application"));
-    EXPECT_FALSE(isAppBundlePath("/"));
+TEST(AppInfo, BundleStyleNamesEndInAppInAnyCase) {
+    for (const char* name : {"Viewer.app", "B.APP", "C.App"}) EXPECT_TRUE(isBundleFolderName(name)) << name;
+    for (const char* name : {"Contents", "Viewer.application", "app", ".app", "D.apps", "E.app.zip", ""})
+        EXPECT_FALSE(isBundleFolderName(name)) << name;
 }
 
-TEST(AppBundleInfo, NestedBundlesAreReadWithoutFollowingLinksAndAtBoundedCost) {
+TEST(AppInfo, NestedBundlesAreReadWithoutFollowingLinksAndAtBoundedCost) {
     TempFolder dir;
     const std::string app = dir / "Links.app";
     makeBundle(app, {{"CFBundleIdentifier", "com.maker.links"}});
@@ -143,39 +144,39 @@ TEST(AppBundleInfo, NestedBundlesAreReadWithoutFollowingLinksAndAtBoundedCost) {
     }
 
     const auto started = std::chrono::steady_clock::now();
-    const auto info = AppBundleInfo::read(app);
+    const auto info = readApp(app);
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->relatedBundleIDs, std::vector<std::string>{"com.maker.shared"}) << "nothing read through a link";
+    EXPECT_EQ(info->relatedIDs, std::vector<std::string>{"com.maker.shared"}) << "nothing read through a link";
     EXPECT_LT(took, std::chrono::seconds(3));
 }
 
-TEST(AppBundleInfo, NestedBundlesAreLookedAtUpToTheCaps) {
+TEST(AppInfo, NestedBundlesAreLookedAtUpToTheCaps) {
     TempFolder dir;
     // More children than are looked at: the count stops at the cap.
     const std::string many = dir / "Many.app";
     makeBundle(many, {{"CFBundleIdentifier", "com.maker.many"}});
-    const std::size_t children = AppBundleInfo::maxNestedEntries + 40;
+    const std::size_t children = maxNestedBundleEntries + 40;
     for (std::size_t i = 0; i < children; ++i)
         makeBundle(many + "/Contents/PlugIns/P" + std::to_string(i) + ".appex",
                    {{"CFBundleIdentifier", "com.maker.p" + std::to_string(i)}});
     makeBundle(many + "/Contents/MacOS/Last.app", {{"CFBundleIdentifier", "com.maker.last"}});
-    const auto manyInfo = AppBundleInfo::read(many);
+    const auto manyInfo = readApp(many);
     ASSERT_TRUE(manyInfo);
-    EXPECT_EQ(manyInfo->relatedBundleIDs.size(), AppBundleInfo::maxNestedEntries);
-    EXPECT_EQ(std::count(manyInfo->relatedBundleIDs.begin(), manyInfo->relatedBundleIDs.end(), "com.maker.last"), 0);
+    EXPECT_EQ(manyInfo->relatedIDs.size(), maxNestedBundleEntries);
+    EXPECT_EQ(std::count(manyInfo->relatedIDs.begin(), manyInfo->relatedIDs.end(), "com.maker.last"), 0);
 
     // Distinct big files: read until the bytes run out; a small one still fits after.
     const std::string big = dir / "Big.app";
     makeBundle(big, {{"CFBundleIdentifier", "com.maker.bigs"}});
-    const std::size_t each = AppBundleInfo::maxNestedInfoBytes / 5;
-    static_assert(AppBundleInfo::maxNestedInfoBytes / 5 < maxPropertyListSize);
+    const std::size_t each = maxNestedBundleInfoBytes / 5;
+    static_assert(maxNestedBundleInfoBytes / 5 < maxPropertyListSize);
     for (int i = 0; i < 8; ++i)
         makeBundle(big + "/Contents/PlugIns/B" + std::to_string(i) + ".appex",
                    {{"CFBundleIdentifier", "com.maker.b" + std::to_string(i)}, {"Padding", std::string(each, 'b')}});
     makeBundle(big + "/Contents/MacOS/Small.app", {{"CFBundleIdentifier", "com.maker.small"}});
-    const auto bigInfo = AppBundleInfo::read(big);
+    const auto bigInfo = readApp(big);
     ASSERT_TRUE(bigInfo);
-    EXPECT_EQ(bigInfo->relatedBundleIDs.size(), 5u) << "four of the big ones and the small one";
-    EXPECT_EQ(bigInfo->relatedBundleIDs.back(), "com.maker.small");
+    EXPECT_EQ(bigInfo->relatedIDs.size(), 5u) << "four of the big ones and the small one";
+    EXPECT_EQ(bigInfo->relatedIDs.back(), "com.maker.small");
 }

@@ -1,19 +1,15 @@
-#include "apps/AppBundleInfo.h"
+#include "apps/BundleApp.h"
 
-#include "base/HashCombine.h"
-#include "base/PathNames.h"
-#include "base/Utf8.h"
-#include "base/FolderResolver.h"
 #include "apps/LinuxApps.h"
+#include "base/FolderResolver.h"
+#include "base/PathNames.h"
 #include "base/RegularFile.h"
-#include "platform/TextClusters.h"
+#include "base/Utf8.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <unordered_set>
 #include <utility>
 
 #include <dirent.h>
@@ -37,39 +33,13 @@ constexpr std::array<std::string_view, 10> sharedFrameworkPrefixes{
     "org.chromium.",       "com.adobe.ARM",
 };
 
-const std::unordered_set<std::string>& genericWords() {
-    static const std::unordered_set<std::string> words{
-        "app",     "apps",     "helper",     "helpers",  "updater",  "update",  "launcher", "agent",
-        "daemon",  "data",     "cache",      "caches",   "logs",     "support", "default",  "common",
-        "shared",  "plugins",  "extensions", "electron", "chrome",   "chromium", "java",    "python",
-        "node",    "temp",     "tmp",        "user",     "settings", "google",  "microsoft", "adobe",
-        "apple",   "mozilla",  "jetbrains",  "autodesk", "steam",
-    };
-    return words;
-}
-
 // Nothing but white space of any kind (tabs, line breaks, no-break and other Unicode
 // spaces).
 bool isBlank(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed().isEmpty();
 }
 
-template <typename T>
-void combine(std::size_t& seed, const T& value) {
-    hashCombine(seed, std::hash<T>{}(value));
-}
-
 } // namespace
-
-std::string bundleBaseName(const std::string& bundleURL) {
-    const std::string name = lastPathComponent(bundleURL);
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-bool isAppBundlePath(std::string_view path) noexcept {
-    return withoutTrailingSlashes(path).ends_with(".app");
-}
 
 std::optional<PlistDictionary> readInfoPlist(const std::string& bundleURL) {
     auto value = readPropertyListFile(appendingPathComponent(bundleURL, "Contents/Info.plist"));
@@ -91,8 +61,8 @@ struct OwnedFd {
 // the files read already (by device and inode), so that links or hard links to one
 // big file cost it once.
 struct NestedReadBudget {
-    std::size_t entriesLeft = AppBundleInfo::maxNestedEntries;
-    std::size_t bytesLeft = AppBundleInfo::maxNestedInfoBytes;
+    std::size_t entriesLeft = maxNestedBundleEntries;
+    std::size_t bytesLeft = maxNestedBundleInfoBytes;
     std::set<std::pair<dev_t, ino_t>> read;
 };
 
@@ -121,7 +91,7 @@ std::optional<std::string> nestedBundleID(int place, std::string_view child, Nes
 
 } // namespace
 
-std::vector<std::string> AppBundleInfo::relatedBundleIDsOf(const std::string& bundleURL, const std::string& ownID,
+std::vector<std::string> nestedBundleIDs(const std::string& bundleURL, const std::string& ownID,
                                                            std::stop_token stop) {
     std::vector<std::string> related;
     const std::string ownPrefix = ownID + ".";
@@ -167,17 +137,16 @@ std::vector<std::string> AppBundleInfo::relatedBundleIDsOf(const std::string& bu
     return related;
 }
 
-namespace {
-
-std::optional<AppBundleInfo> readBundle(const std::string& bundleURL, std::stop_token stop) {
+std::optional<AppInfo> readBundleApp(const std::string& bundleURL, std::stop_token stop) {
     const auto info = readInfoPlist(bundleURL);
     if (!info) return std::nullopt;
     const std::string* id = plistString(*info, "CFBundleIdentifier");
     if (!id || id->empty()) return std::nullopt;
 
-    AppBundleInfo app;
+    AppInfo app;
     app.url = normalizedPathOrSelf(bundleURL);
-    app.bundleID = *id;
+    app.kind = AppKind::bundleFolder;
+    app.appID = *id;
     for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
         const std::string* candidate = plistString(*info, key);
         if (candidate && !isBlank(*candidate)) {
@@ -185,77 +154,13 @@ std::optional<AppBundleInfo> readBundle(const std::string& bundleURL, std::stop_
             break;
         }
     }
-    if (app.name.empty()) app.name = repairUtf8(bundleBaseName(app.url));
+    if (app.name.empty()) app.name = repairUtf8(appBaseName(app.url));
     if (const std::string* exe = plistString(*info, "CFBundleExecutable")) app.executableName = *exe;
     if (const std::string* version = plistString(*info, "CFBundleShortVersionString")) app.version = *version;
-    app.relatedBundleIDs = AppBundleInfo::relatedBundleIDsOf(bundleURL, app.bundleID, stop);
+    app.relatedIDs = nestedBundleIDs(bundleURL, app.appID, stop);
     app.managedBy = managerOfPath(app.url);
     if (stop.stop_requested()) return std::nullopt;
     return app;
-}
-
-} // namespace
-
-std::optional<AppBundleInfo> AppBundleInfo::read(const std::string& path, std::stop_token stop) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-    if (S_ISDIR(st.st_mode)) {
-        if (auto bundle = readBundle(path, stop)) return bundle;
-        return readAppFolderApp(path, stop);
-    }
-    if (!S_ISREG(st.st_mode)) return std::nullopt; // a link, a FIFO, a device
-    if (withoutTrailingSlashes(path).ends_with(".desktop")) return readDesktopEntryApp(path, stop);
-    return readAppImageApp(path, stop);
-}
-
-bool isSystemBundleID(std::string_view bundleID) noexcept { return bundleID.starts_with("com.apple."); }
-
-bool isSystemApp(const AppBundleInfo& app) noexcept {
-    return isSystemBundleID(app.bundleID) || app.managedBy != AppManager::user;
-}
-
-std::set<std::string> matchableNames(const std::vector<std::string>& names) {
-    std::set<std::string> kept;
-    for (const std::string& name : names) {
-        if (characterCount(name) < 3) continue;
-        if (genericWords().count(asciiLower(name))) continue;
-        kept.insert(name);
-    }
-    return kept;
-}
-
-std::optional<std::string> iconThemeName(std::string_view icon) {
-    if (icon.empty() || icon == "." || icon == ".." || icon.find('/') != std::string_view::npos ||
-        icon.find('\0') != std::string_view::npos || !isValidUtf8(icon))
-        return std::nullopt;
-    std::string name(icon);
-    if (matchableNames({name}).empty()) return std::nullopt;
-    return name;
-}
-
-std::set<std::string> AppBundleInfo::nameCandidates() const {
-    std::vector<std::string> names;
-    if (executableName) names.push_back(*executableName);
-    names.push_back(name);
-    names.push_back(repairUtf8(bundleBaseName(url)));
-    return matchableNames(names);
-}
-
-std::size_t AppBundleInfoHash::operator()(const AppBundleInfo& info) const noexcept {
-    std::size_t seed = 0;
-    combine(seed, info.url);
-    combine(seed, info.name);
-    combine(seed, info.bundleID);
-    combine(seed, info.executableName.has_value());
-    if (info.executableName) combine(seed, *info.executableName);
-    combine(seed, info.version.has_value());
-    if (info.version) combine(seed, *info.version);
-    combine(seed, info.relatedBundleIDs.size());
-    for (const std::string& id : info.relatedBundleIDs) combine(seed, id);
-    combine(seed, info.iconNames.size());
-    for (const std::string& icon : info.iconNames) combine(seed, icon);
-    combine(seed, static_cast<int>(info.managedBy));
-    return seed;
 }
 
 } // namespace plenwick
