@@ -72,9 +72,9 @@ std::string treemapFigures(AppState& state, int runs) {
     };
     std::size_t cells = 0;
     for (int run = 0; run < runs; ++run) {
-        // The whole tree from a picture of another folder.
-        state.navigate(small);
-        untilPainted(view, [] {});
+        // The whole tree from a picture of another folder (shown already on the first run:
+        // going there again would paint nothing, and the wait would only time out).
+        if (run > 0) untilPainted(view, [&] { state.navigate(small); });
         keepBest(pipeline, untilPainted(view, [&] { state.navigate(root); }));
         if (view.model().layout()) cells = view.model().layout()->cells.size();
     }

@@ -28,17 +28,15 @@ namespace {
 
 const char* kindName(Remnant::Kind kind) {
     switch (kind) {
-    case Remnant::Kind::applicationSupport: return "applicationSupport";
-    case Remnant::Kind::preferences: return "preferences";
-    case Remnant::Kind::caches: return "caches";
-    case Remnant::Kind::containers: return "containers";
-    case Remnant::Kind::groupContainers: return "groupContainers";
-    case Remnant::Kind::launchItems: return "launchItems";
-    case Remnant::Kind::helperTools: return "helperTools";
-    case Remnant::Kind::savedState: return "savedState";
-    case Remnant::Kind::webData: return "webData";
-    case Remnant::Kind::logs: return "logs";
-    case Remnant::Kind::crashReports: return "crashReports";
+    case Remnant::Kind::data: return "data";
+    case Remnant::Kind::settings: return "settings";
+    case Remnant::Kind::cache: return "cache";
+    case Remnant::Kind::flatpakData: return "flatpakData";
+    case Remnant::Kind::dotEntry: return "dotEntry";
+    case Remnant::Kind::desktopEntry: return "desktopEntry";
+    case Remnant::Kind::icon: return "icon";
+    case Remnant::Kind::startsOnItsOwn: return "startsOnItsOwn";
+    case Remnant::Kind::state: return "state";
     }
     return "?";
 }

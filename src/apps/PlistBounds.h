@@ -5,7 +5,7 @@
 // XML text full of entities makes its unescaping quadratic. Such input is refused
 // before the library sees it.
 //
-// The budgets lie far above real Info.plist and launch-job files (a few hundred to a
+// The budgets lie far above real Info.plist files (a few hundred to a
 // few thousand objects, nested under ten deep, with a handful of entities), and keep
 // parsing and converting one list to a few MB and a few ms:
 //   - objects reached: 20,000. In a binary list every reference counts, so an object

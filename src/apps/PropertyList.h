@@ -42,7 +42,7 @@ const std::string* plistString(const PlistDictionary& dict, const std::string& k
 std::optional<PlistValue> parsePropertyList(const std::string& bytes);
 
 // Largest property-list file read; a larger one is treated as unreadable. Real
-// Info.plist and launch-job files stay far below; the cap keeps one read to a few MB
+// Info.plist files stay far below; the cap keeps one read to a few MB
 // and a few ms whatever the file holds.
 constexpr std::size_t maxPropertyListSize = 1024 * 1024;
 

@@ -55,12 +55,13 @@ class Pool {
 public:
     Pool() {
         const unsigned n = availableProcessors() - 1;
-        for (unsigned i = 0; i < n; ++i)
-            threads_.emplace_back([this, i] {
-                const std::string name = "Plenwick.pool." + std::to_string(i);
-                pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-                run();
-            });
+        for (unsigned i = 0; i < n; ++i) {
+            threads_.emplace_back([this] { run(); });
+            // Named here rather than by the thread itself, so that every thread of the
+            // pool bears its name once the pool exists.
+            const std::string name = "Plenwick.pool." + std::to_string(i);
+            pthread_setname_np(threads_.back().native_handle(), name.substr(0, 15).c_str());
+        }
     }
     ~Pool() {
         {

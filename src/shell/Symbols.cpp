@@ -144,16 +144,6 @@ void drawOnGrid(QPainter& p, Symbol symbol, const QColor& color, qreal weight) {
     case Symbol::folder:
         p.drawPath(folderShape());
         break;
-    case Symbol::warningTriangleOutline: {
-        pen.setWidthF(1.3);
-        p.setPen(pen);
-        p.drawPolygon(QPolygonF({{8, 1.8}, {14.6, 13.8}, {1.4, 13.8}}));
-        p.drawLine(QPointF(8, 6), QPointF(8, 9.6));
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QPointF(8, 11.8), 0.9, 0.9);
-        break;
-    }
     case Symbol::sparkles: {
         // A large four-pointed star and a small one.
         auto star = [&p](QPointF c, qreal r) {
@@ -230,13 +220,6 @@ void drawOnGrid(QPainter& p, Symbol symbol, const QColor& color, qreal weight) {
         p.drawPolyline(QPolygonF({{2, 4.5}, {8, 7.5}, {14, 4.5}}));
         p.drawLine(QPointF(8, 7.5), QPointF(8, 14.5));
         break;
-    case Symbol::squareStack:
-        pen.setWidthF(1.3);
-        p.setPen(pen);
-        p.drawPolygon(QPolygonF({{8, 1.5}, {14, 4.5}, {8, 7.5}, {2, 4.5}}));
-        p.drawPolyline(QPolygonF({{2, 8}, {8, 11}, {14, 8}}));
-        p.drawPolyline(QPolygonF({{2, 11.5}, {8, 14.5}, {14, 11.5}}));
-        break;
     case Symbol::power: {
         const QRectF circle(2.2, 2.8, 11.6, 11.6);
         QPainterPath arc;
@@ -246,30 +229,6 @@ void drawOnGrid(QPainter& p, Symbol symbol, const QColor& color, qreal weight) {
         p.drawLine(QPointF(8, 1.2), QPointF(8, 7.8));
         break;
     }
-    case Symbol::lockShield: {
-        QPainterPath shield;
-        shield.moveTo(8, 1.2);
-        shield.lineTo(14, 3.4);
-        shield.cubicTo(14, 9.5, 11.5, 12.8, 8, 14.8);
-        shield.cubicTo(4.5, 12.8, 2, 9.5, 2, 3.4);
-        shield.closeSubpath();
-        pen.setWidthF(1.3);
-        p.setPen(pen);
-        p.drawPath(shield);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawRoundedRect(QRectF(5.6, 7.4, 4.8, 3.8), 0.8, 0.8);
-        p.setPen(QPen(color, 1.1));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(6.4, 5, 3.2, 4.6), 0, 180 * 16);
-        break;
-    }
-    case Symbol::macWindow:
-        pen.setWidthF(1.3);
-        p.setPen(pen);
-        p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
-        p.drawLine(QPointF(1.8, 5.6), QPointF(14.2, 5.6));
-        break;
     case Symbol::globe:
         pen.setWidthF(1.2);
         p.setPen(pen);

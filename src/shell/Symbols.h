@@ -29,7 +29,6 @@ enum class Symbol {
     warningTriangle,
     folder,
     // The uninstaller's.
-    warningTriangleOutline,
     sparkles,
     lockFill,
     magnifyingGlass,
@@ -37,10 +36,7 @@ enum class Symbol {
     checkmarkCircleFill,
     sliderHorizontal,
     shippingBox,
-    squareStack,
     power,
-    lockShield,
-    macWindow,
     globe,
     docText,
     // The startup items'.

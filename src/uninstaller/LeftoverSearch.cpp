@@ -1,7 +1,7 @@
 #include "uninstaller/LeftoverSearch.h"
 
+#include "uninstaller/LeftoverPlaces.h"
 #include "uninstaller/OtherApps.h"
-#include "uninstaller/SharedPlaces.h"
 
 #include "base/PathNames.h"
 #include "base/Utf8.h"
@@ -12,7 +12,6 @@
 #include "base/RegularFile.h"
 #include "services/UnitFile.h"
 
-#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -75,12 +74,8 @@ public:
 
     std::optional<Remnant::Confidence> match(std::string_view name) const {
         const std::string plain = lowered(name);
-        const auto stripped = stripGroupPrefix(name);
-        const std::string bare = stripped ? lowered(*stripped) : std::string();
-        for (const std::string& id : identifiers_) {
+        for (const std::string& id : identifiers_)
             if (matchesForm(plain, id)) return Remnant::Confidence::certain;
-            if (stripped && matchesForm(bare, id)) return Remnant::Confidence::certain;
-        }
         for (const std::string& word : words_)
             if (matchesWord(plain, word)) return Remnant::Confidence::possible;
         return std::nullopt;
@@ -103,7 +98,7 @@ private:
 enum class FoundBy { name, program };
 
 struct Finding {
-    Remnant::Kind kind;
+    const LeftoverPlace* place;
     Remnant::Confidence confidence;
     FoundBy by;
 };
@@ -112,9 +107,9 @@ struct Finding {
 // possible one gives way to any later finding.
 class Findings {
 public:
-    void record(const std::string& path, Remnant::Kind kind, Remnant::Confidence confidence, FoundBy by) {
-        auto [it, inserted] = found_.try_emplace(path, Finding{kind, confidence, by});
-        if (!inserted && it->second.confidence != Remnant::Confidence::certain) it->second = {kind, confidence, by};
+    void record(const std::string& path, const LeftoverPlace& place, Remnant::Confidence confidence, FoundBy by) {
+        auto [it, inserted] = found_.try_emplace(path, Finding{&place, confidence, by});
+        if (!inserted && it->second.confidence != Remnant::Confidence::certain) it->second = {&place, confidence, by};
     }
     const std::map<std::string, Finding>& all() const { return found_; }
 
@@ -151,18 +146,6 @@ private:
     std::vector<std::string> bytes_;
 };
 
-// A folder listed for entries matched by identifier and, when `byName`, by name;
-// with `namedByID` its entries are named by desktop file ID and extension (menu
-// entries, icons), and the one named by the app's own is the app's for certain; with
-// `icons` they are icon files named by the app's entries' Icon names too.
-struct Place {
-    std::string folder;
-    Remnant::Kind kind;
-    bool byName;
-    bool namedByID = false;
-    bool icons = false;
-};
-
 // How an icon file is named by one of the app's icon names ("<icon>.png", ".svg" or
 // ".xpm", letter case counting as the theme's lookup does): certainly the app's when
 // that name is its desktop file ID or a reverse-DNS one, possibly when it is a word
@@ -179,30 +162,17 @@ std::optional<Remnant::Confidence> iconMatch(std::string_view name, const AppInf
     return best;
 }
 
-// A folder of entries that start something: desktop entries or units, found by the
-// program they start and, when `byName`, by name. The system's are found only by the
-// program they start, never by a name, and are never more than possible: they are
-// every user's.
-enum class StarterType { desktopEntry, unit };
-struct StarterPlace {
-    std::string folder;
-    StarterType type;
-    std::optional<std::string> home; // what "%h" stands for in a user unit
-    bool system = false;
-    Remnant::Kind kind = Remnant::Kind::launchItems;
-    bool byName = true;
-};
-
-// The program a desktop entry or a unit starts; none when it can't be read. Read as a
-// regular file only, without blocking, within a size cap (an app entry's for a
-// desktop entry) and what the folder's `budget` has left.
-std::optional<std::string> starterProgram(const std::string& path, const StarterPlace& place, EntryReadBudget& budget) {
+// The program a desktop entry or a unit starts, as their readers give it; none when
+// it can't be read. Read as a regular file only, without blocking, within a size cap
+// (an app entry's for a desktop entry) and what the folder's `budget` has left.
+// `home`: what "%h" stands for in a unit.
+std::optional<std::string> startedProgram(const std::string& path, bool desktopEntry,
+                                          const std::optional<std::string>& home, EntryReadBudget& budget) {
     if (budget.spent()) return std::nullopt;
-    const bool desktopEntry = place.type == StarterType::desktopEntry;
     const auto bytes = readRegularFile(path, budget.nextCap(desktopEntry ? maxAppEntrySize : maxUnitFileSize));
     budget.take(bytes ? bytes->size() : 0);
     if (!bytes) return std::nullopt;
-    if (!desktopEntry) return parseUnitFile(*bytes, place.home).program;
+    if (!desktopEntry) return parseUnitFile(*bytes, home).program;
     const auto entry = parseDesktopEntry(*bytes);
     if (!entry) return std::nullopt;
     std::string program = execProgram(entry->exec);
@@ -252,25 +222,11 @@ std::vector<std::string> searchIdentifiers(const AppInfo& app) {
     return identifiers;
 }
 
-std::optional<std::string> stripGroupPrefix(std::string_view name) {
-    const auto dot = name.find('.');
-    if (dot == std::string_view::npos) return std::nullopt;
-    const std::string_view head = name.substr(0, dot);
-    const std::string rest(name.substr(dot + 1));
-    if (head == "group") return rest;
-    if (!isValidUtf8(head)) return std::nullopt;
-    const QList<uint> codePoints = QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size())).toUcs4();
-    if (codePoints.size() != 10) return std::nullopt;
-    for (const uint c : codePoints)
-        if (!QChar::isUpper(c) && !QChar::isNumber(c)) return std::nullopt;
-    return rest;
-}
-
 std::optional<Remnant::Confidence> identifierMatch(std::string_view name, const std::vector<std::string>& identifiers) {
     return IdentifierMatcher(identifiers).match(name);
 }
 
-bool entryMatchesAppIDs(std::string_view name, const std::vector<std::string>& identifiers) {
+bool entryMatchesIdentifiers(std::string_view name, const std::vector<std::string>& identifiers) {
     return identifierMatch(name, identifiers).has_value();
 }
 
@@ -291,22 +247,12 @@ std::optional<std::string> standardizedPathWithoutParentSteps(std::string_view p
     return out.empty() ? std::string("/") : out;
 }
 
-bool launchJobBelongsToApp(const AppInfo& app, const LaunchJob& job) {
-    const std::vector<std::string> identifiers = searchIdentifiers(app);
-    for (const std::string& associated : job.associatedBundleIDs)
-        for (const std::string& id : identifiers)
-            if (associated == id && isReverseDNS(id)) return true;
-    if (job.label && identifierMatch(*job.label, identifiers) == Remnant::Confidence::certain) return true;
-    return launchJobRunsFrom(job, app.url);
-}
-
-bool launchJobRunsFrom(const LaunchJob& job, const std::string& bundle) {
-    if (!job.programPath) return false;
-    const auto program = standardizedPathWithoutParentSteps(*job.programPath);
-    if (!program) return false;
-    const std::string app = normalizedPathOrSelf(bundle);
+bool programRunsFrom(std::string_view program, const std::string& app) {
+    const auto standardized = standardizedPathWithoutParentSteps(program);
+    if (!standardized) return false;
+    const std::string appPath = normalizedPathOrSelf(app);
     // An AppImage is its own program; an app folder holds its programs.
-    return *program == app || isStrictlyInside(*program, app);
+    return *standardized == appPath || isStrictlyInside(*standardized, appPath);
 }
 
 std::vector<Remnant> dropNestedRemnants(std::vector<Remnant> remnants) {
@@ -325,128 +271,85 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     // Names (the app's, its file's, its program's) are possible leftovers only: any
     // app, or a download posing as one, may bear them.
     const NameMatcher names(app.nameCandidates());
-
+    // What "%h" stands for in the user's units; a home of "/" is no home known.
     const std::string home = normalizedPathOrSelf(roots.home);
-    const std::string config = normalizedPathOrSelf(roots.configHome);
-    const std::string data = normalizedPathOrSelf(roots.dataHome);
-    const std::string cache = normalizedPathOrSelf(roots.cacheHome);
-    const std::string state = normalizedPathOrSelf(roots.stateHome);
-    // A home of "/" (no home known) has no dot-entries or Flatpak data of the user's.
-    const bool hasHome = !home.empty() && home != "/";
+    const std::optional<std::string> userHome =
+        !home.empty() && home != "/" ? std::optional<std::string>(home) : std::nullopt;
 
-    std::vector<Place> places{
-        {config, Remnant::Kind::preferences, true},
-        {data, Remnant::Kind::applicationSupport, true},
-        {cache, Remnant::Kind::caches, true},
-        {state, Remnant::Kind::logs, true},
-    };
-    if (hasHome) places.push_back({appendingPathComponent(home, ".var/app"), Remnant::Kind::containers, false});
-    places.push_back({appendingPathComponent(data, "applications"), Remnant::Kind::applicationSupport, false, true});
-    const std::string hicolor = appendingPathComponent(data, "icons/hicolor");
-    for (const std::string& size : folderEntryNames(hicolor))
-        places.push_back({appendingPathComponent(appendingPathComponent(hicolor, size), "apps"),
-                          Remnant::Kind::applicationSupport, false, true, true});
-
-    // The menu's entries that start the app are its own, as much as its autostart entries.
-    std::vector<StarterPlace> starters{
-        {appendingPathComponent(config, "autostart"), StarterType::desktopEntry, std::nullopt},
-        {appendingPathComponent(config, "systemd/user"), StarterType::unit, hasHome ? std::optional(home) : std::nullopt},
-        {appendingPathComponent(data, "applications"), StarterType::desktopEntry, std::nullopt, false,
-         Remnant::Kind::applicationSupport, false},
-    };
-    if (roots.systemRoot) {
-        const std::string root = normalizedPathOrSelf(*roots.systemRoot);
-        starters.push_back({appendingPathComponent(root, "etc/xdg/autostart"), StarterType::desktopEntry, std::nullopt, true});
-        starters.push_back({appendingPathComponent(root, "etc/systemd/system"), StarterType::unit, std::nullopt, true});
+    // Every place's folders. They, and anything holding them, are never leftovers
+    // themselves: an app named "Local", "Icons" or "Autostart" must not claim
+    // ~/.local, the icon theme or the autostart folder. Nor are the places every
+    // desktop shares.
+    std::vector<std::pair<const LeftoverPlace*, std::string>> folders;
+    std::vector<std::string> structural = sharedPlaces(roots);
+    for (const LeftoverPlace& place : leftoverPlaces()) {
+        for (std::string& folder : placeFolders(place, roots)) {
+            structural.push_back(folder);
+            folders.emplace_back(&place, std::move(folder));
+        }
     }
 
-    // The folders the search lists, the base folders and the Trash are never
-    // leftovers themselves, nor is anything holding them: an app named "Local",
-    // "Icons" or "Trash" must not claim ~/.local, the icon theme or the Trash. Nor
-    // are the places every desktop shares.
-    std::vector<std::string> structural{config, data, cache, state, appendingPathComponent(data, "Trash")};
-    if (hasHome) structural.push_back(home);
-    for (const Place& place : places) structural.push_back(place.folder);
-    for (const StarterPlace& place : starters) structural.push_back(place.folder);
-    for (std::string& shared : sharedPlaces(roots)) structural.push_back(std::move(shared));
-
+    // Each entry of a place: by its name, or by the program it starts.
     Findings findings;
     std::vector<std::string> searched; // every folder listed; nothing outside them is offered
-
-    for (const Place& place : places) {
+    for (const auto& [place, folder] : folders) {
         if (stop.stop_requested()) return {};
-        searched.push_back(place.folder);
-        for (const std::string& name : folderEntryNames(place.folder)) {
-            const std::string path = appendingPathComponent(place.folder, name);
-            std::optional<Remnant::Confidence> confidence = identifiers.match(name);
-            if (place.namedByID && isNamedByID(name, app.appID, idNamesEntries))
-                confidence = Remnant::Confidence::certain;
-            if (place.icons && confidence != Remnant::Confidence::certain)
-                if (const auto byIcon = iconMatch(name, app)) confidence = byIcon;
-            if (!confidence && place.byName && names.matches(name)) confidence = Remnant::Confidence::possible;
-            if (confidence) findings.record(path, place.kind, *confidence, FoundBy::name);
-        }
-    }
-
-    // The home folder's own dot-entries (~/.foo, ~/.foorc), by name.
-    if (hasHome) {
-        if (stop.stop_requested()) return {};
-        searched.push_back(home);
-        for (const std::string& name : folderEntryNames(home)) {
-            const std::vector<std::string> forms = dotEntryForms(name);
-            if (std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return names.matches(form); }))
-                findings.record(appendingPathComponent(home, name), Remnant::Kind::applicationSupport,
-                                Remnant::Confidence::possible, FoundBy::name);
-        }
-    }
-
-    // What starts at login, at startup or from the menu: by its file name, or by the
-    // program it runs. A unit that is a link is another unit's name or its enablement:
-    // never offered, so never stopped or moved.
-    for (const StarterPlace& place : starters) {
-        if (stop.stop_requested()) return {};
-        searched.push_back(place.folder);
+        searched.push_back(folder);
+        const unsigned matches = place->matches;
         EntryReadBudget budget = entryFolderBudget;
-        const std::string_view extension = place.type == StarterType::desktopEntry ? "desktop" : "service";
-        for (const std::string& name : folderEntryNames(place.folder)) {
+        for (const std::string& name : folderEntryNames(folder)) {
             if (stop.stop_requested()) return {};
-            if (nameExtension(name) != extension) continue;
-            const std::string path = appendingPathComponent(place.folder, name);
-            if (place.type == StarterType::unit && isLink(path)) continue;
-            const std::optional<Remnant::Confidence> byName =
-                place.system || !place.byName ? std::nullopt : identifiers.match(name);
+            const std::string_view extension = nameExtension(name);
+            if (!place->extension.empty() && extension != place->extension) continue;
+            const std::string path = appendingPathComponent(folder, name);
+            const bool readsEntry = (matches & PlaceMatch::entryProgram) && extension == "desktop";
+            const bool readsUnit = (matches & PlaceMatch::unitProgram) && extension == "service";
+            // A unit that is a link is another unit's name or its enablement: never
+            // offered, so never stopped or moved.
+            if (readsUnit && isLink(path)) continue;
+
+            std::optional<Remnant::Confidence> byName;
+            if (matches & PlaceMatch::identifier) byName = identifiers.match(name);
+            if ((matches & PlaceMatch::desktopID) && isNamedByID(name, app.appID, idNamesEntries))
+                byName = Remnant::Confidence::certain;
+            if ((matches & PlaceMatch::iconName) && byName != Remnant::Confidence::certain)
+                if (const auto byIcon = iconMatch(name, app)) byName = byIcon;
+            if (!byName && (matches & PlaceMatch::name) && names.matches(name)) byName = Remnant::Confidence::possible;
+            if (!byName && (matches & PlaceMatch::dotName)) {
+                const std::vector<std::string> forms = dotEntryForms(name);
+                if (std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return names.matches(form); }))
+                    byName = Remnant::Confidence::possible;
+            }
             if (byName == Remnant::Confidence::certain) {
-                findings.record(path, place.kind, *byName, FoundBy::name);
+                findings.record(path, *place, *byName, FoundBy::name);
                 continue;
             }
-            bool runsApp = false, ranFromFormerPlace = false;
-            if (const auto program = starterProgram(path, place, budget)) {
-                LaunchJob job;
-                job.programPath = *program;
-                runsApp = launchJobRunsFrom(job, app.url);
-                // The app is in the Trash now: an entry of the user's that runs it from
-                // where it was installed (the Trash's own record) is as much its own as
-                // one that runs it where it lies. The system's stay possible either way.
-                ranFromFormerPlace = !runsApp && formerLocation && launchJobRunsFrom(job, *formerLocation);
-            }
-            if (runsApp || ranFromFormerPlace) {
-                findings.record(path, place.kind,
-                                place.system ? Remnant::Confidence::possible : Remnant::Confidence::certain,
+
+            // The app is in the Trash now: an entry that runs it from where it was
+            // installed (the Trash's own record) is as much its own as one that runs
+            // it where it lies. The system's stay possible either way.
+            const auto program = readsEntry || readsUnit
+                                     ? startedProgram(path, readsEntry, place->needsAdmin ? std::nullopt : userHome, budget)
+                                     : std::nullopt;
+            if (program && (programRunsFrom(*program, app.url) ||
+                            (formerLocation && programRunsFrom(*program, *formerLocation)))) {
+                findings.record(path, *place,
+                                place->needsAdmin ? Remnant::Confidence::possible : Remnant::Confidence::certain,
                                 FoundBy::program);
             } else if (byName) {
-                findings.record(path, place.kind, *byName, FoundBy::name);
+                findings.record(path, *place, *byName, FoundBy::name);
             }
         }
     }
 
     // What another installed app's desktop entry names by its ID is that app's.
     std::optional<OtherApps> otherApps;
-    const std::string bundle = normalizedPathOrSelf(app.url);
+    const std::string appPath = normalizedPathOrSelf(app.url);
     std::vector<Remnant> remnants;
     for (const auto& [path, found] : findings.all()) {
         if (stop.stop_requested()) return {};
         // The app itself, anything inside it and any folder holding it are never leftovers.
-        if (isOrHolds(path, bundle) || isStrictlyInside(path, bundle)) continue;
+        if (isOrHolds(path, appPath) || isStrictlyInside(path, appPath)) continue;
         if (std::any_of(structural.begin(), structural.end(), [&](const std::string& s) { return isOrHolds(path, s); }))
             continue;
         const bool inSearchedFolder = std::any_of(searched.begin(), searched.end(),
@@ -455,18 +358,20 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
         if (found.by == FoundBy::name) {
             if (!otherApps) otherApps.emplace(app, roots.installedEntryFolders, formerLocation);
             const std::string name = lastPathComponent(path);
-            const std::vector<std::string> forms = parentPath(path) == home ? dotEntryForms(name) : std::vector{name};
+            const std::vector<std::string> forms =
+                found.place->matches & PlaceMatch::dotName ? dotEntryForms(name) : std::vector{name};
             if (std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return otherApps->claim(form); }))
                 continue;
         }
+        const Remnant::Kind kind = found.place->kind;
         const bool needsAdmin = ::access(parentPath(path).c_str(), W_OK) != 0;
         // A leftover that is itself a mount point shows another mount's files: none of
         // them is counted, and it is never ticked (the moves to the Trash refuse it).
         if (isMountPoint(path)) {
-            remnants.push_back(Remnant{path, found.kind, Remnant::Confidence::possible, needsAdmin, 0});
+            remnants.push_back(Remnant{path, kind, Remnant::Confidence::possible, needsAdmin, 0});
             continue;
         }
-        remnants.push_back(Remnant{path, found.kind, found.confidence, needsAdmin, allocatedSize(path, stop)});
+        remnants.push_back(Remnant{path, kind, found.confidence, needsAdmin, allocatedSize(path, stop)});
     }
     if (stop.stop_requested()) return {};
     remnants = dropNestedRemnants(std::move(remnants));

@@ -1,10 +1,11 @@
 #pragma once
-// Finds what an app left in the user's XDG folders ($XDG_CONFIG_HOME, $XDG_DATA_HOME,
-// $XDG_CACHE_HOME, $XDG_STATE_HOME), Flatpak's ~/.var/app, the home folder's own
-// dot-entries, its desktop entries and icons, and what starts at login or at startup
-// (autostart entries and service units, the user's and the system's): entries named
-// after its identifiers or its names, and entries that run a program of the app.
-// Reads the file system only; never reaches outside the folders it lists.
+// Finds what an app left in the places of LeftoverPlaces.h: the user's XDG folders
+// ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME, $XDG_STATE_HOME), Flatpak's
+// ~/.var/app, the home folder's own dot-entries, its menu entries and icons, and what
+// starts at login or at startup (autostart entries and service units, the user's and
+// the system's): entries named after its identifiers or its names, and entries whose
+// program, as the desktop-entry and unit-file readers give it, is the app's. Reads the
+// file system only; never reaches outside the folders it lists.
 //
 // An app is a download: what it is named chooses nothing for certain but what a
 // reverse-DNS identifier of its own names, the entries named exactly by its desktop
@@ -17,7 +18,6 @@
 // unit that is a link never. A leftover that is itself a mount point is listed
 // unticked, sized as nothing.
 
-#include "apps/LaunchJob.h"
 #include "uninstaller/Remnant.h"
 
 #include "apps/AppInfo.h"
@@ -38,28 +38,23 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
                                   std::stop_token stop = {},
                                   const std::optional<std::string>& formerLocation = std::nullopt);
 
-// The app's identifier followed by its related ones.
+// The app's identifier (its desktop file ID) followed by its related ones (its other
+// entries' IDs, a differing window class; a bundle-style folder's nested bundles).
 std::vector<std::string> searchIdentifiers(const AppInfo& app);
 
-// How an entry's file name (or a job's label), with or without a team or "group"
-// prefix, matches the identifiers, ignoring case: certain when it is a reverse-DNS
-// one (two dots or more) or begins with one followed by "."; possible when it is
-// another identifier, or that and one extension, provided that identifier is a match
-// name (see matchableNames). An identifier with an empty part matches nothing.
+// How an entry's file name matches the identifiers, ignoring case: certain when it is
+// a reverse-DNS one (two dots or more) or begins with one followed by "."; possible
+// when it is another identifier, or that and one extension, provided that identifier
+// is a match name (see matchableNames). An identifier with an empty part matches
+// nothing.
 std::optional<Remnant::Confidence> identifierMatch(std::string_view name, const std::vector<std::string>& identifiers);
 // Whether it matches at all.
-bool entryMatchesAppIDs(std::string_view name, const std::vector<std::string>& identifiers);
+bool entryMatchesIdentifiers(std::string_view name, const std::vector<std::string>& identifiers);
 
-// The name after its first ".", when what precedes it is a ten-character team
-// identifier (upper-case letters and digits) or exactly "group".
-std::optional<std::string> stripGroupPrefix(std::string_view name);
-
-// Whether a launch job belongs to the app: by an associated identifier, by its label
-// (both only for reverse-DNS identifiers), or by a program of the app.
-bool launchJobBelongsToApp(const AppInfo& app, const LaunchJob& job);
-// Whether the job's program is the app at `app` (an AppImage) or lies strictly inside
-// it (by its path's text).
-bool launchJobRunsFrom(const LaunchJob& job, const std::string& app);
+// Whether `program` (an autostart entry's Exec program or a unit's ExecStart program)
+// is the app at `app` (an AppImage) or lies strictly inside it (an app folder), by its
+// path's text.
+bool programRunsFrom(std::string_view program, const std::string& app);
 
 // An absolute path with empty and "." components dropped; nothing when it is
 // relative or has a ".." component (which the kernel resolves through links, so the

@@ -12,14 +12,14 @@
 namespace plenwick {
 
 std::optional<Remnant::Kind> Remnant::kindFromRaw(int raw) noexcept {
-    if (raw < 0 || raw > static_cast<int>(Kind::crashReports)) return std::nullopt;
+    if (raw < 0 || raw > static_cast<int>(Kind::state)) return std::nullopt;
     return static_cast<Kind>(raw);
 }
 
 const std::vector<Remnant::Kind>& Remnant::allKinds() {
     static const std::vector<Kind> kinds = [] {
         std::vector<Kind> all;
-        for (int raw = 0; raw <= static_cast<int>(Kind::crashReports); ++raw) all.push_back(static_cast<Kind>(raw));
+        for (int raw = 0; raw <= static_cast<int>(Kind::state); ++raw) all.push_back(static_cast<Kind>(raw));
         return all;
     }();
     return kinds;
@@ -27,34 +27,30 @@ const std::vector<Remnant::Kind>& Remnant::allKinds() {
 
 const char* Remnant::title(Kind kind) noexcept {
     switch (kind) {
-    case Kind::applicationSupport: return "Data";
-    case Kind::preferences: return "Settings";
-    case Kind::caches: return "Caches";
-    case Kind::containers: return "Flatpak data";
-    case Kind::groupContainers: return "Shared Containers";
-    case Kind::launchItems: return "Starts on its own";
-    case Kind::helperTools: return "Privileged Helpers";
-    case Kind::savedState: return "Saved Window State";
-    case Kind::webData: return "Cookies & Web Data";
-    case Kind::logs: return "State and logs";
-    case Kind::crashReports: return "Crash Reports";
+    case Kind::data: return "Data";
+    case Kind::settings: return "Settings";
+    case Kind::cache: return "Caches";
+    case Kind::flatpakData: return "Flatpak data";
+    case Kind::dotEntry: return "Hidden in your home folder";
+    case Kind::desktopEntry: return "Menu entries";
+    case Kind::icon: return "Icons";
+    case Kind::startsOnItsOwn: return "Starts on its own";
+    case Kind::state: return "State and logs";
     }
     return "";
 }
 
 const char* Remnant::symbol(Kind kind) noexcept {
     switch (kind) {
-    case Kind::applicationSupport: return "folder";
-    case Kind::preferences: return "slider.horizontal.3";
-    case Kind::caches: return "internaldrive";
-    case Kind::containers: return "shippingbox";
-    case Kind::groupContainers: return "square.stack.3d.up";
-    case Kind::launchItems: return "power";
-    case Kind::helperTools: return "lock.shield";
-    case Kind::savedState: return "macwindow";
-    case Kind::webData: return "globe";
-    case Kind::logs: return "doc.text";
-    case Kind::crashReports: return "exclamationmark.triangle";
+    case Kind::data: return "folder";
+    case Kind::settings: return "slider.horizontal.3";
+    case Kind::cache: return "internaldrive";
+    case Kind::flatpakData: return "shippingbox";
+    case Kind::dotEntry: return "eye.slash";
+    case Kind::desktopEntry: return "menubar.rectangle";
+    case Kind::icon: return "photo";
+    case Kind::startsOnItsOwn: return "power";
+    case Kind::state: return "doc.text";
     }
     return "";
 }

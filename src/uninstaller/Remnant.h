@@ -16,23 +16,22 @@
 namespace plenwick {
 
 struct Remnant {
+    // Where it was found, in display order.
     enum class Kind : int {
-        applicationSupport = 0,
-        preferences = 1,
-        caches = 2,
-        containers = 3,
-        groupContainers = 4,
-        launchItems = 5,
-        helperTools = 6,
-        savedState = 7,
-        webData = 8,
-        logs = 9,
-        crashReports = 10,
+        data = 0,           // $XDG_DATA_HOME
+        settings = 1,       // $XDG_CONFIG_HOME
+        cache = 2,          // $XDG_CACHE_HOME
+        flatpakData = 3,    // ~/.var/app
+        dotEntry = 4,       // the home folder's ~/.foo, ~/.foorc
+        desktopEntry = 5,   // the menu's entries
+        icon = 6,           // the icon theme's app icons
+        startsOnItsOwn = 7, // autostart entries and service units
+        state = 8,          // $XDG_STATE_HOME
     };
     enum class Confidence { certain, possible };
 
     std::string url;           // standardised path, raw bytes
-    Kind kind = Kind::applicationSupport;
+    Kind kind = Kind::data;
     Confidence confidence = Confidence::certain;
     bool needsAdmin = false;   // its parent folder is not writable by the user
     std::int64_t size = 0;     // allocated bytes, summed over a folder's tree

@@ -113,8 +113,8 @@ public:
     // ---- Set by the owner before the window shows ----
     const RemnantSearchRoots& searchRoots() const noexcept { return searchRoots_; }
     void setSearchRoots(RemnantSearchRoots roots) { searchRoots_ = std::move(roots); }
-    // Where an app already in the Trash was installed (after-trash sessions), which
-    // launch jobs may still name.
+    // Where an app already in the Trash was installed (after-trash sessions), from
+    // which its autostart entries and units may still start it.
     const std::optional<std::string>& formerURL() const noexcept { return formerURL_; }
     void setFormerURL(std::optional<std::string> url) { formerURL_ = std::move(url); }
 

@@ -1,9 +1,8 @@
 #include "apps/BundleApp.h"
 #include "apps/AppInfo.h"
-#include "apps/ReadApp.h"
-#include "apps/LaunchJob.h"
 #include "apps/PlistBounds.h"
 #include "apps/PropertyList.h"
+#include "apps/ReadApp.h"
 
 #include "common/PlistFixtures.h"
 #include "common/ResourceLimits.h"
@@ -295,7 +294,7 @@ TEST(PropertyList, ReadersAboveTheParserGiveNothingForABomb) {
                   out += readInfoPlist(dir / "Evil.app") ? "evil plist read;" : "";
                   const auto host = readApp(dir / "Host.app");
                   out += !host ? "host unread;" : host->relatedIDs.empty() ? "" : "nested read;";
-                  out += LaunchJob::fromFile(dir / "job.plist") ? "job read;" : "";
+                  out += readPropertyListFile(dir / "job.plist") ? "job read;" : "";
                   return out;
               }),
               "");

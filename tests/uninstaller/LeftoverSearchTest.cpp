@@ -1,7 +1,12 @@
-#include "apps/ReadApp.h"
 #include "uninstaller/LeftoverSearch.h"
+#include "uninstaller/LeftoverPlaces.h"
+
+#include "apps/ReadApp.h"
+
+#include "base/PathNames.h"
 
 #include "base/Utf8.h"
+
 #include "common/AppImageFixture.h"
 #include "common/PlistFixtures.h"
 #include "common/ResourceLimits.h"
@@ -90,6 +95,8 @@ const std::pair<Kind, Confidence> possible(Kind kind) { return {kind, Confidence
 
 } // namespace
 
+// One fake home with an entry for every row of the leftover places, each matched as
+// its row says, and decoys beside them.
 TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
     ASSERT_EQ(app.appID, "org.example.Foo");
     ASSERT_EQ(app.executableName, "foo-engine");
@@ -103,6 +110,7 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
     make(home + "/.foo/");
     make(home + "/.foorc");
     make(data + "/applications/org.example.Foo.desktop");
+    make(data + "/applications/foo-private.desktop", desktopEntry(appPath + "/bin/foo-engine --private"));
     make(data + "/icons/hicolor/48x48/apps/org.example.Foo.png");
     make(data + "/icons/hicolor/scalable/apps/org.example.Foo.svg");
     make(config + "/autostart/org.example.Foo.desktop");   // by its name, whatever it runs
@@ -110,6 +118,7 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
     make(config + "/systemd/user/org.example.Foo.sync.service");
     make(config + "/systemd/user/sync.service", unit("-" + appPath + "/bin/foo-engine --sync"));
     make(system + "/etc/xdg/autostart/org.example.Foo.desktop");  // never by a name
+    make(system + "/etc/xdg/autostart/foo-agent.desktop", desktopEntry(appPath + "/bin/foo-engine --agent"));
     make(system + "/etc/systemd/system/foo-daemon.service", unit("\"" + appPath + "/bin/foo-engine\" --daemon"));
 
     // Decoys: look-alike names, a generic word, an identifier sharing only a prefix,
@@ -134,31 +143,47 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
     // Its reverse-DNS identifier names its own for certain; its names, which any app
     // may bear, possibly; the system's files only by the program they run, unticked.
     const Found expected{
-        {config + "/Foo", possible(Kind::preferences)},
-        {config + "/org.example.Foo.conf", certain(Kind::preferences)},
-        {data + "/Foo", possible(Kind::applicationSupport)},
-        {cache + "/foo", possible(Kind::caches)},
-        {cache + "/foo-engine", possible(Kind::caches)},
-        {state + "/FOO", possible(Kind::logs)},
-        {home + "/.var/app/org.example.Foo", certain(Kind::containers)},
-        {home + "/.foo", possible(Kind::applicationSupport)},
-        {home + "/.foorc", possible(Kind::applicationSupport)},
-        {data + "/applications/org.example.Foo.desktop", certain(Kind::applicationSupport)},
-        {data + "/icons/hicolor/48x48/apps/org.example.Foo.png", certain(Kind::applicationSupport)},
-        {data + "/icons/hicolor/scalable/apps/org.example.Foo.svg", certain(Kind::applicationSupport)},
-        {config + "/autostart/org.example.Foo.desktop", certain(Kind::launchItems)},
-        {config + "/autostart/tray.desktop", certain(Kind::launchItems)},
-        {config + "/systemd/user/org.example.Foo.sync.service", certain(Kind::launchItems)},
-        {config + "/systemd/user/sync.service", certain(Kind::launchItems)},
-        {system + "/etc/systemd/system/foo-daemon.service", possible(Kind::launchItems)},
+        {config + "/Foo", possible(Kind::settings)},
+        {config + "/org.example.Foo.conf", certain(Kind::settings)},
+        {data + "/Foo", possible(Kind::data)},
+        {cache + "/foo", possible(Kind::cache)},
+        {cache + "/foo-engine", possible(Kind::cache)},
+        {state + "/FOO", possible(Kind::state)},
+        {home + "/.var/app/org.example.Foo", certain(Kind::flatpakData)},
+        {home + "/.foo", possible(Kind::dotEntry)},
+        {home + "/.foorc", possible(Kind::dotEntry)},
+        {data + "/applications/org.example.Foo.desktop", certain(Kind::desktopEntry)},
+        {data + "/applications/foo-private.desktop", certain(Kind::desktopEntry)},
+        {data + "/icons/hicolor/48x48/apps/org.example.Foo.png", certain(Kind::icon)},
+        {data + "/icons/hicolor/scalable/apps/org.example.Foo.svg", certain(Kind::icon)},
+        {config + "/autostart/org.example.Foo.desktop", certain(Kind::startsOnItsOwn)},
+        {config + "/autostart/tray.desktop", certain(Kind::startsOnItsOwn)},
+        {config + "/systemd/user/org.example.Foo.sync.service", certain(Kind::startsOnItsOwn)},
+        {config + "/systemd/user/sync.service", certain(Kind::startsOnItsOwn)},
+        {system + "/etc/xdg/autostart/foo-agent.desktop", possible(Kind::startsOnItsOwn)},
+        {system + "/etc/systemd/system/foo-daemon.service", possible(Kind::startsOnItsOwn)},
     };
     EXPECT_EQ(found(), expected);
+    // Every row of the table is met above, in one of its folders and with its kind.
+    for (const LeftoverPlace& place : leftoverPlaces()) {
+        const std::vector<std::string> folders = placeFolders(place, roots);
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const auto& finding) {
+            return finding.second.first == place.kind &&
+                   std::find(folders.begin(), folders.end(), parentPath(finding.first)) != folders.end();
+        })) << "no finding below \"" << place.below << "\"";
+    }
 
-    // Without a system root only the user's folders are searched.
+    // Without a system root only the user's folders are searched; without a home
+    // (a home of "/") neither its dot-entries nor Flatpak's folder.
     roots.systemRoot.reset();
-    const Found userOnly = found();
-    EXPECT_EQ(userOnly.size(), expected.size() - 1);
-    EXPECT_EQ(userOnly.count(system + "/etc/systemd/system/foo-daemon.service"), 0u);
+    Found userOnly = expected;
+    userOnly.erase(system + "/etc/xdg/autostart/foo-agent.desktop");
+    userOnly.erase(system + "/etc/systemd/system/foo-daemon.service");
+    EXPECT_EQ(found(), userOnly);
+    roots.home = "/";
+    for (const std::string& path : {home + "/.var/app/org.example.Foo", home + "/.foo", home + "/.foorc"})
+        userOnly.erase(path);
+    EXPECT_EQ(found(), userOnly);
 }
 
 TEST_F(LeftoverSearchTest, TheXdgVariablesAreHonouredWhenAbsolute) {
@@ -183,11 +208,11 @@ TEST_F(LeftoverSearchTest, TheXdgVariablesAreHonouredWhenAbsolute) {
     make(state + "/Foo/");
     make(config + "/Foo/"); // the default folder is not searched while the variable names another
     const Found expected{
-        {dir / "cfg/Foo", possible(Kind::preferences)},
-        {dir / "cfg/autostart/org.example.Foo.desktop", certain(Kind::launchItems)},
-        {dir / "dat/applications/org.example.Foo.desktop", certain(Kind::applicationSupport)},
-        {dir / "cch/foo", possible(Kind::caches)},
-        {state + "/Foo", possible(Kind::logs)},
+        {dir / "cfg/Foo", possible(Kind::settings)},
+        {dir / "cfg/autostart/org.example.Foo.desktop", certain(Kind::startsOnItsOwn)},
+        {dir / "dat/applications/org.example.Foo.desktop", certain(Kind::desktopEntry)},
+        {dir / "cch/foo", possible(Kind::cache)},
+        {state + "/Foo", possible(Kind::state)},
     };
     EXPECT_EQ(found(), expected);
 }
@@ -203,8 +228,8 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     make(config + "/systemd/user/b.service", unit("%h/Applications/Foo-1.2-x86_64.AppImage --serve"));
     make(config + "/autostart/c.desktop", desktopEntry(image + ".old"));
     const Found expected{
-        {config + "/autostart/a.desktop", certain(Kind::launchItems)},
-        {config + "/systemd/user/b.service", certain(Kind::launchItems)},
+        {config + "/autostart/a.desktop", certain(Kind::startsOnItsOwn)},
+        {config + "/systemd/user/b.service", certain(Kind::startsOnItsOwn)},
     };
     EXPECT_EQ(found(*imageApp), expected);
 
@@ -219,9 +244,9 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     ASSERT_TRUE(inTrash);
     EXPECT_TRUE(found(*inTrash).empty());
     const Found former{
-        {config + "/autostart/a.desktop", certain(Kind::launchItems)},
-        {config + "/systemd/user/b.service", certain(Kind::launchItems)},
-        {system + "/etc/systemd/system/c.service", possible(Kind::launchItems)},
+        {config + "/autostart/a.desktop", certain(Kind::startsOnItsOwn)},
+        {config + "/systemd/user/b.service", certain(Kind::startsOnItsOwn)},
+        {system + "/etc/systemd/system/c.service", possible(Kind::startsOnItsOwn)},
     };
     EXPECT_EQ(found(*inTrash, image), former);
 
@@ -231,7 +256,7 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     folderInTrash.url = dir / "Trash/Foo";
     std::filesystem::rename(appPath, folderInTrash.url);
     EXPECT_EQ(found(folderInTrash).count(config + "/systemd/user/engine.service"), 0u);
-    EXPECT_EQ(found(folderInTrash, appPath).at(config + "/systemd/user/engine.service"), certain(Kind::launchItems));
+    EXPECT_EQ(found(folderInTrash, appPath).at(config + "/systemd/user/engine.service"), certain(Kind::startsOnItsOwn));
 }
 
 TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySize) {
@@ -255,11 +280,11 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
     make(data + "/icons/Papirus/48x48/apps/zed-editor.png");
     // One-word icon names are words another app may use: possible only.
     const Found expected{
-        {data + "/applications/appimagekit_zed.desktop", certain(Kind::applicationSupport)},
-        {icons + "/48x48/apps/zed-editor.png", possible(Kind::applicationSupport)},
-        {icons + "/scalable/apps/zed-editor.svg", possible(Kind::applicationSupport)},
-        {icons + "/32x32/apps/zed-editor.xpm", possible(Kind::applicationSupport)},
-        {icons + "/256x256/apps/appimagekit_zed.png", possible(Kind::applicationSupport)},
+        {data + "/applications/appimagekit_zed.desktop", certain(Kind::desktopEntry)},
+        {icons + "/48x48/apps/zed-editor.png", possible(Kind::icon)},
+        {icons + "/scalable/apps/zed-editor.svg", possible(Kind::icon)},
+        {icons + "/32x32/apps/zed-editor.xpm", possible(Kind::icon)},
+        {icons + "/256x256/apps/appimagekit_zed.png", possible(Kind::icon)},
     };
     EXPECT_EQ(found(*zed), expected);
 
@@ -271,8 +296,8 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
     make(icons + "/64x64/apps/org.example.Foo.Viewer.png");
     make(icons + "/64x64/apps/org.example.Foo.png");
     EXPECT_EQ(found(*foo), (Found{
-                               {icons + "/64x64/apps/org.example.Foo.Viewer.png", certain(Kind::applicationSupport)},
-                               {icons + "/64x64/apps/org.example.Foo.png", certain(Kind::applicationSupport)},
+                               {icons + "/64x64/apps/org.example.Foo.Viewer.png", certain(Kind::icon)},
+                               {icons + "/64x64/apps/org.example.Foo.png", certain(Kind::icon)},
                            }));
 }
 
@@ -287,7 +312,7 @@ TEST_F(LeftoverSearchTest, HostileEntriesAreReadWithinBounds) {
          desktopEntry(appPath + "/bin/foo-engine") + "X-Padding=" + std::string(2 * 1024 * 1024, 'p') + "\n");
     std::filesystem::create_directory_symlink(appPath, config + "/systemd/user/linked.service");
     const Found expected{
-        {config + "/systemd/user/org.example.Foo.service", certain(Kind::launchItems)},
+        {config + "/systemd/user/org.example.Foo.service", certain(Kind::startsOnItsOwn)},
     };
     EXPECT_EQ(found(), expected);
 }
@@ -306,7 +331,7 @@ TEST_F(LeftoverSearchTest, AMenuFolderOfEntriesBuiltToCostIsReadWithinBounds) {
                       if (!read) return "not read";
                       Found out;
                       for (const Remnant& r : findRemnants(*read, roots)) out[r.url] = {r.kind, r.confidence};
-                      return out == Found{{config + "/org.example.Foo.conf", certain(Kind::preferences)}} ? ""
+                      return out == Found{{config + "/org.example.Foo.conf", certain(Kind::settings)}} ? ""
                                                                                                           : "found otherwise";
                   },
                   appFileBounds),
@@ -343,7 +368,7 @@ TEST_F(LeftoverSearchTest, StructuralFoldersAndFoldersHoldingTheAppAreNeverLefto
     make(kept);
     const AppInfo bar{kept, "Bar", "org.example.Bar", std::string("bar-engine"), std::nullopt, {}};
     make(cache + "/Bar/");
-    EXPECT_EQ(found(bar), (Found{{cache + "/Bar", possible(Kind::caches)}}));
+    EXPECT_EQ(found(bar), (Found{{cache + "/Bar", possible(Kind::cache)}}));
 }
 
 TEST_F(LeftoverSearchTest, OneWordIdentifiersArePossibleButTheEntriesNamedByTheDesktopID) {
@@ -358,21 +383,21 @@ TEST_F(LeftoverSearchTest, OneWordIdentifiersArePossibleButTheEntriesNamedByTheD
     make(data + "/applications/data.desktop");            // generic words claim nothing
     make(data + "/applications/com.other.app.desktop");   // nor does a top-level domain
     const Found expected{
-        {data + "/applications/fooview.desktop", certain(Kind::applicationSupport)},
-        {data + "/icons/hicolor/64x64/apps/fooview.png", certain(Kind::applicationSupport)},
-        {data + "/icons/hicolor/64x64/apps/FooView.svg", possible(Kind::applicationSupport)},
-        {config + "/fooview", possible(Kind::preferences)},
-        {config + "/systemd/user/fooview.service", possible(Kind::launchItems)},
+        {data + "/applications/fooview.desktop", certain(Kind::desktopEntry)},
+        {data + "/icons/hicolor/64x64/apps/fooview.png", certain(Kind::icon)},
+        {data + "/icons/hicolor/64x64/apps/FooView.svg", possible(Kind::icon)},
+        {config + "/fooview", possible(Kind::settings)},
+        {config + "/systemd/user/fooview.service", possible(Kind::startsOnItsOwn)},
     };
     EXPECT_EQ(found(word), expected);
 
-    EXPECT_TRUE(entryMatchesAppIDs("fooview.desktop", {"fooview"}));
+    EXPECT_TRUE(entryMatchesIdentifiers("fooview.desktop", {"fooview"}));
     EXPECT_EQ(identifierMatch("fooview.desktop", {"fooview"}), Confidence::possible);
     EXPECT_EQ(identifierMatch("org.example.foo.desktop", {"org.example.Foo"}), Confidence::certain);
     EXPECT_EQ(identifierMatch("example.foo.desktop", {"example.Foo"}), Confidence::possible) << "one dot is no reverse-DNS";
-    EXPECT_FALSE(entryMatchesAppIDs("fooview.a.b", {"fooview"}));
-    EXPECT_FALSE(entryMatchesAppIDs("fo.desktop", {"fo"}));
-    EXPECT_FALSE(entryMatchesAppIDs("helper.desktop", {"helper"}));
+    EXPECT_FALSE(entryMatchesIdentifiers("fooview.a.b", {"fooview"}));
+    EXPECT_FALSE(entryMatchesIdentifiers("fo.desktop", {"fo"}));
+    EXPECT_FALSE(entryMatchesIdentifiers("helper.desktop", {"helper"}));
 }
 
 TEST_F(LeftoverSearchTest, AppsOfTheSystemOrOfAnotherManagerAreNeverSearched) {
@@ -444,36 +469,28 @@ TEST_F(LeftoverSearchTest, SystemPlacesNeedTheAdministrator) {
     EXPECT_EQ(outcome, "");
 }
 
-TEST(LeftoverSearch, IdentifierTestsAndGroupPrefixes) {
+TEST(LeftoverSearch, IdentifierTestsAndProgramPaths) {
     const std::vector<std::string> ids{"com.example.app"};
-    EXPECT_TRUE(entryMatchesAppIDs("com.example.app", ids));
-    EXPECT_TRUE(entryMatchesAppIDs("com.example.app.plist", ids));
-    EXPECT_TRUE(entryMatchesAppIDs("Com.Example.App.helper", ids));
-    EXPECT_FALSE(entryMatchesAppIDs("com.example.application", ids));
-    EXPECT_FALSE(entryMatchesAppIDs("com.example", ids));
-    EXPECT_FALSE(entryMatchesAppIDs("anything", {""})); // an empty identifier matches nothing
+    EXPECT_TRUE(entryMatchesIdentifiers("com.example.app", ids));
+    EXPECT_TRUE(entryMatchesIdentifiers("com.example.app.plist", ids));
+    EXPECT_TRUE(entryMatchesIdentifiers("Com.Example.App.helper", ids));
+    EXPECT_FALSE(entryMatchesIdentifiers("com.example.application", ids));
+    EXPECT_FALSE(entryMatchesIdentifiers("com.example", ids));
+    EXPECT_FALSE(entryMatchesIdentifiers("anything", {""})); // an empty identifier matches nothing
     for (const char* broad : {"com", "com.", ".com", "com..", "."})
-        EXPECT_FALSE(entryMatchesAppIDs("com.example.app", {broad})) << broad;
-    EXPECT_TRUE(entryMatchesAppIDs("com.example.app", {"com.example"}));
-    EXPECT_TRUE(entryMatchesAppIDs("ABCDE12345.com.example.app", ids));
-    EXPECT_TRUE(entryMatchesAppIDs("group.com.example.app", ids));
-    EXPECT_FALSE(entryMatchesAppIDs("abcde12345.com.example.app", ids));
-
-    EXPECT_EQ(stripGroupPrefix("ABCDE12345.com.example.app"), "com.example.app");
-    EXPECT_EQ(stripGroupPrefix("group.com.example.app"), "com.example.app");
-    EXPECT_FALSE(stripGroupPrefix("Group.com.example.app"));
-    EXPECT_FALSE(stripGroupPrefix("abcde12345.com.example.app"));
-    EXPECT_FALSE(stripGroupPrefix("ABCDE123456.com.example.app"));
-    EXPECT_FALSE(stripGroupPrefix("noDotHere"));
+        EXPECT_FALSE(entryMatchesIdentifiers("com.example.app", {broad})) << broad;
+    EXPECT_TRUE(entryMatchesIdentifiers("com.example.app", {"com.example"}));
+    // A name with something before the identifier is another's, whatever that is.
+    EXPECT_FALSE(entryMatchesIdentifiers("ABCDE12345.com.example.app", ids));
+    EXPECT_FALSE(entryMatchesIdentifiers("group.com.example.app", ids));
 
     EXPECT_EQ(standardizedPathWithoutParentSteps("/a//b/./c/"), "/a/b/c");
     EXPECT_FALSE(standardizedPathWithoutParentSteps("/a/b/../c"));
     EXPECT_FALSE(standardizedPathWithoutParentSteps("a/b"));
-    LaunchJob climbing;
-    climbing.programPath = "/apps/Foo/../../etc/tool"; // starts with the app, leads outside it
-    EXPECT_FALSE(launchJobRunsFrom(climbing, "/apps/Foo"));
-    climbing.programPath = "/apps/Foo/./bin/tool";
-    EXPECT_TRUE(launchJobRunsFrom(climbing, "/apps/Foo/"));
+    // A program that starts with the app's path but leads outside it.
+    EXPECT_FALSE(programRunsFrom("/apps/Foo/../../etc/tool", "/apps/Foo"));
+    EXPECT_TRUE(programRunsFrom("/apps/Foo/./bin/tool", "/apps/Foo/"));
+    EXPECT_FALSE(programRunsFrom("tool", "/apps/Foo"));
 }
 
 // The probe's downloads: an AppImage carrying empty entries named after what every
@@ -566,9 +583,9 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
     }
     // What the words do find stays unticked: Keys finds no keyrings, Bus the user's
     // override of a system entry only possibly.
-    EXPECT_EQ(found(downloadsRead[7]), (Found{{config + "/autostart/at-spi-dbus-bus.desktop", possible(Kind::launchItems)}}));
+    EXPECT_EQ(found(downloadsRead[7]), (Found{{config + "/autostart/at-spi-dbus-bus.desktop", possible(Kind::startsOnItsOwn)}}));
     EXPECT_EQ(found(downloadsRead[5]), Found{});
-    EXPECT_EQ(found(downloadsRead[6]), (Found{{config + "/evolution", possible(Kind::preferences)}}));
+    EXPECT_EQ(found(downloadsRead[6]), (Found{{config + "/evolution", possible(Kind::settings)}}));
     // A generic word names no icon of its own.
     EXPECT_EQ(found(downloadsRead[12]), Found{});
 }
@@ -586,14 +603,14 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
     const auto viewer = readApp(image);
     ASSERT_TRUE(viewer);
     EXPECT_EQ(found(*viewer), (Found{
-                                  {config + "/org.example.Viewer", certain(Kind::preferences)},
-                                  {cache + "/org.example.Viewer", certain(Kind::caches)},
-                                  {data + "/org.example.Viewer", certain(Kind::applicationSupport)},
-                                  {state + "/org.example.Viewer", certain(Kind::logs)},
-                                  {home + "/.var/app/org.example.Viewer", certain(Kind::containers)},
-                                  {data + "/applications/appimagekit_0af1-Viewer.desktop", certain(Kind::applicationSupport)},
-                                  {data + "/applications/org.example.Viewer.desktop", certain(Kind::applicationSupport)},
-                                  {config + "/Viewer", possible(Kind::preferences)},
+                                  {config + "/org.example.Viewer", certain(Kind::settings)},
+                                  {cache + "/org.example.Viewer", certain(Kind::cache)},
+                                  {data + "/org.example.Viewer", certain(Kind::data)},
+                                  {state + "/org.example.Viewer", certain(Kind::state)},
+                                  {home + "/.var/app/org.example.Viewer", certain(Kind::flatpakData)},
+                                  {data + "/applications/appimagekit_0af1-Viewer.desktop", certain(Kind::desktopEntry)},
+                                  {data + "/applications/org.example.Viewer.desktop", certain(Kind::desktopEntry)},
+                                  {config + "/Viewer", possible(Kind::settings)},
                               }));
 
     // A desktop entry of its own with a one-word ID.
@@ -606,12 +623,12 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
     ASSERT_TRUE(notes);
     ASSERT_EQ(notes->appID, "notes");
     EXPECT_EQ(found(*notes), (Found{
-                                 {config + "/notes", possible(Kind::preferences)},
-                                 {cache + "/notes", possible(Kind::caches)},
-                                 {data + "/notes", possible(Kind::applicationSupport)},
-                                 {state + "/notes", possible(Kind::logs)},
-                                 {home + "/.var/app/notes", possible(Kind::containers)},
-                                 {config + "/autostart/notes.desktop", possible(Kind::launchItems)},
+                                 {config + "/notes", possible(Kind::settings)},
+                                 {cache + "/notes", possible(Kind::cache)},
+                                 {data + "/notes", possible(Kind::data)},
+                                 {state + "/notes", possible(Kind::state)},
+                                 {home + "/.var/app/notes", possible(Kind::flatpakData)},
+                                 {config + "/autostart/notes.desktop", possible(Kind::startsOnItsOwn)},
                              }));
 }
 

@@ -32,33 +32,36 @@ std::int64_t blocksOf(const std::string& path) {
 } // namespace
 
 TEST(Remnant, KindsTitlesAndEquality) {
-    EXPECT_EQ(Remnant::kindFromRaw(10), Remnant::Kind::crashReports);
-    EXPECT_FALSE(Remnant::kindFromRaw(11).has_value());
+    EXPECT_EQ(Remnant::kindFromRaw(8), Remnant::Kind::state);
+    EXPECT_FALSE(Remnant::kindFromRaw(9).has_value());
     EXPECT_FALSE(Remnant::kindFromRaw(-1).has_value());
-    ASSERT_EQ(Remnant::allKinds().size(), 11u);
+    ASSERT_EQ(Remnant::allKinds().size(), 9u);
     // What a Linux user calls the places the leftovers come from.
-    EXPECT_STREQ(Remnant::title(Remnant::Kind::preferences), "Settings");
-    EXPECT_STREQ(Remnant::title(Remnant::Kind::applicationSupport), "Data");
-    EXPECT_STREQ(Remnant::title(Remnant::Kind::caches), "Caches");
-    EXPECT_STREQ(Remnant::title(Remnant::Kind::logs), "State and logs");
-    EXPECT_STREQ(Remnant::title(Remnant::Kind::containers), "Flatpak data");
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::settings), "Settings");
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::data), "Data");
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::cache), "Caches");
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::state), "State and logs");
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::flatpakData), "Flatpak data");
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::dotEntry), "Hidden in your home folder");
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::desktopEntry), "Menu entries");
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::icon), "Icons");
     // Autostart entries start at login, system services at boot: the title holds for both.
-    EXPECT_STREQ(Remnant::title(Remnant::Kind::launchItems), "Starts on its own");
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::startsOnItsOwn), "Starts on its own");
 
     // Same url, different confidence: different values, same identity.
-    const Remnant a = remnant("/L/Caches/x", Remnant::Kind::caches, 1);
-    const Remnant b = remnant("/L/Caches/x", Remnant::Kind::caches, 1, Remnant::Confidence::possible);
+    const Remnant a = remnant("/L/Caches/x", Remnant::Kind::cache, 1);
+    const Remnant b = remnant("/L/Caches/x", Remnant::Kind::cache, 1, Remnant::Confidence::possible);
     EXPECT_NE(a, b);
     EXPECT_EQ(a.id(), b.id());
 }
 
 TEST(Remnant, SortsByKindThenSizeThenPath) {
     std::vector<Remnant> list{
-        remnant("/b", Remnant::Kind::caches, 10'000),
-        remnant("/z", Remnant::Kind::caches, 2'000'000'000),
-        remnant("/p2", Remnant::Kind::preferences, 1),
-        remnant("/a", Remnant::Kind::caches, 10'000),
-        remnant("/p1", Remnant::Kind::preferences, 1),
+        remnant("/b", Remnant::Kind::cache, 10'000),
+        remnant("/z", Remnant::Kind::cache, 2'000'000'000),
+        remnant("/p2", Remnant::Kind::settings, 1),
+        remnant("/a", Remnant::Kind::cache, 10'000),
+        remnant("/p1", Remnant::Kind::settings, 1),
     };
     sortRemnants(list);
     std::vector<std::string> order;

@@ -32,17 +32,15 @@ struct KindWords {
     const char* words;
 };
 constexpr KindWords kindWords[] = {
-    {Remnant::Kind::preferences, "settings"},
-    {Remnant::Kind::caches, "caches"},
-    {Remnant::Kind::applicationSupport, "data"},
-    {Remnant::Kind::containers, "Flatpak data"},
-    {Remnant::Kind::groupContainers, "shared containers"},
-    {Remnant::Kind::launchItems, "startup entries"},
-    {Remnant::Kind::helperTools, "privileged helpers"},
-    {Remnant::Kind::savedState, "saved window state"},
-    {Remnant::Kind::webData, "web data"},
-    {Remnant::Kind::logs, "logs"},
-    {Remnant::Kind::crashReports, "crash reports"},
+    {Remnant::Kind::settings, "settings"},
+    {Remnant::Kind::cache, "caches"},
+    {Remnant::Kind::data, "data"},
+    {Remnant::Kind::dotEntry, "hidden files"},
+    {Remnant::Kind::desktopEntry, "menu entries"},
+    {Remnant::Kind::icon, "icons"},
+    {Remnant::Kind::flatpakData, "Flatpak data"},
+    {Remnant::Kind::startsOnItsOwn, "startup entries"},
+    {Remnant::Kind::state, "logs"},
 };
 
 } // namespace

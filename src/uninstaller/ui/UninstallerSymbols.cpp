@@ -4,17 +4,15 @@ namespace plenwick {
 
 Symbol remnantKindSymbol(Remnant::Kind kind) {
     switch (kind) {
-    case Remnant::Kind::applicationSupport: return Symbol::folder;
-    case Remnant::Kind::preferences: return Symbol::sliderHorizontal;
-    case Remnant::Kind::caches: return Symbol::internalDrive;
-    case Remnant::Kind::containers: return Symbol::shippingBox;
-    case Remnant::Kind::groupContainers: return Symbol::squareStack;
-    case Remnant::Kind::launchItems: return Symbol::power;
-    case Remnant::Kind::helperTools: return Symbol::lockShield;
-    case Remnant::Kind::savedState: return Symbol::macWindow;
-    case Remnant::Kind::webData: return Symbol::globe;
-    case Remnant::Kind::logs: return Symbol::docText;
-    case Remnant::Kind::crashReports: return Symbol::warningTriangleOutline;
+    case Remnant::Kind::data: return Symbol::folder;
+    case Remnant::Kind::settings: return Symbol::sliderHorizontal;
+    case Remnant::Kind::cache: return Symbol::internalDrive;
+    case Remnant::Kind::flatpakData: return Symbol::shippingBox;
+    case Remnant::Kind::dotEntry: return Symbol::eyeSlash;
+    case Remnant::Kind::desktopEntry: return Symbol::menubarRectangle;
+    case Remnant::Kind::icon: return Symbol::photo;
+    case Remnant::Kind::startsOnItsOwn: return Symbol::power;
+    case Remnant::Kind::state: return Symbol::docText;
     }
     return Symbol::folder;
 }

@@ -67,15 +67,14 @@ TEST(UninstallerPresentation, TheLeftoverOfferNamesOnlyTheKindsFound) {
         for (Kind kind : kinds) remnants.push_back(Remnant{"/x/" + std::to_string(remnants.size()), kind});
         return leftoverKindsPhrase(remnants);
     };
-    EXPECT_EQ(of({Kind::caches}), "caches");
-    EXPECT_EQ(of({Kind::logs, Kind::caches, Kind::caches}), "caches and logs") << "each kind once";
-    EXPECT_EQ(of({Kind::applicationSupport, Kind::caches}), "caches and data");
-    EXPECT_EQ(of({Kind::applicationSupport, Kind::caches, Kind::preferences}), "settings, caches and data");
-    EXPECT_EQ(of({Kind::crashReports, Kind::webData, Kind::preferences, Kind::savedState}),
-              "settings, saved window state, web data and crash reports");
-    EXPECT_EQ(of({Kind::containers, Kind::groupContainers, Kind::launchItems, Kind::helperTools}),
-              "Flatpak data, shared containers, startup entries and privileged helpers");
-    EXPECT_EQ(of({Kind::logs, Kind::launchItems}), "startup entries and logs");
+    EXPECT_EQ(of({Kind::cache}), "caches");
+    EXPECT_EQ(of({Kind::state, Kind::cache, Kind::cache}), "caches and logs") << "each kind once";
+    EXPECT_EQ(of({Kind::data, Kind::cache}), "caches and data");
+    EXPECT_EQ(of({Kind::data, Kind::cache, Kind::settings}), "settings, caches and data");
+    EXPECT_EQ(of({Kind::icon, Kind::dotEntry, Kind::settings, Kind::desktopEntry}),
+              "settings, hidden files, menu entries and icons");
+    EXPECT_EQ(of({Kind::startsOnItsOwn, Kind::flatpakData}), "Flatpak data and startup entries");
+    EXPECT_EQ(of({Kind::state, Kind::startsOnItsOwn}), "startup entries and logs");
 }
 
 TEST_F(PresentationTest, EveryModeSaysOnlyWhatWasFound) {
@@ -198,12 +197,12 @@ TEST_F(PresentationTest, FooterFollowsPhaseModeAndTicks) {
 }
 
 TEST(UninstallerPresentation, SectionsAndRows) {
-    const Remnant a{"/L/Caches/a", Remnant::Kind::caches, Remnant::Confidence::certain, false, 1};
-    const Remnant b{"/L/Preferences/b.plist", Remnant::Kind::preferences, Remnant::Confidence::certain, true, 2};
-    const Remnant c{"/L/Caches/c", Remnant::Kind::caches, Remnant::Confidence::possible, false, 3};
+    const Remnant a{"/L/Caches/a", Remnant::Kind::cache, Remnant::Confidence::certain, false, 1};
+    const Remnant b{"/L/Preferences/b.plist", Remnant::Kind::settings, Remnant::Confidence::certain, true, 2};
+    const Remnant c{"/L/Caches/c", Remnant::Kind::cache, Remnant::Confidence::possible, false, 3};
     const auto grouped = sections({a, b, c});
     ASSERT_EQ(grouped.size(), 2u);
-    EXPECT_EQ(grouped[0].kind, Remnant::Kind::preferences);
+    EXPECT_EQ(grouped[0].kind, Remnant::Kind::settings);
     EXPECT_EQ(grouped[1].remnants, (std::vector<Remnant>{a, c})); // session order within a kind
 
     EXPECT_EQ(rowFileName(b), "b.plist");

@@ -250,7 +250,7 @@ TEST(RemnantRowTest, TheItemsOwnIconReplacesTheStandInWhenItArrives) {
     const std::string path = dir.path().toStdString() + "/Example Notes";
     std::ofstream(path) << "%PDF-1.4\n";
     QSignalSpy ready(&FileIconCache::shared(), &FileIconCache::iconReady);
-    RemnantRow row(Remnant{path, Remnant::Kind::applicationSupport, Remnant::Confidence::certain, false, 10}, false, [] {});
+    RemnantRow row(Remnant{path, Remnant::Kind::data, Remnant::Confidence::certain, false, 10}, false, [] {});
     ASSERT_FALSE(FileIconCache::shared().contains(path)) << "a miss: the type's icon stands in";
     ASSERT_TRUE(QTest::qWaitFor([&] { return FileIconCache::shared().contains(path); }, 10000));
     EXPECT_EQ(row.iconImage()->icon().cacheKey(), fileIcon(path, false, "").cacheKey()) << "the cached icon is shown";
@@ -258,7 +258,7 @@ TEST(RemnantRowTest, TheItemsOwnIconReplacesTheStandInWhenItArrives) {
 
 TEST(RemnantRowTest, LockRevealAndDetail) {
     int toggles = 0;
-    const Remnant owned{"/etc/systemd/system/com.example.app.service", Remnant::Kind::launchItems,
+    const Remnant owned{"/etc/systemd/system/com.example.app.service", Remnant::Kind::startsOnItsOwn,
                         Remnant::Confidence::certain, true, 4096};
     RemnantRow row(owned, true, [&] { ++toggles; });
     row.resize(520, RemnantRow::rowHeight);
@@ -281,7 +281,7 @@ TEST(RemnantRowTest, LockRevealAndDetail) {
     QApplication::sendEvent(&row, &leave);
     EXPECT_FALSE(row.revealButton()->isVisible());
 
-    const Remnant byName{"/L/Caches/Example", Remnant::Kind::caches, Remnant::Confidence::possible, false, 1};
+    const Remnant byName{"/L/Caches/Example", Remnant::Kind::cache, Remnant::Confidence::possible, false, 1};
     RemnantRow possible(byName, false, [] {});
     EXPECT_EQ(possible.detailText()->text(), QStringLiteral("Matched by name — may belong to something else"));
     EXPECT_TRUE(possible.detailText()->tint());

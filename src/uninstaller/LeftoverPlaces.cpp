@@ -1,0 +1,153 @@
+#include "uninstaller/LeftoverPlaces.h"
+
+#include "base/PathNames.h"
+#include "base/FolderEntries.h"
+
+#include <array>
+#include <optional>
+
+namespace plenwick {
+namespace {
+
+using Base = PlaceBase;
+using Kind = Remnant::Kind;
+using Match = PlaceMatch;
+
+constexpr unsigned byIdentifierOrName = Match::identifier | Match::name;
+
+constexpr std::array leftoverPlaceTable{
+    // The XDG base folders: what an app keeps there is named by its identifier or by
+    // one of its names.
+    LeftoverPlace{Base::config, "", "", byIdentifierOrName, Kind::settings, false},
+    LeftoverPlace{Base::data, "", "", byIdentifierOrName, Kind::data, false},
+    LeftoverPlace{Base::cache, "", "", byIdentifierOrName, Kind::cache, false},
+    LeftoverPlace{Base::state, "", "", byIdentifierOrName, Kind::state, false},
+    // Flatpak's per-app data, named by the app's ID.
+    LeftoverPlace{Base::home, ".var/app", "", Match::identifier, Kind::flatpakData, false},
+    // The home folder's own dot-entries (~/.foo, ~/.foorc).
+    LeftoverPlace{Base::home, "", "", Match::dotName, Kind::dotEntry, false},
+    // The menu's entries and the icons of the apps the user installed.
+    LeftoverPlace{Base::data, "applications", "", Match::identifier | Match::desktopID | Match::entryProgram,
+                  Kind::desktopEntry, false},
+    LeftoverPlace{Base::data, "icons/hicolor/*/apps", "", Match::identifier | Match::desktopID | Match::iconName,
+                  Kind::icon, false},
+    // What starts at login or as a service: the user's, and every user's.
+    LeftoverPlace{Base::config, "autostart", "desktop", Match::identifier | Match::entryProgram,
+                  Kind::startsOnItsOwn, false},
+    LeftoverPlace{Base::config, "systemd/user", "service", Match::identifier | Match::unitProgram,
+                  Kind::startsOnItsOwn, false},
+    LeftoverPlace{Base::system, "etc/xdg/autostart", "desktop", Match::entryProgram, Kind::startsOnItsOwn, true},
+    LeftoverPlace{Base::system, "etc/systemd/system", "service", Match::unitProgram, Kind::startsOnItsOwn, true},
+};
+
+// The places every desktop shares: the user's keys and keyrings, the settings
+// database, sound, the service managers' and the bus's folders, the MIME and user
+// folder settings, the shell's start files, the Trash.
+struct SharedPlace {
+    Base base;
+    const char* path; // below the base
+};
+
+constexpr std::array sharedPlaceTable{
+    // The home folder's own: keys, certificates, the shell's and the X session's files.
+    SharedPlace{Base::home, ".ssh"},           SharedPlace{Base::home, ".gnupg"},
+    SharedPlace{Base::home, ".pki"},           SharedPlace{Base::home, ".bashrc"},
+    SharedPlace{Base::home, ".bash_profile"},  SharedPlace{Base::home, ".bash_login"},
+    SharedPlace{Base::home, ".bash_logout"},   SharedPlace{Base::home, ".bash_history"},
+    SharedPlace{Base::home, ".profile"},       SharedPlace{Base::home, ".zshrc"},
+    SharedPlace{Base::home, ".zshenv"},        SharedPlace{Base::home, ".zprofile"},
+    SharedPlace{Base::home, ".zlogin"},        SharedPlace{Base::home, ".zlogout"},
+    SharedPlace{Base::home, ".zsh_history"},   SharedPlace{Base::home, ".inputrc"},
+    SharedPlace{Base::home, ".Xauthority"},    SharedPlace{Base::home, ".Xresources"},
+    SharedPlace{Base::home, ".Xdefaults"},     SharedPlace{Base::home, ".xinitrc"},
+    SharedPlace{Base::home, ".xsession"},      SharedPlace{Base::home, ".xsessionrc"},
+    SharedPlace{Base::home, ".xprofile"},      SharedPlace{Base::home, ".dmrc"},
+    SharedPlace{Base::home, ".face"},          SharedPlace{Base::home, ".icons"},
+    SharedPlace{Base::home, ".themes"},        SharedPlace{Base::home, ".fonts"},
+    SharedPlace{Base::home, ".local/bin"},
+    // Settings: the settings database, sound, the service managers, the bus, the
+    // session's environment, file types and user folders, screens, toolkits.
+    SharedPlace{Base::config, "dconf"},        SharedPlace{Base::config, "pulse"},
+    SharedPlace{Base::config, "pipewire"},     SharedPlace{Base::config, "wireplumber"},
+    SharedPlace{Base::config, "systemd"},      SharedPlace{Base::config, "dbus"},
+    SharedPlace{Base::config, "environment.d"}, SharedPlace{Base::config, "mimeapps.list"},
+    SharedPlace{Base::config, "user-dirs.dirs"}, SharedPlace{Base::config, "user-dirs.locale"},
+    SharedPlace{Base::config, "monitors.xml"}, SharedPlace{Base::config, "fontconfig"},
+    SharedPlace{Base::config, "gtk-2.0"},      SharedPlace{Base::config, "gtk-3.0"},
+    SharedPlace{Base::config, "gtk-4.0"},      SharedPlace{Base::config, "menus"},
+    SharedPlace{Base::config, "gnome-session"}, SharedPlace{Base::config, "kdeglobals"},
+    // Data: keyrings, the shell, icons and the MIME database, the menu folder's
+    // file-type settings and caches, the service managers.
+    SharedPlace{Base::data, "keyrings"},       SharedPlace{Base::data, "gnome-shell"},
+    SharedPlace{Base::data, "applications/mimeapps.list"}, SharedPlace{Base::data, "applications/mimeinfo.cache"},
+    SharedPlace{Base::data, "applications/defaults.list"},
+    SharedPlace{Base::data, "icons"},          SharedPlace{Base::data, "mime"},
+    SharedPlace{Base::data, "systemd"},        SharedPlace{Base::data, "dbus-1"},
+    SharedPlace{Base::data, "fonts"},          SharedPlace{Base::data, "themes"},
+    SharedPlace{Base::data, "sounds"},         SharedPlace{Base::data, "backgrounds"},
+    SharedPlace{Base::data, "flatpak"},        SharedPlace{Base::data, "recently-used.xbel"},
+    SharedPlace{Base::data, "gvfs-metadata"},  SharedPlace{Base::data, "kwalletd"},
+    // The Trash.
+    SharedPlace{Base::data, "Trash"},
+    // Caches and state of the same.
+    SharedPlace{Base::cache, "dconf"},         SharedPlace{Base::cache, "fontconfig"},
+    SharedPlace{Base::cache, "thumbnails"},    SharedPlace{Base::cache, "mesa_shader_cache"},
+    SharedPlace{Base::state, "pulse"},         SharedPlace{Base::state, "wireplumber"},
+};
+
+// The folder a base stands for; none when unknown. The user's folders are unknown
+// when empty or "/": without a home of its own nothing there is the user's.
+std::optional<std::string> baseFolder(Base base, const RemnantSearchRoots& roots) {
+    const std::string* root = nullptr;
+    switch (base) {
+    case Base::home: root = &roots.home; break;
+    case Base::config: root = &roots.configHome; break;
+    case Base::data: root = &roots.dataHome; break;
+    case Base::cache: root = &roots.cacheHome; break;
+    case Base::state: root = &roots.stateHome; break;
+    case Base::system:
+        if (!roots.systemRoot) return std::nullopt;
+        return normalizedPathOrSelf(*roots.systemRoot);
+    }
+    if (root->empty()) return std::nullopt;
+    std::string folder = normalizedPathOrSelf(*root);
+    if (folder == "/") return std::nullopt;
+    return folder;
+}
+
+} // namespace
+
+std::span<const LeftoverPlace> leftoverPlaces() { return leftoverPlaceTable; }
+
+std::vector<std::string> placeFolders(const LeftoverPlace& place, const RemnantSearchRoots& roots) {
+    const std::optional<std::string> base = baseFolder(place.base, roots);
+    if (!base) return {};
+    std::vector<std::string> folders{*base};
+    std::string_view below = place.below;
+    while (!below.empty()) {
+        const auto slash = below.find('/');
+        const std::string_view step = below.substr(0, slash);
+        below = slash == std::string_view::npos ? std::string_view() : below.substr(slash + 1);
+        std::vector<std::string> next;
+        for (const std::string& folder : folders) {
+            if (step != "*") {
+                next.push_back(appendingPathComponent(folder, step));
+                continue;
+            }
+            for (const std::string& name : folderEntryNames(folder)) next.push_back(appendingPathComponent(folder, name));
+        }
+        folders = std::move(next);
+    }
+    return folders;
+}
+
+std::vector<std::string> sharedPlaces(const RemnantSearchRoots& roots) {
+    std::vector<std::string> places;
+    places.reserve(sharedPlaceTable.size());
+    for (const SharedPlace& place : sharedPlaceTable)
+        if (const auto base = baseFolder(place.base, roots))
+            places.push_back(normalizedPathOrSelf(appendingPathComponent(*base, place.path)));
+    return places;
+}
+
+} // namespace plenwick
