@@ -12,7 +12,8 @@
 
 #include "uninstaller/LeftoverSearch.h"
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppInfo.h"
+#include "apps/ReadApp.h"
 
 #include <chrono>
 #include <cstdio>
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: plenwick-leftover-bench APP | --make-home DIR | --make-big-home DIR\n");
         return 2;
     }
-    const std::optional<AppBundleInfo> app = AppBundleInfo::read(argv[1]);
+    const std::optional<AppInfo> app = readApp(argv[1]);
     if (!app) {
         std::fprintf(stderr, "plenwick-leftover-bench: “%s” isn’t an app it can read (an AppImage, an app folder "
                              "or a desktop entry).\n", argv[1]);

@@ -10,7 +10,7 @@
 set(LAYERS
   base:0
   scanner:1 platform:1 runtime:1
-  services:2
+  services:2 apps:2
   charts:3 uninstaller:3 startup:3
   app:4
   shell:5

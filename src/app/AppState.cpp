@@ -133,7 +133,7 @@ void AppState::select(NodeRef node) {
 }
 
 void AppState::trashPending(const NodeRef& node) {
-    trashMoves_.trashPending(node, [this](const AppBundleInfo& app, std::optional<std::string> trashURL) {
+    trashMoves_.trashPending(node, [this](const AppInfo& app, std::optional<std::string> trashURL) {
         uninstallEntry_.offerLeftoversAfterTrash(app, std::move(trashURL));
     });
 }

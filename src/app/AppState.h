@@ -39,7 +39,7 @@
 #include "scanner/FileTypeStatsBuilder.h"
 #include "scanner/TypeFilter.h"
 #include "scanner/VolumeInfo.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 #include "uninstaller/Remnant.h"
 #include "uninstaller/UninstallSession.h"
 
@@ -110,7 +110,7 @@ public:
     const CollectorLeftovers& collectorLeftovers() const noexcept { return trashMoves_.collector().leftovers(); }
     const std::vector<NodeRef>& leftoverOffers() const noexcept { return trashMoves_.collector().offers(); }
     // The app read for an offer (what the offer names it); none while it is read.
-    const AppBundleInfo* leftoverOfferApp(const FileNode* node) const { return trashMoves_.collector().offeredApp(node); }
+    const AppInfo* leftoverOfferApp(const FileNode* node) const { return trashMoves_.collector().offeredApp(node); }
     const std::shared_ptr<UninstallSession>& uninstallSession() const noexcept { return alerts_.uninstallSession(); }
     const std::optional<std::string>& lastError() const noexcept { return alerts_.lastError(); }
     const std::optional<std::string>& lastErrorTitle() const noexcept { return alerts_.lastErrorTitle(); }

@@ -87,7 +87,7 @@ void Collector::remove(const NodeRef& node) {
 std::vector<NodeRef> Collector::queueOffers(const std::vector<NodeRef>& added) {
     std::vector<NodeRef> queued;
     for (const NodeRef& node : added) {
-        if (!isAppBundleNode(*node) || offeredApps_.count(node)) continue;
+        if (!isAppNode(*node) || offeredApps_.count(node)) continue;
         offeredApps_.insert(node);
         offers_.push_back(node);
         queued.push_back(node);
@@ -105,13 +105,13 @@ NodeRef Collector::takeFirstOffer() {
     return first;
 }
 
-const AppBundleInfo* Collector::offeredApp(const FileNode* node) const {
+const AppInfo* Collector::offeredApp(const FileNode* node) const {
     if (!node || offerApps_.empty()) return nullptr;
     const auto it = offerApps_.find(node->url());
     return it == offerApps_.end() ? nullptr : &it->second;
 }
 
-void Collector::offerRead(const std::string& path, std::optional<AppBundleInfo> app) {
+void Collector::offerRead(const std::string& path, std::optional<AppInfo> app) {
     const auto offered = [&path](const NodeRef& node) { return node->url() == path; };
     if (std::none_of(offers_.begin(), offers_.end(), offered)) return;
     if (app) offerApps_.insert_or_assign(path, std::move(*app));

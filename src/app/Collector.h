@@ -11,7 +11,7 @@
 
 #include "app/StateChanges.h"
 #include "scanner/FileNode.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 #include "uninstaller/Remnant.h"
 
 #include <cstdint>
@@ -65,11 +65,11 @@ public:
     // Takes the first offer off the queue; none when the queue is empty.
     NodeRef takeFirstOffer();
     // The app read for the offer of `node`; none until it has been read.
-    const AppBundleInfo* offeredApp(const FileNode* node) const;
+    const AppInfo* offeredApp(const FileNode* node) const;
     // The app at `path` was read for its offer: it is kept for the offer, or, when
     // nothing could be read, the offer goes (there is nothing to look for). Nothing
     // happens when no offer is for that path.
-    void offerRead(const std::string& path, std::optional<AppBundleInfo> app);
+    void offerRead(const std::string& path, std::optional<AppInfo> app);
     // The leftovers outside the tree chosen for `app` replace its earlier ones; none
     // removes its entry.
     void setLeftovers(const NodeRef& app, std::vector<Remnant> outside);
@@ -89,7 +89,7 @@ private:
     std::int64_t version_ = 0;
     CollectorLeftovers leftovers_;
     std::vector<NodeRef> offers_;
-    std::unordered_map<std::string, AppBundleInfo> offerApps_; // by the offered node's path
+    std::unordered_map<std::string, AppInfo> offerApps_; // by the offered node's path
     bool trashing_ = false;
     std::unordered_set<const FileNode*> ids_; // mirrors `items_`, which keeps them alive
     NodeSet offeredApps_;

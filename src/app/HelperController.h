@@ -13,7 +13,7 @@
 #include "platform/LoginItem.h"
 #include "runtime/Executor.h"
 #include "runtime/ObservedFields.h"
-#include "services/RunningApps.h"
+#include "apps/RunningApps.h"
 
 #include <QObject>
 

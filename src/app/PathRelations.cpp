@@ -1,5 +1,8 @@
 #include "app/PathRelations.h"
 
+#include "apps/AppKindOf.h"
+#include "apps/LinuxApps.h"
+
 namespace plenwick {
 
 std::vector<std::string_view> pathComponents(std::string_view path) {
@@ -14,9 +17,18 @@ std::vector<std::string_view> pathComponents(std::string_view path) {
     return parts;
 }
 
-bool isAppBundleNode(const FileNode& node) {
-    if (node.kind() == FileNode::Kind::package) return node.fileExtension() == "app";
-    return node.kind() == FileNode::Kind::file && node.fileExtension() == "appimage";
+std::optional<AppKind> appKindOfNode(const FileNode& node) {
+    const bool folder = node.kind() == FileNode::Kind::directory || node.kind() == FileNode::Kind::package;
+    if (!folder && node.kind() != FileNode::Kind::file) return std::nullopt; // a link, a device, …
+    ListedItem item{node.url(), folder, node.kind() == FileNode::Kind::package, {}};
+    // One name past what an app folder holds is enough to tell it is none.
+    for (const NodeRef& child : node.children()) {
+        if (item.topNames.size() > maxAppFolderEntries) break;
+        item.topNames.push_back(child->name());
+    }
+    return appKindOfListed(item);
 }
+
+bool isAppNode(const FileNode& node) { return appKindOfNode(node).has_value(); }
 
 } // namespace plenwick

@@ -1,8 +1,11 @@
 #pragma once
-// Relations between standardised paths and the one test for an app bundle, shared by
-// the state's collector, Trash and preview code.
+// Relations between standardised paths, and what kind of app a node of the tree is,
+// shared by the state's collector, Trash and preview code.
 
+#include "apps/AppInfo.h"
 #include "scanner/FileNode.h"
+
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -13,9 +16,11 @@ namespace plenwick {
 // The components of a standardised path; "/" has none.
 std::vector<std::string_view> pathComponents(std::string_view path);
 
-// An app of the tree, by its name alone: a package whose extension is "app", or a
-// file whose extension is "appimage" (in any case). Whether it reads as an app is
-// found out in the background when it matters.
-bool isAppBundleNode(const FileNode& node);
+// What kind of app a node of the tree is, told from what the scan listed (see
+// appKindOfListed): its name, whether the scan took it for a bundle, and a folder's
+// children's names. Whether it reads as an app is found out in the background when it
+// matters.
+std::optional<AppKind> appKindOfNode(const FileNode& node);
+bool isAppNode(const FileNode& node);
 
 } // namespace plenwick

@@ -50,9 +50,9 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 // The bundles of `paths` that can be read, in order; those read before `stop`.
-std::vector<AppBundleInfo> readBundles(const TrashServices& services, const std::vector<std::string>& paths,
+std::vector<AppInfo> readBundles(const TrashServices& services, const std::vector<std::string>& paths,
                                        const std::stop_token& stop) {
-    std::vector<AppBundleInfo> apps;
+    std::vector<AppInfo> apps;
     for (const std::string& path : paths) {
         if (stop.stop_requested()) break;
         if (auto app = services.readBundle(path, stop)) apps.push_back(std::move(*app));
@@ -81,13 +81,13 @@ void TrashMoves::readOfferedApp(std::string path) {
     // The offer names the app as it names itself (an AppImage's entry lies in its
     // compressed image): read in the background, the offer waits for it.
     const auto read = environment_.trash.readBundle;
-    auto apply = [this, path](std::optional<AppBundleInfo> app) {
+    auto apply = [this, path](std::optional<AppInfo> app) {
         StateChanges::Operation op(changes_);
         collector_.offerRead(path, std::move(app));
     };
     runInBackground(
         *environment_.userInitiated, &lifetime_,
-        [read, path, stop = stop_.get_token()]() -> std::optional<AppBundleInfo> {
+        [read, path, stop = stop_.get_token()]() -> std::optional<AppInfo> {
             if (stop.stop_requested()) return std::nullopt;
             return read(path, stop);
         },
@@ -155,7 +155,7 @@ struct TrashMoves::CollectorTrash {
 };
 
 void TrashMoves::announceAppsThenMove(std::vector<std::string> appPaths,
-                                      std::function<void(std::vector<AppBundleInfo>)> move) {
+                                      std::function<void(std::vector<AppInfo>)> move) {
     if (appPaths.empty()) {
         move({});
         return;
@@ -164,7 +164,7 @@ void TrashMoves::announceAppsThenMove(std::vector<std::string> appPaths,
     runInBackground(
         *environment_.userInitiated, &lifetime_,
         [services, paths = std::move(appPaths), stop = stop_.get_token()] { return readBundles(services, paths, stop); },
-        [services, move](std::vector<AppBundleInfo> apps) {
+        [services, move](std::vector<AppInfo> apps) {
             if (!apps.empty()) services.postAppsHandled(apps);
             move(std::move(apps));
         },
@@ -181,7 +181,7 @@ void TrashMoves::trashCollected(TrashDone done) {
     }
     auto job = std::make_shared<CollectorTrash>();
     for (const NodeRef& node : collector_.items())
-        if (isAppBundleNode(*node)) job->appPaths.push_back(node->url());
+        if (isAppNode(*node)) job->appPaths.push_back(node->url());
     if (const NodeRef& root = results_.root()) {
         job->rootPath = normalizedPathOrSelf(root->url());
         job->treeRootPath = root->url();
@@ -197,7 +197,7 @@ void TrashMoves::trashCollected(TrashDone done) {
     }
 
     const TrashServices services = environment_.trash;
-    auto move = [this, services, job, done = std::move(done)](std::vector<AppBundleInfo>) {
+    auto move = [this, services, job, done = std::move(done)](std::vector<AppInfo>) {
         runInBackground(
             *environment_.userInitiated, &lifetime_,
             [services, job] {
@@ -292,8 +292,8 @@ void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {
         std::vector<std::string> scannedTrashes;
     };
     auto move = [this, services, path, name, node,
-                 appTrashed = std::move(appTrashed)](std::vector<AppBundleInfo> apps) {
-        std::optional<AppBundleInfo> bundle;
+                 appTrashed = std::move(appTrashed)](std::vector<AppInfo> apps) {
+        std::optional<AppInfo> bundle;
         if (!apps.empty()) bundle = std::move(apps.front());
         runInBackground(
             *environment_.userInitiated, &lifetime_,
@@ -324,7 +324,7 @@ void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {
                 alerts_.setLastError(failureLine(name, reasonOf(error)), std::nullopt);
             });
     };
-    announceAppsThenMove(isAppBundleNode(*node) ? std::vector<std::string>{path} : std::vector<std::string>{},
+    announceAppsThenMove(isAppNode(*node) ? std::vector<std::string>{path} : std::vector<std::string>{},
                          std::move(move));
 }
 

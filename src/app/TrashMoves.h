@@ -14,7 +14,7 @@
 #include "app/StateChanges.h"
 #include "app/TreeUpkeep.h"
 #include "scanner/FileNode.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 #include "uninstaller/Remnant.h"
 
 #include <QObject>
@@ -79,7 +79,7 @@ public:
     void trashCollected(TrashDone done = {});
     // Moves one item and prunes it; the caller has cleared the pending item. When the
     // item was a readable app, `appTrashed` hears of it with its place in the Trash.
-    using AppTrashed = std::function<void(const AppBundleInfo& app, std::optional<std::string> trashURL)>;
+    using AppTrashed = std::function<void(const AppInfo& app, std::optional<std::string> trashURL)>;
     void trashPending(const NodeRef& node, AppTrashed appTrashed = {});
 
     // ---- The prune ----
@@ -100,7 +100,7 @@ private:
     // The helper hears of the apps at `appPaths` before anything moves: their bundles
     // are read in the background and announced, then `move` runs with those read
     // (none when no path was given or the reading failed).
-    void announceAppsThenMove(std::vector<std::string> appPaths, std::function<void(std::vector<AppBundleInfo>)> move);
+    void announceAppsThenMove(std::vector<std::string> appPaths, std::function<void(std::vector<AppInfo>)> move);
     void finishCollectorTrash(CollectorTrash& job);
     // Scans again the folders of the tree at `treePaths` (Trash folders found inside
     // it), each the nearest folder the tree has when the Trash is new.

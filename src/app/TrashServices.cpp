@@ -1,7 +1,8 @@
 #include "app/TrashServices.h"
 
+#include "apps/ReadApp.h"
 #include "platform/Trash.h"
-#include "services/AppsHandledNotification.h"
+#include "apps/AppsHandledNotification.h"
 
 namespace plenwick {
 
@@ -11,9 +12,9 @@ TrashServices completedTrashServices(TrashServices services) {
     if (!services.trashItems)
         services.trashItems = [](const std::vector<std::string>& paths) { return ItemTrasher::trash(paths); };
     if (!services.readBundle)
-        services.readBundle = [](const std::string& path, std::stop_token stop) { return AppBundleInfo::read(path, stop); };
+        services.readBundle = [](const std::string& path, std::stop_token stop) { return readApp(path, stop); };
     if (!services.postAppsHandled)
-        services.postAppsHandled = [](const std::vector<AppBundleInfo>& apps) { plenwick::postAppsHandled(apps); };
+        services.postAppsHandled = [](const std::vector<AppInfo>& apps) { plenwick::postAppsHandled(apps); };
     return services;
 }
 

@@ -5,7 +5,7 @@
 // Reading an app may decompress part of it (an AppImage's image), so it is never done
 // on the GUI thread either.
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 #include "services/ItemTrasher.h"
 
 #include <functional>
@@ -22,9 +22,9 @@ struct TrashServices {
     // Moves the leftovers of collected apps in one call (with the administrator step).
     std::function<ItemTrasher::Result(const std::vector<std::string>& paths)> trashItems;
     // Reads an app of any kind; none when it can't be read or `stop` was requested.
-    std::function<std::optional<AppBundleInfo>(const std::string& path, std::stop_token stop)> readBundle;
+    std::function<std::optional<AppInfo>(const std::string& path, std::stop_token stop)> readBundle;
     // Tells the helper which apps are about to go (GUI thread).
-    std::function<void(const std::vector<AppBundleInfo>& apps)> postAppsHandled;
+    std::function<void(const std::vector<AppInfo>& apps)> postAppsHandled;
 };
 
 // `services` with every part that is not set taken from the system's.

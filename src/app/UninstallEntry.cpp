@@ -16,7 +16,7 @@ namespace {
 const char* const cantUninstallTitle = "Can’t Uninstall";
 } // namespace
 
-std::shared_ptr<UninstallSession> UninstallEntry::makeUninstallSession(const AppBundleInfo& app,
+std::shared_ptr<UninstallSession> UninstallEntry::makeUninstallSession(const AppInfo& app,
                                                                        UninstallSession::Mode mode) const {
     return std::make_shared<UninstallSession>(app, mode, environment_.uninstall);
 }
@@ -30,7 +30,7 @@ void UninstallEntry::readAppThen(std::string path, ReadApplied apply) {
     auto read = environment_.trash.readBundle;
     const std::stop_token stop = readStop_.get_token();
     // Only the outcome of the latest request counts; an earlier one, stopped, is dropped.
-    auto finish = [this, request, stop, apply = std::move(apply)](std::optional<AppBundleInfo> app) {
+    auto finish = [this, request, stop, apply = std::move(apply)](std::optional<AppInfo> app) {
         if (request != readRequest_ || stop.stop_requested()) return;
         StateChanges::Operation op(changes_);
         reading_ = false;
@@ -40,18 +40,18 @@ void UninstallEntry::readAppThen(std::string path, ReadApplied apply) {
     };
     runInBackground(
         *environment_.userInitiated, &lifetime_,
-        [read = std::move(read), path = std::move(path), stop]() -> std::optional<AppBundleInfo> {
+        [read = std::move(read), path = std::move(path), stop]() -> std::optional<AppInfo> {
             if (stop.stop_requested()) return std::nullopt;
             return read(path, stop);
         },
-        [finish](std::optional<AppBundleInfo> app) { finish(std::move(app)); },
+        [finish](std::optional<AppInfo> app) { finish(std::move(app)); },
         // A reader that fails has read nothing.
         [finish](std::exception_ptr) { finish(std::nullopt); });
 }
 
 void UninstallEntry::uninstallApp(const std::string& bundleURL) {
     assertGuiThread();
-    readAppThen(bundleURL, [this, bundleURL](std::optional<AppBundleInfo> app) {
+    readAppThen(bundleURL, [this, bundleURL](std::optional<AppInfo> app) {
         StateChanges::Operation op(changes_);
         if (std::optional<std::string> refusal = uninstallRefusal(bundleURL, app)) {
             alerts_.setLastError(std::move(refusal), std::string(cantUninstallTitle));
@@ -105,8 +105,8 @@ void UninstallEntry::respondToLeftoverOffer(bool accept) {
     Collector& collector = trashMoves_.collector();
     if (collector.offers().empty()) return;
     StateChanges::Operation op(changes_);
-    const AppBundleInfo* offered = collector.offeredApp(collector.offers().front().get());
-    const std::optional<AppBundleInfo> read = offered ? std::optional(*offered) : std::nullopt;
+    const AppInfo* offered = collector.offeredApp(collector.offers().front().get());
+    const std::optional<AppInfo> read = offered ? std::optional(*offered) : std::nullopt;
     const NodeRef app = collector.takeFirstOffer();
     if (!accept) return;
     // Read already for the offer: the session opens at once.
@@ -116,7 +116,7 @@ void UninstallEntry::respondToLeftoverOffer(bool accept) {
     }
     if (!collectedApp(app, app->url())) return;
     readAppThen(app->url(), [this, app, path = app->url(), generation = results_.generation()](
-                                std::optional<AppBundleInfo> bundle) {
+                                std::optional<AppInfo> bundle) {
         // The tree or the collector may have changed while the app was read; an offer
         // belongs to the results it was made for.
         if (!bundle || results_.generation() != generation) return;
@@ -132,7 +132,7 @@ NodeRef UninstallEntry::collectedApp(const NodeRef& app, const std::string& path
     return now && collector.isCollected(now.get()) ? now : NodeRef();
 }
 
-void UninstallEntry::openCollectorSession(const AppBundleInfo& bundle, const NodeRef& app) {
+void UninstallEntry::openCollectorSession(const AppInfo& bundle, const NodeRef& app) {
     StateChanges::Operation op(changes_);
     std::shared_ptr<UninstallSession> session = makeUninstallSession(bundle, UninstallSession::Mode::collector);
     // A rescan may have put a new node in the app's place meanwhile: then the collected
@@ -146,7 +146,7 @@ void UninstallEntry::openCollectorSession(const AppBundleInfo& bundle, const Nod
     presentUninstallSession(std::move(session));
 }
 
-void UninstallEntry::offerLeftoversAfterTrash(const AppBundleInfo& app, std::optional<std::string> iconURL) {
+void UninstallEntry::offerLeftoversAfterTrash(const AppInfo& app, std::optional<std::string> iconURL) {
     assertGuiThread();
     if (!trashMoves_.offerLeftoversSetting()) return;
     if (isSystemApp(app)) return;

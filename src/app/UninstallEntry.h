@@ -12,7 +12,7 @@
 #include "app/AppEnvironment.h"
 #include "app/StateChanges.h"
 #include "app/TreeUpkeep.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 #include "uninstaller/UninstallSession.h"
 
 #include <QObject>
@@ -59,22 +59,22 @@ public:
     void respondToLeftoverOffer(bool accept);
     // After an app went to the Trash: searches its leftovers and shows the session
     // when it found some and no other session is shown.
-    void offerLeftoversAfterTrash(const AppBundleInfo& app, std::optional<std::string> iconURL);
+    void offerLeftoversAfterTrash(const AppInfo& app, std::optional<std::string> iconURL);
     // A session for `app` over the program's services; not started.
-    std::shared_ptr<UninstallSession> makeUninstallSession(const AppBundleInfo& app, UninstallSession::Mode mode) const;
+    std::shared_ptr<UninstallSession> makeUninstallSession(const AppInfo& app, UninstallSession::Mode mode) const;
 
     // Whether the app of the latest request is being read.
     bool isReadingApp() const noexcept { return reading_; }
 
 private:
-    using ReadApplied = std::function<void(std::optional<AppBundleInfo>)>;
+    using ReadApplied = std::function<void(std::optional<AppInfo>)>;
     // Reads the app at `path` in the background, stopping the read of an earlier
     // request; `apply` hears the outcome on the GUI thread unless a newer request came.
     void readAppThen(std::string path, ReadApplied apply);
     // The collected node that stands for `app` read from `path`: the node itself, or
     // after a rescan the collected node now at its path; none when neither is collected.
     NodeRef collectedApp(const NodeRef& app, const std::string& path) const;
-    void openCollectorSession(const AppBundleInfo& bundle, const NodeRef& app);
+    void openCollectorSession(const AppInfo& bundle, const NodeRef& app);
 
     StateChanges& changes_;
     const AppEnvironment& environment_;

@@ -1,6 +1,6 @@
 #include "app/UninstallServices.h"
 
-#include "services/AppsHandledNotification.h"
+#include "apps/AppsHandledNotification.h"
 
 namespace plenwick {
 
@@ -15,7 +15,7 @@ UninstallServices completedUninstallServices(UninstallServices services, std::sh
     if (!services.clock) services.clock = std::make_shared<TimerClock>();
     if (!services.trash) services.trash = [](const std::vector<std::string>& urls) { return ItemTrasher::trash(urls); };
     if (!services.postAppsHandled)
-        services.postAppsHandled = [](const std::vector<AppBundleInfo>& apps) { postAppsHandled(apps); };
+        services.postAppsHandled = [](const std::vector<AppInfo>& apps) { postAppsHandled(apps); };
     return services;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The applications that were dealt with elsewhere a moment ago: bundle identifiers and
+// The applications that were dealt with elsewhere a moment ago: app identifiers and
 // paths that either program reported after moving apps to the Trash itself. An entry
 // counts for two minutes; the Trash watcher's report of such an app is not an offer.
 
@@ -17,9 +17,9 @@ public:
 
     // Stores `now` under every key.
     void mark(const std::vector<std::string>& keys, Time now);
-    // Drops the entries no later than `now` - lifetime, then: whether `bundleID` is
+    // Drops the entries no later than `now` - lifetime, then: whether `appID` is
     // an entry, or any entry, taken as a path, ends in the component `trashedName`.
-    bool wasRecentlyHandled(const std::string& bundleID, const std::string& trashedName, Time now);
+    bool wasRecentlyHandled(const std::string& appID, const std::string& trashedName, Time now);
 
     std::size_t size() const noexcept { return entries_.size(); }
 

@@ -3,8 +3,9 @@
 #include "base/PathNames.h"
 #include "platform/TrashInfo.h"
 #include "runtime/BackgroundTask.h"
-#include "services/AppBundleInfo.h"
-#include "services/AppsHandledNotification.h"
+#include "apps/AppInfo.h"
+#include "apps/ReadApp.h"
+#include "apps/AppsHandledNotification.h"
 #include "uninstaller/UninstallRefusal.h"
 
 #include <QPointer>
@@ -17,7 +18,7 @@ namespace plenwick {
 // What is read from disk about one trashed app before it is judged.
 struct HelperState::Candidate {
     bool exists = false;
-    std::optional<AppBundleInfo> app;
+    std::optional<AppInfo> app;
     std::vector<std::string> otherCopies;
     std::optional<std::string> formerLocation;
 };
@@ -43,7 +44,7 @@ HelperState::HelperState(HelperEnvironment environment, QObject* parent)
     if (!running.empty()) refreshMainAppRunning(); // watches the copies for their exit
 }
 
-HelperState::~HelperState() = default;
+HelperState::~HelperState() { readStop_.request_stop(); }
 
 void HelperState::setWatcherStatus(TrashWatcher::Status status) {
     Operation op(observed_);
@@ -76,9 +77,9 @@ void HelperState::applicationBecameActive() {
 
 void HelperState::markHandled(const std::vector<std::string>& keys) { handled_.mark(keys, env_.now()); }
 
-void HelperState::appsHandled(const QStringList& bundleIDs, const QStringList& paths) {
+void HelperState::appsHandled(const QStringList& appIDs, const QStringList& paths) {
     std::vector<std::string> keys;
-    for (const QString& id : bundleIDs) keys.push_back(id.toStdString());
+    for (const QString& id : appIDs) keys.push_back(id.toStdString());
     for (const QString& path : paths) keys.push_back(path.toStdString());
     markHandled(keys);
 }
@@ -87,12 +88,29 @@ void HelperState::uninstallApp() {
     if (env_.activate) env_.activate();
     const std::optional<std::string> chosen = env_.chooseApp ? env_.chooseApp() : std::nullopt;
     if (!chosen) return;
-    const std::optional<AppBundleInfo> app = AppBundleInfo::read(*chosen);
-    if (const std::optional<std::string> refusal = uninstallRefusal(*chosen, app)) {
-        if (env_.alert) env_.alert(*refusal);
-        return;
-    }
-    enqueue(std::make_shared<UninstallSession>(*app, UninstallSession::Mode::uninstall, env_.uninstall), true);
+    // Reading the app touches the disk: off the GUI thread. Only the latest choice
+    // counts; an earlier read still under way is stopped.
+    readStop_.request_stop();
+    readStop_ = std::stop_source();
+    const std::stop_token stop = readStop_.get_token();
+    const std::uint64_t request = ++readRequest_;
+    auto finish = [this, path = *chosen, request, stop](std::optional<AppInfo> app) {
+        if (request != readRequest_ || stop.stop_requested()) return;
+        if (const std::optional<std::string> refusal = uninstallRefusal(path, app)) {
+            if (env_.alert) env_.alert(*refusal);
+            return;
+        }
+        enqueue(std::make_shared<UninstallSession>(*app, UninstallSession::Mode::uninstall, env_.uninstall), true);
+    };
+    runInBackground(
+        *env_.uninstall.executor, this,
+        [path = *chosen, stop]() -> std::optional<AppInfo> {
+            if (stop.stop_requested()) return std::nullopt;
+            return readApp(path, stop);
+        },
+        [finish](std::optional<AppInfo> app) { finish(std::move(app)); },
+        // A reader that fails has read nothing.
+        [finish](std::exception_ptr) { finish(std::nullopt); });
 }
 
 void HelperState::handleTrashedApps(const std::vector<std::string>& urls) {
@@ -120,11 +138,11 @@ void HelperState::considerFrom(std::shared_ptr<const std::vector<std::string>> u
             // The item itself is judged, never what a link in the Trash points to.
             struct stat st {};
             candidate.exists = ::lstat(url.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
-            if (candidate.exists) candidate.app = AppBundleInfo::read(url);
+            if (candidate.exists) candidate.app = readApp(url);
             // An entry that stands for an app still installed elsewhere: the app stays.
             if (candidate.app && candidate.app->url != normalizedPathOrSelf(url)) candidate.app.reset();
             if (candidate.app) {
-                candidate.otherCopies = installedCopies(*registry, candidate.app->bundleID, url);
+                candidate.otherCopies = installedCopies(*registry, candidate.app->appID, url);
                 candidate.formerLocation = originalPathOfTrashedItem(url);
             }
             return candidate;
@@ -149,7 +167,7 @@ void HelperState::considerFrom(std::shared_ptr<const std::vector<std::string>> u
 
 bool HelperState::passes(const Candidate& candidate, const std::string& url) {
     if (!askOnTrash_ || !candidate.exists || !candidate.app) return false;
-    const std::string& id = candidate.app->bundleID;
+    const std::string& id = candidate.app->appID;
     if (isSystemApp(*candidate.app) || id == mainAppBundleID || id == helperBundleID) return false;
     if (handled_.wasRecentlyHandled(id, lastPathComponent(url), env_.now())) return false;
     return candidate.otherCopies.empty();

@@ -17,18 +17,20 @@
 #include "app/Preferences.h"
 #include "runtime/ObservedFields.h"
 #include "runtime/TaskClock.h"
-#include "services/AppRegistry.h"
-#include "services/RunningApps.h"
+#include "apps/AppRegistry.h"
+#include "apps/RunningApps.h"
 #include "uninstaller/UninstallSession.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -90,15 +92,16 @@ public:
     // ---- Operations ----
     // Stores the choice (also when unchanged) and starts or stops the watcher.
     void setAskOnTrash(bool ask);
-    // "Uninstall an App…": asks for an app and queues its uninstaller at the front.
+    // "Uninstall an App…": asks for an app, reads it in the background and queues its
+    // uninstaller at the front (or alerts why it can't be uninstalled).
     void uninstallApp();
     // The watcher's report: after the check delay, each app is judged in turn and
     // offered when it has leftovers.
     void handleTrashedApps(const std::vector<std::string>& urls);
-    // Remembers the keys (bundle identifiers and paths) as handled now.
+    // Remembers the keys (app identifiers and paths) as handled now.
     void markHandled(const std::vector<std::string>& keys);
-    // The handled-apps notification: its bundle identifiers, then its paths.
-    void appsHandled(const QStringList& bundleIDs, const QStringList& paths);
+    // The handled-apps notification: its app identifiers, then its paths.
+    void appsHandled(const QStringList& appIDs, const QStringList& paths);
     // Queues a session (at the front for the menu's requests) unless its app is
     // queued or shown already, then shows the next one.
     void enqueue(std::shared_ptr<UninstallSession> session, bool front);
@@ -129,6 +132,9 @@ private:
     std::deque<std::shared_ptr<UninstallSession>> queue_;
     std::shared_ptr<UninstallSession> current_;
     HandledApps handled_;
+    // The read of the app chosen to uninstall: stopped by the next choice.
+    std::stop_source readStop_;
+    std::uint64_t readRequest_ = 0;
     TrashWatcher* watcher_;
     AppsHandledReceiver* receiver_ = nullptr;
 };

@@ -3,8 +3,9 @@
 #include "base/PathNames.h"
 #include "platform/AppActivation.h"
 #include "platform/TrashName.h"
-#include "services/AppBundleInfo.h"
-#include "services/PropertyList.h"
+#include "apps/BundleApp.h"
+#include "apps/AppInfo.h"
+#include "apps/PropertyList.h"
 
 #include <QFile>
 #include <QProcess>

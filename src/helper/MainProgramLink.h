@@ -2,8 +2,8 @@
 // The helper's link to the main program: where its bundle is, opening it, and asking
 // every running copy to quit. Failures do nothing: the helper shows no message.
 
-#include "services/AppRegistry.h"
-#include "services/RunningApps.h"
+#include "apps/AppRegistry.h"
+#include "apps/RunningApps.h"
 
 #include <functional>
 #include <optional>

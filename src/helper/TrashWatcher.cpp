@@ -2,7 +2,7 @@
 
 #include "base/PathNames.h"
 #include "runtime/GuiThread.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppKindOf.h"
 
 #include <QPointer>
 
@@ -12,8 +12,8 @@ TrashWatcher::TrashWatcher(std::string folder, std::shared_ptr<FolderEvents> eve
                            std::shared_ptr<TaskClock> clock, QObject* parent)
     : QObject(parent), folder_(std::move(folder)), events_(std::move(events)), clock_(std::move(clock)) {
     // A look at the entry itself, never through a link: a few bytes or one listing.
-    detector_.mayBeApp = [folder = folder_](const std::string& name) {
-        return mayBeApp(appendingPathComponent(folder, name));
+    detector_.isApp = [folder = folder_](const std::string& name) {
+        return appKindAt(appendingPathComponent(folder, name)).has_value();
     };
 }
 

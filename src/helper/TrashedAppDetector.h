@@ -13,13 +13,8 @@ namespace plenwick {
 struct TrashedAppDetector {
     // The names of the last listing.
     std::set<std::string> known;
-    // Whether the entry of this name may be an app; unset: whether its extension is
-    // "app" in any case.
-    std::function<bool(const std::string& name)> mayBeApp;
-
-    // The names that end in ".app", ignoring case ("app" alone and ".app" are no
-    // applications: they have no extension).
-    static std::set<std::string> appNames(const std::vector<std::string>& names);
+    // Whether the entry of this name is an app (see appKindAt); unset: none is.
+    std::function<bool(const std::string& name)> isApp;
     // The names of `names` that the last listing lacked and may be apps, in byte
     // order; `names` becomes the last listing (what left is forgotten).
     std::vector<std::string> update(const std::vector<std::string>& names);

@@ -51,7 +51,7 @@ std::vector<NodeMenuEntry> entriesFor(const AppState& state, const FileNode& nod
             {NodeMenuAction::addToCollector, QStringLiteral("Add to Collector"), !isRoot && !refusal, true, false, refused});
     entries.push_back(
         {NodeMenuAction::moveToTrash, QStringLiteral("Move to Trash…"), !isRoot && !refusal, false, true, refused});
-    if (site == NodeMenuSite::results && isAppBundleNode(node))
+    if (site == NodeMenuSite::results && isAppNode(node))
         entries.push_back({NodeMenuAction::uninstall, QStringLiteral("Uninstall…")});
     return entries;
 }

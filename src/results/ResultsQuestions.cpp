@@ -74,7 +74,7 @@ void ResultsQuestions::syncLeftoverOffer() {
     // Only the first offer is asked, once its app has been read (the offer names it),
     // and none while an uninstall session is shown or about to open.
     const NodeRef first = state_.leftoverOffers().empty() ? NodeRef() : state_.leftoverOffers().front();
-    const AppBundleInfo* app = first ? state_.leftoverOfferApp(first.get()) : nullptr;
+    const AppInfo* app = first ? state_.leftoverOfferApp(first.get()) : nullptr;
     if (!app || state_.uninstallSession() || state_.isOpeningUninstallSession()) {
         offerShown_ = nullptr;
         closeQuietly(offer_, this);

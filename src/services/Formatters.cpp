@@ -2,7 +2,7 @@
 
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
-#include "services/TextClusters.h"
+#include "platform/TextClusters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
-#include "services/AppBundleInfo.h"
-#include "services/AppImage.h"
-#include "services/LinuxApps.h"
+#include "apps/AppFolderApp.h"
+#include "apps/AppKindOf.h"
+#include "apps/AppImage.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -18,11 +18,13 @@ namespace {
 
 std::string bytesOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// A folder that is an app: a bundle-style one by its name, an app folder by its entry
-// (a light read: a bounded listing and a few small files, nothing decompressed).
-bool isAppFolderPath(const QString& path) {
+// A folder taken as an app when it is entered: a bundle-style one, or an app folder
+// whose own entry its reader finds (a light read: a bounded listing and a few small
+// files, nothing decompressed).
+bool choosesOnEntering(const QString& path) {
     const std::string folder = bytesOf(path);
-    return isAppBundlePath(folder) || isAppFolder(folder);
+    const std::optional<AppKind> kind = appKindAt(folder);
+    return kind == AppKind::bundleFolder || (kind == AppKind::appFolder && isAppFolder(folder));
 }
 
 
@@ -33,7 +35,7 @@ public:
     explicit AppDialog(QWidget* parent) : QFileDialog(parent) {
         // An app folder is not opened as a folder: entering one chooses it.
         connect(this, &QFileDialog::directoryEntered, this, [this](const QString& folder) {
-            if (!isAppFolderPath(folder)) return;
+            if (!choosesOnEntering(folder)) return;
             chosen_ = folder;
             QDialog::accept();
         });
@@ -71,14 +73,11 @@ std::optional<std::string> appChoiceRefusal(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return notAnAppMessage(path);
     if (S_ISLNK(st.st_mode)) return quoted + " is a link, not an app. Choose the app itself.";
-    if (S_ISDIR(st.st_mode)) {
-        if (isAppBundlePath(path) || isAppFolder(path)) return std::nullopt;
-        return notAnAppMessage(path);
-    }
-    if (!S_ISREG(st.st_mode) || !mayBeApp(path)) return notAnAppMessage(path);
+    const std::optional<AppKind> kind = appKindAt(path);
+    if (!kind || (kind == AppKind::appFolder && !isAppFolder(path))) return notAnAppMessage(path);
     // An AppImage is read once chosen: one that can't be read is told now, while
     // another can still be chosen.
-    if (isAppImageFile(path) && !appImageLooksWhole(path))
+    if (kind == AppKind::appImage && !appImageLooksWhole(path))
         return quoted + " looks damaged: its contents can’t be read. Download it again, or choose another app.";
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
 #include "startup/AutostartEntries.h"
 
-#include "services/FolderEntries.h"
-#include "services/RegularFile.h"
+#include "base/FolderEntries.h"
+#include "base/RegularFile.h"
 
 #include "base/PathNames.h"
 
@@ -31,7 +31,7 @@ std::map<std::string, Found> entriesIn(const std::string& folder) {
     std::map<std::string, Found> found;
     if (folder.empty()) return found;
     for (const std::string& name : folderEntryNames(folder)) {
-        if (!hasNameSuffix(name, autostartEntrySuffix)) continue;
+        if (!isDesktopEntryName(name)) continue;
         std::string path = appendingPathComponent(folder, name);
         if (auto entry = readEntry(path)) found.emplace(name, Found{std::move(path), std::move(*entry)});
     }

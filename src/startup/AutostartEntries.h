@@ -6,16 +6,13 @@
 
 #include "startup/StartupItem.h"
 
-#include "services/DesktopEntry.h"
+#include "apps/DesktopEntry.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plenwick {
-
-// What an autostart entry's file name ends in.
-inline constexpr std::string_view autostartEntrySuffix = ".desktop";
 
 struct AutostartDefinition {
     std::string fileName; // "foo.desktop"

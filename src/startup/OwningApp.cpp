@@ -1,13 +1,15 @@
 #include "startup/OwningApp.h"
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppContaining.h"
+#include "apps/AppInfo.h"
+#include "apps/ReadApp.h"
 
 namespace plenwick {
 
 std::optional<OwningApp> appOwningProgram(const std::string& program, std::stop_token stop) {
     const std::optional<std::string> app = appContaining(program, stop);
     if (!app) return std::nullopt;
-    const std::optional<AppBundleInfo> info = AppBundleInfo::read(*app, stop);
+    const std::optional<AppInfo> info = readApp(*app, stop);
     if (!info) return std::nullopt;
     return OwningApp{*app, info->name};
 }

@@ -1,7 +1,7 @@
 #include "startup/ServiceUnits.h"
 
-#include "services/FolderEntries.h"
-#include "services/RegularFile.h"
+#include "base/FolderEntries.h"
+#include "base/RegularFile.h"
 
 #include "base/PathNames.h"
 

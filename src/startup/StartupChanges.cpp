@@ -3,8 +3,8 @@
 #include "startup/AutostartEntries.h"
 
 #include "services/AdminMove.h"
-#include "services/DesktopEntry.h"
-#include "services/RegularFile.h"
+#include "apps/DesktopEntry.h"
+#include "base/RegularFile.h"
 
 #include "base/CreateFolders.h"
 #include "base/Descriptor.h"

@@ -2,8 +2,9 @@
 
 #include "startup/ProgramLookup.h"
 
-#include "services/DesktopEntry.h"
-#include "services/RegularFile.h"
+#include "apps/AppContaining.h"
+#include "apps/DesktopEntry.h"
+#include "base/RegularFile.h"
 
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
@@ -80,7 +81,7 @@ std::optional<OwningApp> StartupItemsScanner::flatpakApp(const std::string& flat
                                                          const std::vector<std::string>& flatpakApplications) {
     if (flatpakID.empty() || flatpakID.find('/') != std::string::npos) return std::nullopt;
     for (const std::string& folder : flatpakApplications) {
-        const std::string path = appendingPathComponent(folder, flatpakID + std::string(autostartEntrySuffix));
+        const std::string path = appendingPathComponent(folder, flatpakID + std::string(desktopEntrySuffix));
         const auto bytes = readRegularFile(path, maxDesktopEntrySize);
         if (!bytes) continue;
         const auto entry = parseDesktopEntry(*bytes);
@@ -115,7 +116,7 @@ std::vector<StartupItem> StartupItemsScanner::scanAutostart(const Folders& folde
         if (owner) item.appURL = owner->path;
         item.name = !entry.name.empty()
                         ? entry.name
-                        : definition.fileName.substr(0, definition.fileName.size() - autostartEntrySuffix.size());
+                        : withoutDesktopEntrySuffix(definition.fileName);
         items.push_back(std::move(item));
     }
     return items;

@@ -1,7 +1,7 @@
 #include "uninstaller/LeftoverPlaces.h"
 
 #include "base/PathNames.h"
-#include "services/FolderEntries.h"
+#include "base/FolderEntries.h"
 
 #include <array>
 #include <optional>

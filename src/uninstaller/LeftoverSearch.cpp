@@ -6,10 +6,10 @@
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "platform/TrashName.h"
-#include "services/DesktopEntry.h"
-#include "services/FolderEntries.h"
-#include "services/LinuxApps.h"
-#include "services/RegularFile.h"
+#include "apps/DesktopEntry.h"
+#include "base/FolderEntries.h"
+#include "apps/LinuxApps.h"
+#include "base/RegularFile.h"
 #include "services/UnitFile.h"
 
 #include <QString>
@@ -144,13 +144,13 @@ private:
 // ".xpm", letter case counting as the theme's lookup does): certainly the app's when
 // that name is its desktop file ID or a reverse-DNS one, possibly when it is a word
 // another app may use.
-std::optional<Remnant::Confidence> iconMatch(std::string_view name, const AppBundleInfo& app) {
+std::optional<Remnant::Confidence> iconMatch(std::string_view name, const AppInfo& app) {
     std::optional<Remnant::Confidence> best;
     for (const std::string& icon : app.iconNames) {
         if (name.size() != icon.size() + 4 || !name.starts_with(icon)) continue;
         const std::string_view extension = name.substr(icon.size());
         if (extension != ".png" && extension != ".svg" && extension != ".xpm") continue;
-        if (icon == app.bundleID || isReverseDNS(icon)) return Remnant::Confidence::certain;
+        if (icon == app.appID || isReverseDNS(icon)) return Remnant::Confidence::certain;
         best = Remnant::Confidence::possible;
     }
     return best;
@@ -210,9 +210,9 @@ bool isLink(const std::string& path) {
 
 } // namespace
 
-std::vector<std::string> searchIdentifiers(const AppBundleInfo& app) {
-    std::vector<std::string> identifiers{app.bundleID};
-    identifiers.insert(identifiers.end(), app.relatedBundleIDs.begin(), app.relatedBundleIDs.end());
+std::vector<std::string> searchIdentifiers(const AppInfo& app) {
+    std::vector<std::string> identifiers{app.appID};
+    identifiers.insert(identifiers.end(), app.relatedIDs.begin(), app.relatedIDs.end());
     return identifiers;
 }
 
@@ -256,12 +256,12 @@ std::vector<Remnant> dropNestedRemnants(std::vector<Remnant> remnants) {
     return remnants;
 }
 
-std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchRoots& roots, std::stop_token stop,
+std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& roots, std::stop_token stop,
                                   const std::optional<std::string>& formerLocation) {
     if (isSystemApp(app)) return {};
 
     const IdentifierMatcher identifiers(searchIdentifiers(app));
-    const bool idNamesEntries = namesEntriesOfItsOwn(app.bundleID);
+    const bool idNamesEntries = namesEntriesOfItsOwn(app.appID);
     // Names (the app's, its file's, its program's) are possible leftovers only: any
     // app, or a download posing as one, may bear them.
     const NameMatcher names(app.nameCandidates());
@@ -304,7 +304,7 @@ std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchR
 
             std::optional<Remnant::Confidence> byName;
             if (matches & PlaceMatch::identifier) byName = identifiers.match(name);
-            if ((matches & PlaceMatch::desktopID) && isNamedByID(name, app.bundleID, idNamesEntries))
+            if ((matches & PlaceMatch::desktopID) && isNamedByID(name, app.appID, idNamesEntries))
                 byName = Remnant::Confidence::certain;
             if ((matches & PlaceMatch::iconName) && byName != Remnant::Confidence::certain)
                 if (const auto byIcon = iconMatch(name, app)) byName = byIcon;

@@ -20,7 +20,7 @@
 
 #include "uninstaller/Remnant.h"
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 
 #include <optional>
 #include <stop_token>
@@ -34,13 +34,13 @@ namespace plenwick {
 // nothing when `stop` is requested. `formerLocation`: where an app now in the Trash
 // was installed; entries that start a program from there are its as much as those
 // that start it where it lies (the user's certain, the system's possible).
-std::vector<Remnant> findRemnants(const AppBundleInfo& app, const RemnantSearchRoots& roots,
+std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& roots,
                                   std::stop_token stop = {},
                                   const std::optional<std::string>& formerLocation = std::nullopt);
 
 // The app's identifier (its desktop file ID) followed by its related ones (its other
 // entries' IDs, a differing window class; a bundle-style folder's nested bundles).
-std::vector<std::string> searchIdentifiers(const AppBundleInfo& app);
+std::vector<std::string> searchIdentifiers(const AppInfo& app);
 
 // How an entry's file name matches the identifiers, ignoring case: certain when it is
 // a reverse-DNS one (two dots or more) or begins with one followed by "."; possible

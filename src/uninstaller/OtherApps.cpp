@@ -2,9 +2,10 @@
 
 #include "base/PathNames.h"
 #include "base/Utf8.h"
-#include "services/DesktopEntry.h"
-#include "services/FolderEntries.h"
-#include "services/LinuxApps.h"
+#include "apps/AppKindOf.h"
+#include "apps/DesktopEntry.h"
+#include "base/FolderEntries.h"
+#include "apps/LinuxApps.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,10 +17,6 @@ namespace {
 
 // The entries looked at in all the folders, however many they hold.
 constexpr std::size_t maxEntries = 8192;
-
-constexpr std::string_view desktopSuffix = ".desktop";
-
-bool isEntryName(std::string_view name) { return name.size() > desktopSuffix.size() && name.ends_with(desktopSuffix); }
 
 std::optional<std::string> realPath(const std::string& path) {
     char resolved[PATH_MAX];
@@ -35,7 +32,7 @@ std::size_t partCount(std::string_view id) {
 
 } // namespace
 
-OtherApps::OtherApps(const AppBundleInfo& app, const std::vector<std::string>& entryFolders,
+OtherApps::OtherApps(const AppInfo& app, const std::vector<std::string>& entryFolders,
                      const std::optional<std::string>& formerLocation)
     : appPath_(normalizedPathOrSelf(app.url)) {
     const auto own = [this](const std::string& path) {
@@ -45,7 +42,7 @@ OtherApps::OtherApps(const AppBundleInfo& app, const std::vector<std::string>& e
     own(app.url);
     if (formerLocation) own(*formerLocation);
     // A desktop entry that is an app of its own: the entries running its program are its.
-    if (isEntryName(lastPathComponent(appPath_)))
+    if (appKindAt(appPath_) == AppKind::desktopEntry)
         if (const auto entry = readDesktopEntryFile(appPath_))
             if (const std::string program = execProgram(entry->exec); !program.empty()) own(program);
 
@@ -54,8 +51,8 @@ OtherApps::OtherApps(const AppBundleInfo& app, const std::vector<std::string>& e
         for (const std::string& name : folderEntryNames(folder)) {
             if (left == 0) return;
             --left;
-            if (!isEntryName(name)) continue;
-            const std::string id = asciiLower(prefix + name.substr(0, name.size() - desktopSuffix.size()));
+            if (!isDesktopEntryName(name)) continue;
+            const std::string id = asciiLower(prefix + withoutDesktopEntrySuffix(name));
             entries_.try_emplace(id, appendingPathComponent(folder, name));
         }
     };

@@ -5,7 +5,7 @@
 // identifiers match it: a download naming itself after another app claims nothing of
 // that app's.
 
-#include "services/AppBundleInfo.h"
+#include "apps/AppInfo.h"
 
 #include <map>
 #include <string>
@@ -22,7 +22,7 @@ public:
     // takes it. `app`'s own are none of them: its own entry, and an entry whose
     // program is the app, lies inside it, is the program of its own entry, or is
     // `formerLocation` (where an app now in the Trash was installed) or inside it.
-    OtherApps(const AppBundleInfo& app, const std::vector<std::string>& entryFolders,
+    OtherApps(const AppInfo& app, const std::vector<std::string>& entryFolders,
               const std::optional<std::string>& formerLocation = std::nullopt);
 
     // Whether a place of this file name is another app's: a desktop ID of three

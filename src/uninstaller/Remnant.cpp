@@ -3,7 +3,7 @@
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
-#include "services/LinuxApps.h"
+#include "apps/LinuxApps.h"
 
 #include <QString>
 

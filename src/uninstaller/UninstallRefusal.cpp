@@ -5,8 +5,8 @@
 
 namespace plenwick {
 
-std::optional<std::string> uninstallRefusal(const std::string& bundleURL, const std::optional<AppBundleInfo>& app) {
-    if (!app) return "“" + repairUtf8(lastPathComponent(bundleURL)) + "” isn’t an app Plenwick can read.";
+std::optional<std::string> uninstallRefusal(const std::string& appURL, const std::optional<AppInfo>& app) {
+    if (!app) return "“" + repairUtf8(lastPathComponent(appURL)) + "” isn’t an app Plenwick can read.";
     const std::string quoted = "“" + app->name + "”";
     switch (app->managedBy) {
     case AppManager::system:
@@ -18,7 +18,6 @@ std::optional<std::string> uninstallRefusal(const std::string& bundleURL, const 
     case AppManager::user:
         break;
     }
-    if (isSystemApp(*app)) return quoted + " comes with the system and can’t be uninstalled.";
     return std::nullopt;
 }
 

@@ -13,7 +13,7 @@
 
 namespace plenwick {
 
-UninstallSession::UninstallSession(AppBundleInfo app, Mode mode, UninstallServices services, QObject* parent)
+UninstallSession::UninstallSession(AppInfo app, Mode mode, UninstallServices services, QObject* parent)
     : QObject(parent), id_(QUuid::createUuid()), app_(std::move(app)), mode_(mode), services_(std::move(services)),
       searchRoots_(services_.searchRoots ? *services_.searchRoots : RemnantSearchRoots()) {}
 
@@ -36,7 +36,7 @@ void UninstallSession::start(std::function<void()> whenDone) {
          stop = search_->get_token()] {
             SearchResult result;
             result.remnants = findRemnants(app, roots, stop, former);
-            if (registry) result.otherCopies = installedCopies(*registry, app.bundleID, app.url);
+            if (registry) result.otherCopies = installedCopies(*registry, app.appID, app.url);
             result.appSize = mode == Mode::afterTrash ? 0 : allocatedSize(app.url, stop);
             return result;
         },

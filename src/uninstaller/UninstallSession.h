@@ -14,10 +14,10 @@
 #include "runtime/Executor.h"
 #include "runtime/ObservedFields.h"
 #include "runtime/TaskClock.h"
-#include "services/AppBundleInfo.h"
-#include "services/AppRegistry.h"
+#include "apps/AppInfo.h"
+#include "apps/AppRegistry.h"
 #include "services/ItemTrasher.h"
-#include "services/RunningApps.h"
+#include "apps/RunningApps.h"
 
 #include <QObject>
 #include <QUuid>
@@ -43,7 +43,7 @@ struct UninstallServices {
     // Moves the items to the Trash (ItemTrasher::trash without a prompt); blocks.
     std::function<ItemTrasher::Result(const std::vector<std::string>& urls)> trash;
     // Tells the helper program which apps were moved to the Trash.
-    std::function<void(const std::vector<AppBundleInfo>& apps)> postAppsHandled;
+    std::function<void(const std::vector<AppInfo>& apps)> postAppsHandled;
     // Where new sessions search; none: the current user's folders and the system's.
     std::optional<RemnantSearchRoots> searchRoots;
 };
@@ -93,12 +93,12 @@ public:
     using Fields = quint64;
     static constexpr Fields bit(Field field) noexcept { return ObservedFields<Field>::bit(field); }
 
-    UninstallSession(AppBundleInfo app, Mode mode, UninstallServices services, QObject* parent = nullptr);
+    UninstallSession(AppInfo app, Mode mode, UninstallServices services, QObject* parent = nullptr);
     ~UninstallSession() override;
 
     // ---- Fixed ----
     const QUuid& id() const noexcept { return id_; }
-    const AppBundleInfo& app() const noexcept { return app_; }
+    const AppInfo& app() const noexcept { return app_; }
     Mode mode() const noexcept { return mode_; }
 
     // ---- Observed ----
@@ -161,7 +161,7 @@ private:
     void applySearch(std::uint64_t generation, SearchResult result, const std::function<void()>& whenDone);
 
     QUuid id_;
-    AppBundleInfo app_;
+    AppInfo app_;
     Mode mode_;
     UninstallServices services_;
     RemnantSearchRoots searchRoots_;

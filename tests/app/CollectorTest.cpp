@@ -185,9 +185,9 @@ TEST_F(CollectorTest, AcceptingAnOfferOpensACollectorSessionWhoseChoiceIsSplitBy
 }
 
 TEST_F(CollectorTest, AnOfferNamesTheAppAsItNamesItselfAndOneThatCantBeReadGoes) {
-    AppBundleInfo info;
+    AppInfo info;
     info.url = "/scan/Apps/Notes.app";
-    info.bundleID = "com.example.notes";
+    info.appID = "com.example.notes";
     info.name = "Notes Pro";
     bundles[info.url] = info;
     state->addToCollector({mail, notes});
@@ -249,5 +249,5 @@ TEST_F(CollectorTest, AnAppImageIsOfferedLikeAnyApp) {
     runUserJobs();
     ASSERT_TRUE(state->uninstallSession());
     EXPECT_EQ(state->uninstallSession()->mode(), Mode::collector);
-    EXPECT_EQ(state->uninstallSession()->app().bundleID, "org.example.Foo");
+    EXPECT_EQ(state->uninstallSession()->app().appID, "org.example.Foo");
 }

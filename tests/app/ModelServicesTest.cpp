@@ -27,7 +27,7 @@ TEST(ModelServices, TheModelsBelowHearWhatTheirWorkThrows) {
     registry->failing.insert("com.example.app");
     services.registry = registry;
     services.searchRoots = RemnantSearchRoots::userFoldersOf(dir / "home");
-    const AppBundleInfo app{dir / "Example.app", "Example", "com.example.app", std::nullopt, std::nullopt, {}};
+    const AppInfo app{dir / "Example.app", "Example", "com.example.app", std::nullopt, std::nullopt, {}};
     UninstallSession session(app, UninstallSession::Mode::uninstall, completedUninstallServices(services, executor));
     session.start();
     executor->runAll();

@@ -2,6 +2,7 @@
 // Shared set-up of the state's tests: a state on manual executors with fixed volumes,
 // temp fixture trees on disk, and small trees built in memory.
 
+#include "apps/ReadApp.h"
 #include "app/AppState.h"
 #include "common/AppServiceFakes.h"
 #include "runtime/ManualExecutor.h"
@@ -94,7 +95,7 @@ protected:
             trashCalls.push_back(urls);
             return ItemTrasher::Result{urls, {}};
         };
-        env.uninstall.postAppsHandled = [](const std::vector<AppBundleInfo>&) {};
+        env.uninstall.postAppsHandled = [](const std::vector<AppInfo>&) {};
         env.uninstall.searchRoots = RemnantSearchRoots::userFoldersOf(dir.path().toStdString() + "/home");
         // A Trash that moves nothing on disk and refuses the paths it is told to.
         env.trash.trashItem = [this](const std::string& path) -> std::optional<std::string> {
@@ -115,15 +116,15 @@ protected:
             return result;
         };
         // The apps the test knows, else what lies on disk (the fixtures' bundles).
-        env.trash.readBundle = [this](const std::string& path, std::stop_token stop) -> std::optional<AppBundleInfo> {
+        env.trash.readBundle = [this](const std::string& path, std::stop_token stop) -> std::optional<AppInfo> {
             if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++guiThreadReads;
             const std::lock_guard<std::mutex> lock(readsMutex);
             bundleReads.push_back(path);
             const auto it = bundles.find(path);
-            if (it == bundles.end()) return AppBundleInfo::read(path, stop);
+            if (it == bundles.end()) return readApp(path, stop);
             return it->second;
         };
-        env.trash.postAppsHandled = [this](const std::vector<AppBundleInfo>& apps) {
+        env.trash.postAppsHandled = [this](const std::vector<AppInfo>& apps) {
             if (!apps.empty()) posted.push_back(apps);
             events.push_back("posted");
         };
@@ -149,9 +150,9 @@ protected:
     void settle() { settleJobs(*userInitiated, *utility); }
     // A readable app for the fake bundle reader.
     void knowBundle(const std::string& path, const std::string& id) {
-        AppBundleInfo info;
+        AppInfo info;
         info.url = path;
-        info.bundleID = id;
+        info.appID = id;
         info.name = path.substr(path.rfind('/') + 1);
         bundles[path] = info;
     }
@@ -174,11 +175,11 @@ protected:
     std::set<std::string> refused;                      // what the fake Trash refuses
     std::vector<std::string> trashed;                   // moved one by one, in order
     std::vector<std::vector<std::string>> leftoverCalls;
-    std::map<std::string, AppBundleInfo> bundles;     // what the fake reader reads
+    std::map<std::string, AppInfo> bundles;     // what the fake reader reads
     std::vector<std::string> bundleReads;             // what it was asked to read, in order
     std::mutex readsMutex;                            // guards bundleReads when pools read
     std::atomic<int> guiThreadReads{0};               // reads made on the GUI thread
-    std::vector<std::vector<AppBundleInfo>> posted;
+    std::vector<std::vector<AppInfo>> posted;
     std::vector<std::string> events;
     std::unique_ptr<AppState> state;
     ChangeLog log;

@@ -42,15 +42,15 @@ TEST_F(TrashMovesTest, OnlyAPathThatIsOrHoldsTheScannedFolderEndsTheResults) {
 TEST_F(TrashMovesTest, AMovedAppIsAnnouncedFirstAndHeardOfAfterThePrune) {
     knowBundle("/scan/Mail.app", "com.example.mail");
     std::vector<std::string> apps;
-    const auto appTrashed = [&](const AppBundleInfo& app, std::optional<std::string> trashURL) {
-        apps.push_back(app.bundleID + " " + trashURL.value_or("?"));
+    const auto appTrashed = [&](const AppInfo& app, std::optional<std::string> trashURL) {
+        apps.push_back(app.appID + " " + trashURL.value_or("?"));
         events.push_back("heard");
     };
     moves->trashPending(mail, appTrashed);
     settle();
     EXPECT_EQ(events, (std::vector<std::string>{"posted", "moved /scan/Mail.app", "heard"}));
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0][0].bundleID, "com.example.mail");
+    EXPECT_EQ(posted[0][0].appID, "com.example.mail");
     EXPECT_EQ(apps, std::vector<std::string>{"com.example.mail /Trash/Mail.app"});
     EXPECT_EQ(asked, (std::vector<std::string>{"edit", "remap", "stats", "refresh"}));
 
@@ -68,7 +68,7 @@ TEST_F(TrashMovesTest, AMovedAppIsAnnouncedFirstAndHeardOfAfterThePrune) {
 TEST_F(TrashMovesTest, ARefusedMoveReportsAndLeavesTheTreeAlone) {
     refused.insert("/scan/Big/big1");
     bool heardOfApp = false;
-    moves->trashPending(big1, [&](const AppBundleInfo&, std::optional<std::string>) { heardOfApp = true; });
+    moves->trashPending(big1, [&](const AppInfo&, std::optional<std::string>) { heardOfApp = true; });
     settle();
     EXPECT_EQ(alerts.lastError(), "big1: Permission denied");
     EXPECT_TRUE(asked.empty());

@@ -109,8 +109,8 @@ TEST_F(TrashTest, AppsAreAnnouncedBeforeAnythingMovesAndSharedLeftoversGoOnce) {
     EXPECT_EQ(trashCollector(), 60 + 40 + 700 + 3);
     ASSERT_EQ(posted.size(), 1u);
     ASSERT_EQ(posted[0].size(), 2u);
-    EXPECT_EQ(posted[0][0].bundleID, "com.example.mail");
-    EXPECT_EQ(posted[0][1].bundleID, "com.example.notes");
+    EXPECT_EQ(posted[0][0].appID, "com.example.mail");
+    EXPECT_EQ(posted[0][1].appID, "com.example.notes");
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0], "posted");
     ASSERT_EQ(leftoverCalls.size(), 1u);
@@ -419,4 +419,31 @@ TEST_F(StateTest, TheTrashOfAMovedItemIsFoundInTheTreeWhicheverLinksLeadToIt) {
               std::vector<std::string>{base + "/scan/share/Trash"});
     EXPECT_EQ(trashFoldersInScan(base + "/scan/share", {base + "/real/.Trash-1000"}), std::vector<std::string>{});
     EXPECT_EQ(trashFoldersInScan(base + "/gone", {homeTrashFolder()}), std::vector<std::string>{});
+}
+
+TEST_F(TrashTest, AnAppFolderAndADesktopEntryAreAnnouncedAndOfferedAsAnAppImageIs) {
+    root = folder("/scan", {folder("Foo", {file("foo.desktop", 1), file("foo", 50)}),
+                            folder("applications", {file("org.example.Tool.desktop", 1)}),
+                            folder("Notes", {file("readme.desktop.txt", 1), file("a", 5)}), file("x", 1)});
+    state->finishScan(root, {});
+    settle();
+    const NodeRef appFolder = child(root, "Foo"), entries = child(root, "applications"), notes = child(root, "Notes");
+    const NodeRef entry = child(entries, "org.example.Tool.desktop");
+    knowBundle("/scan/Foo", "foo");
+    knowBundle("/scan/applications/org.example.Tool.desktop", "org.example.Tool");
+
+    state->addToCollector({appFolder, entry, notes});
+    settle();
+    EXPECT_EQ(state->leftoverOffers(), (std::vector<NodeRef>{appFolder, entry})) << "a plain folder is offered nothing";
+    state->respondToLeftoverOffer(false);
+    state->respondToLeftoverOffer(false);
+    events.clear();
+
+    trashCollector();
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_EQ(posted[0].size(), 2u);
+    EXPECT_EQ(posted[0][0].appID, "foo");
+    EXPECT_EQ(posted[0][1].appID, "org.example.Tool");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0], "posted");
 }

@@ -1,3 +1,4 @@
+#include "apps/ReadApp.h"
 #include "StateFixture.h"
 
 #include "common/PlistFixtures.h"
@@ -46,13 +47,8 @@ TEST_F(UninstallEntryTest, RefusesWhatItCantReadAndTheSystemsApps) {
     EXPECT_EQ(log.emitted[0], AppState::bit(Field::lastError) | AppState::bit(Field::lastErrorTitle));
     EXPECT_FALSE(state->uninstallSession());
 
-    state->uninstallApp(bundle("Safari.app", "com.apple.Safari"));
-    runUserJobs();
-    EXPECT_EQ(state->lastError(), "“Safari” comes with the system and can’t be uninstalled.");
-    EXPECT_FALSE(state->uninstallSession());
-
-    // The test is case-sensitive and includes the dot.
-    state->uninstallApp(bundle("Soft.app", "com.applesoft.x"));
+    // An identifier alone says nothing of who manages the app.
+    state->uninstallApp(bundle("Soft.app", "com.apple.x"));
     runUserJobs();
     EXPECT_TRUE(state->uninstallSession());
     state->uninstallApp(bundle("Caps.app", "COM.APPLE.x"));
@@ -72,7 +68,7 @@ TEST_F(UninstallEntryTest, TheAppIsReadInTheBackgroundAndOnlyTheLatestRequestCou
     EXPECT_FALSE(state->uninstallSession()); // applied on the GUI thread's turn
     deliver();
     ASSERT_TRUE(state->uninstallSession());
-    EXPECT_EQ(state->uninstallSession()->app().bundleID, "org.example.First");
+    EXPECT_EQ(state->uninstallSession()->app().appID, "org.example.First");
     state->uninstallSession()->requestClose();
 
     // A read that finished but was not yet applied when a newer request came is dropped.
@@ -84,7 +80,7 @@ TEST_F(UninstallEntryTest, TheAppIsReadInTheBackgroundAndOnlyTheLatestRequestCou
     EXPECT_FALSE(state->uninstallSession());
     runUserJobs();
     ASSERT_TRUE(state->uninstallSession());
-    EXPECT_EQ(state->uninstallSession()->app().bundleID, "org.example.Second");
+    EXPECT_EQ(state->uninstallSession()->app().appID, "org.example.Second");
     state->uninstallSession()->requestClose();
 
     // A read not yet begun when a newer request came is stopped: it reads nothing, and
@@ -140,7 +136,7 @@ TEST_F(UninstallEntryTest, OneSessionAtATimeClosedOnlyByItself) {
 
 TEST_F(UninstallEntryTest, AfterTrashShowsOnlyWhatFoundLeftovers) {
     const std::string app = bundle("Example.app", "com.example.app");
-    const auto info = *AppBundleInfo::read(app);
+    const auto info = *readApp(app);
     std::filesystem::create_directories(home() + "/.cache/com.example.app");
 
     preferences->setValue(PreferenceKeys::offerLeftoversOnCollect, false);
@@ -148,7 +144,7 @@ TEST_F(UninstallEntryTest, AfterTrashShowsOnlyWhatFoundLeftovers) {
     EXPECT_EQ(userInitiated->pendingCount(), 0u);
     preferences->setValue(PreferenceKeys::offerLeftoversOnCollect, true);
     auto system = info;
-    system.bundleID = "com.apple.Example";
+    system.managedBy = AppManager::system;
     state->uninstallEntry().offerLeftoversAfterTrash(system, std::nullopt);
     EXPECT_EQ(userInitiated->pendingCount(), 0u);
 
@@ -189,7 +185,7 @@ TEST_F(UninstallEntryTest, TrashedItemsOutsideTheTreeChangeNothing) {
 }
 
 TEST_F(UninstallEntryTest, NewResultsCloseOnlyASessionGatheringForTheCollector) {
-    const auto info = *AppBundleInfo::read(bundle("Example.app", "com.example.app"));
+    const auto info = *readApp(bundle("Example.app", "com.example.app"));
     state->finishScan(folder("/scan", {file("a", 5)}), {});
 
     // Whichever way it was shown, a collector session goes with the tree it gathers for.
@@ -219,7 +215,7 @@ TEST_F(PooledUninstallEntryTest, AppsAreReadOnAWorkerAndTheOutcomeShownOnTheGuiT
 
     state->uninstallApp("/apps/Foo.AppImage");
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(state->uninstallSession()); }, 5000));
-    EXPECT_EQ(state->uninstallSession()->app().bundleID, "org.example.Foo");
+    EXPECT_EQ(state->uninstallSession()->app().appID, "org.example.Foo");
     state->uninstallSession()->requestClose();
 
     state->addToCollector({root->children().front()});

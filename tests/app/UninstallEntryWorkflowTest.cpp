@@ -10,10 +10,10 @@ using namespace plenwick::test;
 namespace {
 using UninstallEntryWorkflowTest = TrashWorkflowTest;
 
-AppBundleInfo app(const std::string& id) {
-    AppBundleInfo info;
+AppInfo app(const std::string& id) {
+    AppInfo info;
     info.url = "/Apps/Example.app";
-    info.bundleID = id;
+    info.appID = id;
     info.name = "Example";
     return info;
 }

@@ -3,8 +3,8 @@
 // clock tests move by hand).
 
 #include "runtime/ManualClock.h"
-#include "services/AppRegistry.h"
-#include "services/RunningApps.h"
+#include "apps/AppRegistry.h"
+#include "apps/RunningApps.h"
 
 #include <map>
 #include <set>
@@ -19,9 +19,9 @@ class FakeAppRegistry final : public AppRegistry {
 public:
     std::map<std::string, std::vector<std::string>> bundles;
     std::set<std::string> failing; // identifiers whose look-up throws
-    std::vector<std::string> applicationURLs(const std::string& bundleID) const override {
-        if (failing.count(bundleID)) throw std::runtime_error("The registry can’t be read.");
-        const auto it = bundles.find(bundleID);
+    std::vector<std::string> applicationURLs(const std::string& appID) const override {
+        if (failing.count(appID)) throw std::runtime_error("The registry can’t be read.");
+        const auto it = bundles.find(appID);
         return it == bundles.end() ? std::vector<std::string>{} : it->second;
     }
 };
@@ -35,9 +35,9 @@ public:
     bool quitOnTerminate = false;
     mutable int queries = 0;
 
-    std::vector<RunningApp> instances(const std::string& bundleID) const override {
+    std::vector<RunningApp> instances(const std::string& appID) const override {
         ++queries;
-        const auto it = running.find(bundleID);
+        const auto it = running.find(appID);
         return it == running.end() ? std::vector<RunningApp>{} : it->second;
     }
     bool terminate(const RunningApp& app) override {

@@ -2,6 +2,7 @@
 // helper, watching the real Trash through the kernel, does not offer it, while an app
 // dragged to the Trash without a word is offered.
 
+#include "apps/ReadApp.h"
 #include "helper/HelperState.h"
 #include "helper/InotifyFolderEvents.h"
 
@@ -48,7 +49,7 @@ TEST(HandledAppsEndToEnd, AnAppTheMainProgramTrashedIsNotOffered) {
     mainServices.registry = world.registry;
     mainServices.runningApps = world.running;
     mainServices.searchRoots = env.uninstall.searchRoots;
-    UninstallSession uninstall(*AppBundleInfo::read(handled), UninstallSession::Mode::uninstall,
+    UninstallSession uninstall(*readApp(handled), UninstallSession::Mode::uninstall,
                                completedUninstallServices(mainServices, executor));
     bool searched = false;
     uninstall.start([&] { searched = true; });

@@ -125,7 +125,7 @@ struct HelperWorld {
             result.trashed = urls;
             return result;
         };
-        env.uninstall.postAppsHandled = [](const std::vector<AppBundleInfo>&) {};
+        env.uninstall.postAppsHandled = [](const std::vector<AppInfo>&) {};
         env.uninstall.searchRoots = RemnantSearchRoots::userFoldersOf(dir / "home");
         env.windows = windows;
         env.chooseApp = [this] { return chosen; };

@@ -4,8 +4,9 @@
 #include "common/AppImageFixture.h"
 #include "common/StrictState.h"
 
-#include "services/AppBundleInfo.h"
-#include "services/LinuxApps.h"
+#include "apps/AppInfo.h"
+#include "apps/ReadApp.h"
+#include "apps/LinuxApps.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,12 @@ protected:
             clock->advance(3s);
             background.runAll();
         }
+    }
+    // "Uninstall an App…" with the app read as the background would read it.
+    void uninstall(HelperState& helper) {
+        const std::size_t before = background.size();
+        helper.uninstallApp();
+        if (background.size() > before) background.run(background.size() - 1);
     }
     std::vector<QString> titlesMade() const {
         std::vector<QString> titles;
@@ -117,14 +124,13 @@ TEST_F(HelperStateTest, ATrashedAppWithLeftoversIsOfferedAfterTheDelay) {
 TEST_F(HelperStateTest, AppsThatMayNotBeOfferedAreSkippedSilently) {
     makeState();
     const std::string bare = makeApp(apps, "Bare", "com.example.bare", false);
-    const std::string system = makeApp(apps, "Notes", "com.apple.Notes");
     const std::string mainApp = makeApp(apps, "Plenwick", "tarnwell.Plenwick");
     const std::string helperApp = makeApp(apps, "PlenwickHelper", "tarnwell.Plenwick.Helper");
     std::filesystem::create_directories(apps + "/Broken.app/Contents"); // no Info.plist
     const std::string copied = makeApp(apps, "Copied", "com.example.copied");
     const std::string otherCopy = makeApp(dir / "Elsewhere", "Copied", "com.example.copied");
     registry->bundles["com.example.copied"] = {trash + "/Copied.app", otherCopy};
-    trashApps({bare, system, mainApp, helperApp, apps + "/Broken.app", copied});
+    trashApps({bare, mainApp, helperApp, apps + "/Broken.app", copied});
     EXPECT_TRUE(windows->made.empty());
     EXPECT_TRUE(alerts.empty());
 
@@ -179,7 +185,7 @@ TEST_F(HelperStateTest, ABundleOfLinksCostsLittleAndTheNextAppIsStillOffered) {
     trashApps({links, makeApp(apps, "Beta", "com.example.beta")});
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(titlesMade(), std::vector<QString>{"Leftovers of Alinks"});
-    EXPECT_TRUE(helper.current()->app().relatedBundleIDs.empty()) << "nothing read through the links";
+    EXPECT_TRUE(helper.current()->app().relatedIDs.empty()) << "nothing read through the links";
     ASSERT_EQ(helper.queue().size(), 1u);
     EXPECT_EQ(helper.queue().front()->app().name, "Beta") << "the later app's offer follows";
 }
@@ -192,15 +198,15 @@ TEST_F(HelperStateTest, OneWindowAtATimeMenuRequestsFirst) {
 
     // "Uninstall an App…" while a window is open: waits at the front of the queue.
     chosen = makeApp(apps, "Chosen", "com.example.chosen");
-    helper.uninstallApp();
+    uninstall(helper);
     EXPECT_EQ(activations, 1);
     ASSERT_EQ(helper.queue().size(), 2u);
     EXPECT_EQ(helper.queue().front()->app().name, "Chosen");
     EXPECT_EQ(helper.queue().front()->phase().kind(), UninstallSession::Phase::Kind::scanning)
         << "the window starts its search";
-    helper.uninstallApp(); // the same app again: queued once
+    uninstall(helper); // the same app again: queued once
     chosen = trash + "/Alpha.app";
-    helper.uninstallApp(); // the app whose window is open: nothing
+    uninstall(helper); // the app whose window is open: nothing
     EXPECT_EQ(helper.queue().size(), 2u);
 
     windows->closeWindow("leftovers");
@@ -214,19 +220,15 @@ TEST_F(HelperStateTest, OneWindowAtATimeMenuRequestsFirst) {
 
 TEST_F(HelperStateTest, TheMenuRefusesWhatItCantUninstall) {
     HelperState& helper = makeState();
-    helper.uninstallApp(); // cancelled
+    uninstall(helper); // cancelled
     std::filesystem::create_directories(apps + "/Odd.app/Contents");
     chosen = apps + "/Odd.app";
-    helper.uninstallApp();
-    chosen = makeApp(apps, "Sys", "com.apple.sys");
-    makeBundle(*chosen, {{"CFBundleIdentifier", "com.apple.sys"}, {"CFBundleDisplayName", "System Thing"}});
-    helper.uninstallApp();
-    EXPECT_EQ(alerts, (std::vector<std::string>{"“Odd.app” isn’t an app Plenwick can read.",
-                                                "“System Thing” comes with the system and can’t be uninstalled."}));
+    uninstall(helper);
+    EXPECT_EQ(alerts, (std::vector<std::string>{"“Odd.app” isn’t an app Plenwick can read."}));
     EXPECT_TRUE(windows->made.empty());
     // The Trash flow's own tests do not apply to the menu: the main program can be chosen.
     chosen = makeApp(apps, "Plenwick", "tarnwell.Plenwick");
-    helper.uninstallApp();
+    uninstall(helper);
     EXPECT_EQ(titlesMade(), std::vector<QString>{"Uninstall Plenwick"});
 }
 
@@ -325,7 +327,7 @@ TEST_F(HelperStateTest, AppImagesAppFoldersAndEntriesArriveButALinkIsNoApp) {
     std::filesystem::create_directories(home + "/.local/share/applications");
     writeFile(baz, entry("Baz", "/opt/baz/baz"));
     leftoverOf("baz");
-    ASSERT_TRUE(AppBundleInfo::read(baz));
+    ASSERT_TRUE(readApp(baz));
     const std::string installed = makeApp(apps, "Example", "com.example.app");
     HelperState& helper = makeState();
 
@@ -356,7 +358,7 @@ TEST_F(HelperStateTest, AppImagesAppFoldersAndEntriesArriveButALinkIsNoApp) {
     trashApps({image, folder});
     EXPECT_EQ(titlesMade(), std::vector<QString>{"Leftovers of Bar"});
     ASSERT_EQ(helper.queue().size(), 1u);
-    EXPECT_EQ(helper.queue()[0]->app().bundleID, "org.example.Foo");
+    EXPECT_EQ(helper.queue()[0]->app().appID, "org.example.Foo");
     EXPECT_EQ(helper.current()->app().url, trash + "/Bar");
 }
 
@@ -424,4 +426,28 @@ TEST_F(HelperStateTest, ADesktopEntryIsOfferedOnlyWhenTrashedFromTheUsersMenu) {
     trashApps({menu + "/org.example.Menu.desktop", downloads + "/dbus-org.freedesktop.timesync1.desktop"});
     EXPECT_EQ(titlesMade(), std::vector<QString>{"Leftovers of Menu"});
     EXPECT_TRUE(helper.queue().empty()) << "the download is no app";
+}
+
+TEST_F(HelperStateTest, UninstallReadsTheChosenAppInTheBackgroundAndOnlyTheLatestChoiceCounts) {
+    HelperState& helper = makeState();
+    chosen = makeApp(apps, "First", "com.example.first");
+    helper.uninstallApp();
+    EXPECT_TRUE(helper.queue().empty()) << "nothing is read on the GUI thread";
+    EXPECT_EQ(helper.current(), nullptr);
+    ASSERT_EQ(background.size(), 1u);
+
+    chosen = makeApp(apps, "Second", "com.example.second");
+    helper.uninstallApp();
+    background.run(0); // the first read, stopped: dropped
+    EXPECT_EQ(helper.current(), nullptr);
+    EXPECT_TRUE(alerts.empty());
+    background.run(0);
+    EXPECT_EQ(titlesMade(), std::vector<QString>{"Uninstall Second"});
+
+    // Ended while a read is under way: the read is stopped and nothing is shown.
+    chosen = makeApp(apps, "Third", "com.example.third");
+    helper.uninstallApp();
+    state.reset();
+    background.runAll();
+    EXPECT_EQ(titlesMade(), std::vector<QString>{"Uninstall Second"});
 }

@@ -1,5 +1,7 @@
 #include "helper/TrashWatcher.h"
 
+#include "apps/AppKindOf.h"
+
 #include "HelperFakes.h"
 #include "common/AppServiceFakes.h"
 #include "common/TestSupport.h"
@@ -40,10 +42,11 @@ protected:
 
 } // namespace
 
-TEST(TrashedAppDetector, AppsAreNamesWithTheExtensionAppInAnyCase) {
-    EXPECT_EQ(TrashedAppDetector::appNames({"A.app", "B.APP", "C.App", "app", ".app", "D.apps", "E.app.zip", "F"}),
-              (std::set<std::string>{"A.app", "B.APP", "C.App"}));
+TEST(TrashedAppDetector, NewNamesThatAreAppsAreReportedOnce) {
     TrashedAppDetector detector;
+    EXPECT_TRUE(detector.update({"Zed.app"}).empty()) << "without a test nothing is an app";
+    detector.known.clear();
+    detector.isApp = [](const std::string& name) { return isBundleFolderName(name); };
     EXPECT_EQ(detector.update({"Zed.app", "Alpha.app", "notes.txt"}), (std::vector<std::string>{"Alpha.app", "Zed.app"}));
     EXPECT_TRUE(detector.update({"Zed.app", "Alpha.app"}).empty());
     // Renamed inside the Trash: reported under the new name; gone: forgotten.

@@ -34,7 +34,7 @@ protected:
     std::shared_ptr<UninstallSession> session(const std::string& name) {
         UninstallServices services;
         services.executor = background.executor;
-        AppBundleInfo app{"/Applications/" + name + ".app", name, "com.example." + name, std::nullopt, std::nullopt, {}};
+        AppInfo app{"/Applications/" + name + ".app", name, "com.example." + name, std::nullopt, std::nullopt, {}};
         return std::make_shared<UninstallSession>(app, UninstallSession::Mode::afterTrash, services);
     }
     void presentStartupItems() {

@@ -2,6 +2,7 @@
 
 #include "app/NodeActions.h"
 #include "app/PathRelations.h"
+#include "base/HomeDirectory.h"
 #include "nodemenu/NodeContextMenu.h"
 
 #include <QAction>
@@ -101,18 +102,34 @@ TEST_F(NodeMenuTest, OnlyAnAppPackageOffersUninstallWithoutASeparator) {
     EXPECT_EQ(entries.back().action, Action::uninstall) << "the extension is compared in lower case";
     EXPECT_EQ(entries.back().title, "Uninstall…");
     EXPECT_FALSE(entries.back().separatorBefore);
-    EXPECT_TRUE(isAppBundleNode(*app));
+    EXPECT_TRUE(isAppNode(*app));
     for (const NodeRef& n : {plain, report, docs}) {
         EXPECT_NE(menu(n).back().action, Action::uninstall) << n->name();
-        EXPECT_FALSE(isAppBundleNode(*n));
+        EXPECT_FALSE(isAppNode(*n));
     }
     NodeRef appFile = file("Fake.app", 3);
-    EXPECT_FALSE(isAppBundleNode(*appFile)) << "a file named like an app is no app";
+    EXPECT_FALSE(isAppNode(*appFile)) << "a file named like an app is no app";
     // An AppImage is a file of its own name; a folder so named is none.
-    EXPECT_TRUE(isAppBundleNode(*file("Foo-1.2-x86_64.AppImage", 3)));
-    EXPECT_TRUE(isAppBundleNode(*file("foo.appimage", 3)));
-    EXPECT_FALSE(isAppBundleNode(*folder("Foo.AppImage", {file("x", 1)})));
-    EXPECT_FALSE(isAppBundleNode(*file("Foo.AppImage.zsync", 3)));
+    EXPECT_TRUE(isAppNode(*file("Foo-1.2-x86_64.AppImage", 3)));
+    EXPECT_TRUE(isAppNode(*file("foo.appimage", 3)));
+    EXPECT_FALSE(isAppNode(*folder("Foo.AppImage", {file("x", 1)})));
+    EXPECT_FALSE(isAppNode(*file("Foo.AppImage.zsync", 3)));
+}
+
+TEST_F(NodeMenuTest, AnAppFolderAndADesktopEntryOfferUninstallToo) {
+    NodeRef opt = folder("/opt", {folder("Foo", {file("foo.desktop", 1), file("foo", 9)}),
+                                  folder("Docs", {file("notes.txt", 1)})});
+    NodeRef data = folder(xdgDataHome(), {folder("applications", {file("org.example.Tool.desktop", 1)})});
+    const NodeRef appFolder = child(opt, "Foo");
+    const NodeRef entries = child(data, "applications");
+    const NodeRef entry = child(entries, "org.example.Tool.desktop");
+    EXPECT_EQ(appKindOfNode(*appFolder), AppKind::appFolder);
+    EXPECT_EQ(appKindOfNode(*entry), AppKind::desktopEntry);
+    EXPECT_EQ(appKindOfNode(*child(opt, "Docs")), std::nullopt);
+    EXPECT_EQ(appKindOfNode(*entries), std::nullopt) << "the menu's own folder is no app";
+    EXPECT_EQ(menu(appFolder).back().title, "Uninstall…");
+    EXPECT_EQ(menu(entry).back().title, "Uninstall…");
+    EXPECT_NE(menu(entries).back().title, "Uninstall…");
 }
 
 TEST_P(NodeMenuRulesTest, TheRootCannotBeCollectedOrTrashed) {

@@ -33,9 +33,9 @@ protected:
     QMessageBox* confirmation() const { return questions->trashConfirmation(); }
     // An app the fake reader reads as `name`.
     void knowApp(const std::string& path, const std::string& name) {
-        AppBundleInfo info;
+        AppInfo info;
         info.url = path;
-        info.bundleID = "com.example." + name;
+        info.appID = "com.example." + name;
         info.name = name;
         bundles[path] = info;
     }

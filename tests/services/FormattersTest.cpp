@@ -1,5 +1,5 @@
 #include "services/Formatters.h"
-#include "services/TextClusters.h"
+#include "platform/TextClusters.h"
 
 #include <QLocale>
 

@@ -1,6 +1,8 @@
 #include "uninstaller/LeftoverSearch.h"
 #include "uninstaller/LeftoverPlaces.h"
 
+#include "apps/ReadApp.h"
+
 #include "base/PathNames.h"
 
 #include "base/Utf8.h"
@@ -44,7 +46,7 @@ protected:
         make(appPath + "/bin/foo-engine");
         make(appPath + "/org.example.Foo.desktop",
              "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath + "/bin/foo-engine\" %U\n");
-        app = *AppBundleInfo::read(appPath);
+        app = *readApp(appPath);
         roots = RemnantSearchRoots::userFoldersOf(home);
         roots.systemRoot = system;
     }
@@ -70,7 +72,7 @@ protected:
     static std::string unit(const std::string& execStart) { return "[Service]\nExecStart=" + execStart + "\n"; }
 
     Found found() const { return found(app); }
-    Found found(const AppBundleInfo& of, const std::optional<std::string>& former = std::nullopt) const {
+    Found found(const AppInfo& of, const std::optional<std::string>& former = std::nullopt) const {
         Found out;
         for (const Remnant& r : findRemnants(of, roots, {}, former)) out[r.url] = {r.kind, r.confidence};
         return out;
@@ -83,7 +85,7 @@ protected:
     std::string config = home + "/.config", data = home + "/.local/share", cache = home + "/.cache",
                 state = home + "/.local/state";
     std::string appPath = home + "/Applications/Foo";
-    AppBundleInfo app;
+    AppInfo app;
     RemnantSearchRoots roots;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
@@ -96,7 +98,7 @@ const std::pair<Kind, Confidence> possible(Kind kind) { return {kind, Confidence
 // One fake home with an entry for every row of the leftover places, each matched as
 // its row says, and decoys beside them.
 TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
-    ASSERT_EQ(app.bundleID, "org.example.Foo");
+    ASSERT_EQ(app.appID, "org.example.Foo");
     ASSERT_EQ(app.executableName, "foo-engine");
     make(config + "/Foo/");                                // own name
     make(config + "/org.example.Foo.conf");                // identifier
@@ -219,7 +221,7 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     const std::string image = home + "/Applications/Foo-1.2-x86_64.AppImage";
     writeFile(image, appImage({ImageNode::file("org.example.Foo.desktop",
                                                "[Desktop Entry]\nType=Application\nName=Foo\nExec=foo %F\n")}));
-    const auto imageApp = AppBundleInfo::read(image);
+    const auto imageApp = readApp(image);
     ASSERT_TRUE(imageApp);
     ASSERT_EQ(imageApp->url, image);
     make(config + "/autostart/a.desktop", desktopEntry(image + " --minimised"));
@@ -238,7 +240,7 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
     const std::string trashed = dir / "Trash/Foo-1.2-x86_64.AppImage";
     std::filesystem::create_directories(dir / "Trash");
     std::filesystem::rename(image, trashed);
-    const auto inTrash = AppBundleInfo::read(trashed);
+    const auto inTrash = readApp(trashed);
     ASSERT_TRUE(inTrash);
     EXPECT_TRUE(found(*inTrash).empty());
     const Found former{
@@ -250,7 +252,7 @@ TEST_F(LeftoverSearchTest, AnAppImageIsTheProgramItsEntriesStart) {
 
     // An app folder alike: a user unit that runs its program from where it was.
     make(config + "/systemd/user/engine.service", unit(appPath + "/bin/foo-engine --serve"));
-    AppBundleInfo folderInTrash = app;
+    AppInfo folderInTrash = app;
     folderInTrash.url = dir / "Trash/Foo";
     std::filesystem::rename(appPath, folderInTrash.url);
     EXPECT_EQ(found(folderInTrash).count(config + "/systemd/user/engine.service"), 0u);
@@ -265,7 +267,7 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
                                                                       "Name=Zed Editor\nExec=zed\nIcon=zed-editor\n")}));
     make(data + "/applications/appimagekit_zed.desktop",
          desktopEntry(image + " %U") + "Icon=appimagekit_zed\n");
-    const auto zed = AppBundleInfo::read(image);
+    const auto zed = readApp(image);
     ASSERT_TRUE(zed);
     const std::string icons = data + "/icons/hicolor";
     for (const char* file : {"48x48/apps/zed-editor.png", "scalable/apps/zed-editor.svg", "32x32/apps/zed-editor.xpm",
@@ -289,7 +291,7 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
     // A reverse-DNS icon name, or the desktop ID itself, names the app's own for certain.
     make(appPath + "/org.example.Foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath +
                                                    "/bin/foo-engine\"\nIcon=org.example.Foo.Viewer\n");
-    const auto foo = AppBundleInfo::read(appPath);
+    const auto foo = readApp(appPath);
     ASSERT_TRUE(foo);
     make(icons + "/64x64/apps/org.example.Foo.Viewer.png");
     make(icons + "/64x64/apps/org.example.Foo.png");
@@ -325,7 +327,7 @@ TEST_F(LeftoverSearchTest, AMenuFolderOfEntriesBuiltToCostIsReadWithinBounds) {
     make(config + "/org.example.Foo.conf");
     EXPECT_EQ(withinLimits(
                   [&]() -> std::string {
-                      const auto read = AppBundleInfo::read(appPath);
+                      const auto read = readApp(appPath);
                       if (!read) return "not read";
                       Found out;
                       for (const Remnant& r : findRemnants(*read, roots)) out[r.url] = {r.kind, r.confidence};
@@ -348,7 +350,7 @@ TEST_F(LeftoverSearchTest, StructuralFoldersAndFoldersHoldingTheAppAreNeverLefto
     make(config + "/autostart/x.desktop");
     make(config + "/systemd/user/x.service");
     for (const char* name : {"Local", "Config", "Applications", "Icons", "Trash", "Autostart", "Systemd", "Share"}) {
-        const AppBundleInfo named{dir / (std::string("Apps/") + name), name, std::string("org.example.") + name, std::nullopt,
+        const AppInfo named{dir / (std::string("Apps/") + name), name, std::string("org.example.") + name, std::nullopt,
                                   std::nullopt, {}};
         for (const auto& [path, kind] : found(named)) {
             EXPECT_NE(path, home + "/.local") << name;
@@ -364,13 +366,13 @@ TEST_F(LeftoverSearchTest, StructuralFoldersAndFoldersHoldingTheAppAreNeverLefto
     // An app kept in a folder named after it: the folder goes with the app, not before it.
     const std::string kept = data + "/Bar/bar-engine";
     make(kept);
-    const AppBundleInfo bar{kept, "Bar", "org.example.Bar", std::string("bar-engine"), std::nullopt, {}};
+    const AppInfo bar{kept, "Bar", "org.example.Bar", std::string("bar-engine"), std::nullopt, {}};
     make(cache + "/Bar/");
     EXPECT_EQ(found(bar), (Found{{cache + "/Bar", possible(Kind::cache)}}));
 }
 
 TEST_F(LeftoverSearchTest, OneWordIdentifiersArePossibleButTheEntriesNamedByTheDesktopID) {
-    AppBundleInfo word{appPath, "Foo Viewer", "fooview", std::nullopt, std::nullopt, {"data", "com"}};
+    AppInfo word{appPath, "Foo Viewer", "fooview", std::nullopt, std::nullopt, {"data", "com"}};
     make(data + "/applications/fooview.desktop");
     make(data + "/icons/hicolor/64x64/apps/fooview.png");
     make(data + "/icons/hicolor/64x64/apps/FooView.svg");  // not the ID as written
@@ -418,7 +420,7 @@ TEST_F(LeftoverSearchTest, NestedFindingsAndTheAppItselfAreDropped) {
     // An app that is itself a desktop entry of a searched folder is never its own leftover.
     const std::string entry = data + "/applications/org.example.Baz.desktop";
     make(entry, "[Desktop Entry]\nType=Application\nName=Baz\nExec=/opt/baz/baz\n");
-    const auto baz = AppBundleInfo::read(entry);
+    const auto baz = readApp(entry);
     ASSERT_TRUE(baz);
     ASSERT_EQ(baz->url, entry);
     make(config + "/Baz/");
@@ -529,11 +531,11 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
                                                                  "\nExec=AppRun\nStartupWMClass=" + name + "\n")};
         for (const std::string& extra : extras) top.push_back(ImageNode::file(extra + ".desktop", ""));
         make(downloads + "/" + file, appImage(top));
-        const auto read = AppBundleInfo::read(downloads + "/" + file);
+        const auto read = readApp(downloads + "/" + file);
         EXPECT_TRUE(read) << file;
-        return read.value_or(AppBundleInfo{});
+        return read.value_or(AppInfo{});
     };
-    const std::vector<AppBundleInfo> downloadsRead{
+    const std::vector<AppInfo> downloadsRead{
         image("Handy.AppImage", "org.example.Handy.desktop", "Handy Tool",
               {"ssh", "dconf", "keyrings", "gnome-shell", "evolution", "org.gnome.Evolution",
                "dbus-org.freedesktop.timesync1", "at-spi-dbus-bus", "xdg-user-dirs", "mimeapps.list", "user-dirs.dirs"}),
@@ -556,8 +558,8 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
     // still claims nothing of the system's.
     make(home + "/bin/wallpaper");
     make(data + "/applications/dbus-org.freedesktop.timesync1.desktop", desktopEntry(home + "/bin/wallpaper"));
-    std::vector<AppBundleInfo> apps = downloadsRead;
-    const auto wallpaper = AppBundleInfo::read(data + "/applications/dbus-org.freedesktop.timesync1.desktop");
+    std::vector<AppInfo> apps = downloadsRead;
+    const auto wallpaper = readApp(data + "/applications/dbus-org.freedesktop.timesync1.desktop");
     ASSERT_TRUE(wallpaper);
     apps.push_back(*wallpaper);
 
@@ -567,15 +569,15 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
             return path == place || path.starts_with(place + "/");
         });
     };
-    for (const AppBundleInfo& download : apps) {
+    for (const AppInfo& download : apps) {
         for (const Remnant& r : findRemnants(download, roots)) {
-            EXPECT_FALSE(isShared(r.url)) << download.bundleID << ": " << r.url;
-            EXPECT_FALSE(r.url.starts_with(system)) << download.bundleID << ": " << r.url;
-            EXPECT_FALSE(std::filesystem::is_symlink(r.url)) << download.bundleID << ": " << r.url;
-            EXPECT_EQ(r.url.find("org.gnome.Evolution"), std::string::npos) << download.bundleID << ": " << r.url;
+            EXPECT_FALSE(isShared(r.url)) << download.appID << ": " << r.url;
+            EXPECT_FALSE(r.url.starts_with(system)) << download.appID << ": " << r.url;
+            EXPECT_FALSE(std::filesystem::is_symlink(r.url)) << download.appID << ": " << r.url;
+            EXPECT_EQ(r.url.find("org.gnome.Evolution"), std::string::npos) << download.appID << ": " << r.url;
             // Certain is only what a reverse-DNS ID of its own names; the rest is unticked.
             if (r.confidence == Confidence::certain) {
-                EXPECT_NE(r.url.find(download.bundleID), std::string::npos) << download.bundleID << ": " << r.url;
+                EXPECT_NE(r.url.find(download.appID), std::string::npos) << download.appID << ": " << r.url;
             }
         }
     }
@@ -598,7 +600,7 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
     make(data + "/applications/org.example.Viewer.desktop", desktopEntry(image));
     for (const std::string& place : {config, cache, data, state, home + "/.var/app"}) make(place + "/org.example.Viewer/");
     make(config + "/Viewer/");
-    const auto viewer = AppBundleInfo::read(image);
+    const auto viewer = readApp(image);
     ASSERT_TRUE(viewer);
     EXPECT_EQ(found(*viewer), (Found{
                                   {config + "/org.example.Viewer", certain(Kind::settings)},
@@ -617,9 +619,9 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
     for (const std::string& place : {config, cache, data, state}) make(place + "/notes/");
     make(home + "/.var/app/notes/");
     make(config + "/autostart/notes.desktop", desktopEntry(home + "/bin/notes --hidden"));
-    const auto notes = AppBundleInfo::read(data + "/applications/notes.desktop");
+    const auto notes = readApp(data + "/applications/notes.desktop");
     ASSERT_TRUE(notes);
-    ASSERT_EQ(notes->bundleID, "notes");
+    ASSERT_EQ(notes->appID, "notes");
     EXPECT_EQ(found(*notes), (Found{
                                  {config + "/notes", possible(Kind::settings)},
                                  {cache + "/notes", possible(Kind::cache)},

@@ -2,6 +2,7 @@
 // A session over fakes: an app whose home holds two certain leftovers and a possible
 // one, background work the test runs by hand, a recording Trash.
 
+#include "apps/ReadApp.h"
 #include "uninstaller/UninstallSession.h"
 
 #include "common/AppServiceFakes.h"
@@ -29,7 +30,7 @@ protected:
         make(home + "/.config/com.example.app.conf", 5'000);
         make(home + "/.cache/com.example.app/data", 30'000);
         make(home + "/.local/share/Example/data", 8'000); // the executable's name: possible
-        app = *AppBundleInfo::read(appPath);
+        app = *readApp(appPath);
 
         services.executor = background.executor;
         services.registry = registry;
@@ -47,7 +48,7 @@ protected:
                 if (std::count(urls.begin(), urls.end(), url)) result.failures.push_back({url, note});
             return result;
         };
-        services.postAppsHandled = [this](const std::vector<AppBundleInfo>& apps) { posted.push_back(apps); };
+        services.postAppsHandled = [this](const std::vector<AppInfo>& apps) { posted.push_back(apps); };
         services.searchRoots = RemnantSearchRoots::userFoldersOf(home);
     }
 
@@ -76,7 +77,7 @@ protected:
 
     TempFolder dir;
     std::string home = dir / "home", appPath = dir / "Applications/Example App.app";
-    AppBundleInfo app;
+    AppInfo app;
     ManualBackground background;
     std::shared_ptr<FakeAppRegistry> registry = std::make_shared<FakeAppRegistry>();
     std::shared_ptr<FakeRunningApps> running = std::make_shared<FakeRunningApps>();
@@ -84,7 +85,7 @@ protected:
     std::map<std::string, std::string> failing; // url → message
     std::map<std::string, std::string> partlyMoved; // url → note; these move all the same
     std::vector<std::vector<std::string>> trashCalls;
-    std::vector<std::vector<AppBundleInfo>> posted;
+    std::vector<std::vector<AppInfo>> posted;
     std::vector<quint64> heard;
     UninstallServices services;
 };

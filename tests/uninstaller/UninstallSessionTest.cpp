@@ -112,7 +112,7 @@ TEST_F(SessionTest, UninstallMovesLeftoversThenTheApp) {
     EXPECT_EQ(reported, trashCalls[0]);
     EXPECT_EQ(session->phase(), Phase::finished(expected, std::nullopt));
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0], std::vector<AppBundleInfo>{app});
+    EXPECT_EQ(posted[0], std::vector<AppInfo>{app});
 
     // A second press does nothing.
     session->moveToTrash();

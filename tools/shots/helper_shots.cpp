@@ -27,8 +27,8 @@ namespace {
 class ShotRunningApps final : public RunningApps {
 public:
     bool mainRunning = false;
-    std::vector<RunningApp> instances(const std::string& bundleID) const override {
-        if (!mainRunning || bundleID != HelperState::mainAppBundleID) return {};
+    std::vector<RunningApp> instances(const std::string& appID) const override {
+        if (!mainRunning || appID != HelperState::mainAppBundleID) return {};
         return {{4242, "/opt/Plenwick.app"}};
     }
     bool terminate(const RunningApp&) override { return false; }

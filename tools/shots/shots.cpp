@@ -31,7 +31,8 @@
 #include "results/ShellActionButton.h"
 #include "results/ShellInspectorDetails.h"
 #include "runtime/ManualExecutor.h"
-#include "services/AppBundleInfo.h"
+#include "apps/AppInfo.h"
+#include "apps/ReadApp.h"
 #include "shell/FileIconCache.h"
 #include "shell/IconTheme.h"
 #include "startup_shots.h"
@@ -612,9 +613,9 @@ struct UninstallerFixture {
             }
             return result;
         };
-        services.postAppsHandled = [](const std::vector<AppBundleInfo>&) {};
+        services.postAppsHandled = [](const std::vector<AppInfo>&) {};
         services.searchRoots = RemnantSearchRoots::userFoldersOf(home);
-        auto made = std::make_shared<UninstallSession>(*AppBundleInfo::read(appPath), mode, services);
+        auto made = std::make_shared<UninstallSession>(*readApp(appPath), mode, services);
         if (searched) {
             made->start();
             runJobs();
@@ -791,8 +792,8 @@ void shootSunburst(Shooter& shooter, const std::string& tree) {
 void fakeTrash(AppEnvironment& env) {
     env.trash.trashItem = [](const std::string& path) -> std::optional<std::string> { return path; };
     env.trash.trashItems = [](const std::vector<std::string>& paths) { return ItemTrasher::Result{paths, {}}; };
-    env.trash.readBundle = [](const std::string&, std::stop_token) -> std::optional<AppBundleInfo> { return std::nullopt; };
-    env.trash.postAppsHandled = [](const std::vector<AppBundleInfo>&) {};
+    env.trash.readBundle = [](const std::string&, std::stop_token) -> std::optional<AppInfo> { return std::nullopt; };
+    env.trash.postAppsHandled = [](const std::vector<AppInfo>&) {};
 }
 
 // The largest items of the tree's folders, for the collector: the first `count`
@@ -890,7 +891,7 @@ void shootCollector(Shooter& shooter, const std::string& tree) {
         Scene scene({}, {}, [](AppEnvironment& env) {
             fakeTrash(env);
             env.trash.readBundle = [](const std::string& path, std::stop_token stop) {
-                return AppBundleInfo::read(path, stop);
+                return readApp(path, stop);
             };
         });
         scene.state->startScan(folder.path().toStdString());

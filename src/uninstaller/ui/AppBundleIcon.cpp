@@ -3,10 +3,11 @@
 #include "base/PathNames.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/Executor.h"
-#include "services/AppBundleInfo.h"
-#include "services/AppImage.h"
-#include "services/LinuxApps.h"
-#include "services/RegularFile.h"
+#include "apps/AppEntryIcon.h"
+#include "apps/BundleApp.h"
+#include "apps/AppKindOf.h"
+#include "apps/AppImage.h"
+#include "base/RegularFile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -80,15 +81,14 @@ std::optional<QImage> imageFile(const std::string& path) {
 }
 
 // The picture of an AppImage, an app folder or a desktop entry, by its entry's Icon.
-AppPicture linuxAppPicture(const std::string& path, const struct stat& st) {
+AppPicture linuxAppPicture(const std::string& path, std::optional<AppKind> kind) {
     const std::optional<std::string> icon = appEntryIcon(path);
-    const bool appImage = S_ISREG(st.st_mode) && !path.ends_with(".desktop");
-    if (appImage) {
+    if (kind == AppKind::appImage) {
         if (const auto bytes = readAppImageIcon(path, icon.value_or(""))) return {decode(*bytes), {}};
     }
     if (!icon) return {};
     if (icon->starts_with('/')) return {imageFile(*icon), {}};
-    if (S_ISDIR(st.st_mode) && icon->find('/') == std::string::npos)
+    if (kind == AppKind::appFolder && icon->find('/') == std::string::npos)
         for (const char* suffix : {"", ".png", ".svg"})
             if (auto image = imageFile(appendingPathComponent(path, *icon + suffix))) return {image, {}};
     return {std::nullopt, *icon};
@@ -101,7 +101,7 @@ AppPicture appPicture(const std::vector<std::string>& candidates) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode) && readInfoPlist(path)) return {bundleImage(path), {}};
-        return linuxAppPicture(path, st);
+        return linuxAppPicture(path, appKindAt(path));
     }
     return {};
 }

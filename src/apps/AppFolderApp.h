@@ -1,0 +1,42 @@
+#pragma once
+// Reading an app folder (/opt/Foo, ~/Applications/Foo): a folder whose top level holds
+// an application entry whose program lies inside it. Only its top level is read: a
+// bounded listing and a few of its small entries.
+
+#include "apps/AppInfo.h"
+#include "apps/DesktopEntry.h"
+#include "apps/LinuxApps.h"
+
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plenwick {
+
+// The entries at an app folder's top read for its own: real folders have one or two.
+inline constexpr std::size_t maxAppFolderEntriesRead = 8;
+inline constexpr EntryReadBudget appFolderBudget{maxAppFolderEntriesRead, maxAppFolderEntriesRead * maxAppEntrySize};
+
+struct AppFolderEntries {
+    std::optional<std::pair<std::string, DesktopEntry>> identity; // its ID and entry
+    std::vector<std::string> locations;                           // see locationsOf
+};
+
+// The app folder's own entry: the first application entry (by name) whose program
+// lies inside it; of the others only the names are seen. At most
+// maxAppFolderEntriesRead entries are read, each once whatever its names, and only
+// within maxAppEntrySize and what `reads` has left. Nothing when it is no folder, is
+// or holds the home folder, has more entries than an app folder, or is stopped.
+std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop,
+                                                 EntryReads& reads);
+// The same with a run of reads of its own.
+std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop = {});
+
+// Whether the folder is an app folder.
+bool isAppFolder(const std::string& path, std::stop_token stop = {});
+
+std::optional<AppInfo> readAppFolderApp(const std::string& path, std::stop_token stop = {});
+
+} // namespace plenwick

@@ -1,0 +1,76 @@
+#include "apps/AppKindOf.h"
+
+#include "apps/AppImage.h"
+#include "apps/DesktopEntry.h"
+#include "apps/LinuxApps.h"
+#include "base/Descriptor.h"
+#include "base/HomeDirectory.h"
+#include "base/PathNames.h"
+#include "base/Utf8.h"
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace plenwick {
+namespace {
+
+bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix) {
+    return name.size() > suffix.size() && asciiLower(name.substr(name.size() - suffix.size())) == suffix;
+}
+
+// Folders that hold desktop entries without being an app: the home folder and those
+// above it, and the folders of installed entries.
+bool mayHoldAppFolder(const std::string& path) {
+    const std::string normalized = normalizedPathOrSelf(path);
+    if (isAtOrInsideFolder(normalizedPathOrSelf(homeDirectory()), normalized)) return false;
+    const std::vector<std::string> folders = applicationsFolders();
+    return std::none_of(folders.begin(), folders.end(),
+                        [&](const std::string& folder) { return normalizedPathOrSelf(folder) == normalized; });
+}
+
+template <typename Names>
+bool holdsDesktopEntry(const Names& names) {
+    return names.size() <= maxAppFolderEntries &&
+           std::any_of(names.begin(), names.end(), [](const auto& name) { return isDesktopEntryName(name); });
+}
+
+} // namespace
+
+bool isBundleFolderName(std::string_view name) noexcept { return hasSuffixIgnoringCase(name, ".app"); }
+
+bool isAppImageName(std::string_view name) noexcept { return hasSuffixIgnoringCase(name, ".appimage"); }
+
+std::optional<AppKind> appKindAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    const std::string name = lastPathComponent(path);
+    if (S_ISREG(st.st_mode)) {
+        if (isDesktopEntryName(name)) return AppKind::desktopEntry;
+        if (isAppImageFile(path)) return AppKind::appImage;
+        return std::nullopt;
+    }
+    if (!S_ISDIR(st.st_mode)) return std::nullopt; // a link, a FIFO, a device
+    if (isBundleFolderName(name)) return AppKind::bundleFolder;
+    if (!mayHoldAppFolder(path)) return std::nullopt;
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return std::nullopt;
+    const std::optional<std::vector<std::string>> names = namesIn(fd.get(), maxAppFolderEntries, {});
+    if (names && holdsDesktopEntry(*names)) return AppKind::appFolder;
+    return std::nullopt;
+}
+
+std::optional<AppKind> appKindOfListed(const ListedItem& item) {
+    const std::string name = lastPathComponent(item.path);
+    if (!item.folder) {
+        if (isDesktopEntryName(name)) return AppKind::desktopEntry;
+        if (isAppImageName(name)) return AppKind::appImage;
+        return std::nullopt;
+    }
+    if (item.bundleStyle && isBundleFolderName(name)) return AppKind::bundleFolder;
+    if (holdsDesktopEntry(item.topNames) && mayHoldAppFolder(item.path)) return AppKind::appFolder;
+    return std::nullopt;
+}
+
+} // namespace plenwick

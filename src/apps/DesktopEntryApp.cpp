@@ -1,0 +1,88 @@
+#include "apps/DesktopEntryApp.h"
+
+#include "apps/AppContaining.h"
+#include "apps/AppFolderApp.h"
+#include "apps/AppImageApp.h"
+#include "apps/BundleApp.h"
+#include "apps/LinuxApps.h"
+#include "base/HomeDirectory.h"
+#include "base/PathNames.h"
+#include "platform/TrashInfo.h"
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+namespace plenwick {
+namespace {
+
+// The app that holds the entry's program: an AppImage, an app folder or a
+// bundle-style folder, as appContaining found it.
+std::optional<AppInfo> readContainingApp(const std::string& path, const std::stop_token& stop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISREG(st.st_mode)) return readAppImageApp(path, stop);
+    if (!S_ISDIR(st.st_mode)) return std::nullopt;
+    if (std::optional<AppInfo> bundle = readBundleApp(path, stop)) return bundle;
+    return readAppFolderApp(path, stop);
+}
+
+} // namespace
+
+std::optional<AppInfo> readDesktopEntryApp(const std::string& path, std::stop_token stop) {
+    // Where the entry is installed: where it lies or, in the Trash, where it was
+    // trashed from (the Trash renames an item whose name is taken there, and its
+    // folder no longer says the ID's prefix).
+    const std::string normalized = normalizedPathOrSelf(path);
+    const std::optional<std::string> original = originalPathOfTrashedItem(normalized);
+    const std::string installed =
+        original && isDesktopEntryName(lastPathComponent(*original)) ? normalizedPathOrSelf(*original) : normalized;
+    // Only the user's own menu folder holds entries that are apps of the user's: an
+    // entry downloaded anywhere else names nothing. The system's and other managers'
+    // folders are read only to say who removes their apps.
+    const bool usersEntry =
+        isInsideFolder(installed, normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "applications")));
+    const std::vector<std::string> folders = applicationsFolders();
+    if (!usersEntry && std::none_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+            return isInsideFolder(installed, normalizedPathOrSelf(folder));
+        }))
+        return std::nullopt;
+    const std::optional<DesktopEntry> entry = readDesktopEntryFile(path);
+    if (!entry || entry->type != "Application") return std::nullopt;
+    const std::string id = desktopEntryID(installed);
+    if (id.empty()) return std::nullopt;
+    const std::string program = execProgram(entry->exec);
+    const std::string normalizedProgram = program.empty() ? std::string() : normalizedPathOrSelf(program);
+
+    // The user's entry that runs an AppImage or an app folder under the home folder
+    // stands for that app: uninstalling it moves the app, and the entry goes with it
+    // as the app's.
+    const std::string home = normalizedPathOrSelf(homeDirectory());
+    if (usersEntry && !normalizedProgram.empty() && home != "/" && isInsideFolder(normalizedProgram, home)) {
+        if (const std::optional<std::string> container = appContaining(normalizedProgram, stop)) {
+            if (std::optional<AppInfo> app = readContainingApp(*container, stop)) {
+                addRelated(*app, id);
+                addWindowClass(*app, *entry);
+                addIcon(*app, entry->icon);
+                return app;
+            }
+        }
+    }
+    if (stop.stop_requested()) return std::nullopt;
+
+    AppInfo app = appFromEntry(path, AppKind::desktopEntry, id, *entry);
+    if (!entry->flatpakID.empty()) {
+        app.managedBy = AppManager::flatpak;
+    } else {
+        app.managedBy = managerOfPath(app.url);
+        const std::string programName = lastPathComponent(normalizedProgram);
+        if (app.managedBy == AppManager::user && (programName == "flatpak" || programName == "snap"))
+            app.managedBy = programName == "flatpak" ? AppManager::flatpak : AppManager::snap;
+        if (app.managedBy == AppManager::user && !normalizedProgram.empty())
+            app.managedBy = managerOfPath(normalizedProgram);
+    }
+    if (!usersEntry && app.managedBy == AppManager::user) return std::nullopt;
+    return app;
+}
+
+} // namespace plenwick
