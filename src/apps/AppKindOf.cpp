@@ -7,6 +7,7 @@
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
+#include "platform/TrashInfo.h"
 
 #include <algorithm>
 
@@ -30,6 +31,18 @@ bool mayHoldAppFolder(const std::string& path) {
                         [&](const std::string& folder) { return normalizedPathOrSelf(folder) == normalized; });
 }
 
+// Desktop entries are apps only where menus find them: in a folder of installed
+// entries or, in the Trash, when trashed from one. A launcher on the desktop or a
+// downloaded entry is none, as its reader says.
+bool liesWhereEntriesAreInstalled(const std::string& path) {
+    std::string installed = normalizedPathOrSelf(path);
+    if (const std::optional<std::string> original = originalPathOfTrashedItem(installed))
+        installed = normalizedPathOrSelf(*original);
+    const std::vector<std::string> folders = applicationsFolders();
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const std::string& folder) { return isInsideFolder(installed, normalizedPathOrSelf(folder)); });
+}
+
 template <typename Names>
 bool holdsDesktopEntry(const Names& names) {
     return names.size() <= maxAppFolderEntries &&
@@ -47,7 +60,8 @@ std::optional<AppKind> appKindAt(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     const std::string name = lastPathComponent(path);
     if (S_ISREG(st.st_mode)) {
-        if (isDesktopEntryName(name)) return AppKind::desktopEntry;
+        if (isDesktopEntryName(name))
+            return liesWhereEntriesAreInstalled(path) ? std::optional(AppKind::desktopEntry) : std::nullopt;
         if (isAppImageFile(path)) return AppKind::appImage;
         return std::nullopt;
     }
@@ -64,7 +78,8 @@ std::optional<AppKind> appKindAt(const std::string& path) {
 std::optional<AppKind> appKindOfListed(const ListedItem& item) {
     const std::string name = lastPathComponent(item.path);
     if (!item.folder) {
-        if (isDesktopEntryName(name)) return AppKind::desktopEntry;
+        if (isDesktopEntryName(name))
+            return liesWhereEntriesAreInstalled(item.path) ? std::optional(AppKind::desktopEntry) : std::nullopt;
         if (isAppImageName(name)) return AppKind::appImage;
         return std::nullopt;
     }

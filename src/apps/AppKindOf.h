@@ -4,7 +4,8 @@
 // (at most maxAppFolderEntries of them). Never through a link, never by reading an
 // entry or decompressing anything. Whether the app reads as one is its reader's to
 // say (see ReadApp.h).
-// - a regular file named "*.desktop": a desktop entry;
+// - a regular file named "*.desktop" in a folder of installed entries (or trashed
+//   from one): a desktop entry;
 // - a regular file with an AppImage's header: an AppImage;
 // - a folder named "*.app": a bundle-style folder;
 // - another folder whose top level holds a desktop entry: an app folder. The home

@@ -422,6 +422,8 @@ TEST_F(StateTest, TheTrashOfAMovedItemIsFoundInTheTreeWhicheverLinksLeadToIt) {
 }
 
 TEST_F(TrashTest, AnAppFolderAndADesktopEntryAreAnnouncedAndOfferedAsAnAppImageIs) {
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", "/scan"); // its applications folder is the user's menu folder
     root = folder("/scan", {folder("Foo", {file("foo.desktop", 1), file("foo", 50)}),
                             folder("applications", {file("org.example.Tool.desktop", 1)}),
                             folder("Notes", {file("readme.desktop.txt", 1), file("a", 5)}), file("x", 1)});

@@ -339,6 +339,24 @@ TEST_F(LinuxAppsTest, TheKindOfAnAppIsToldByItsNameHeaderOrTopLevel) {
         EXPECT_EQ(appKindAt(apps + none), std::nullopt) << none;
     for (const std::string& holder : {home, home + "/.local/share/applications", dir.path() + "/share/applications"})
         EXPECT_EQ(appKindAt(holder), std::nullopt) << holder << " holds entries but is no app";
+    // An entry is an app only where menus find it, or trashed from there: a launcher on
+    // the desktop or a download is none, as its reader says.
+    const std::string trash = home + "/.local/share/Trash";
+    for (const std::string& folder : {home + "/Desktop", home + "/Downloads", trash + "/files", trash + "/info"})
+        std::filesystem::create_directories(folder);
+    writeFile(home + "/Desktop/tool.desktop", "");
+    writeFile(home + "/Downloads/dbus-org.freedesktop.timesync1.desktop", "");
+    writeFile(trash + "/files/menu.desktop", "");
+    writeFile(trash + "/info/menu.desktop.trashinfo", "[Trash Info]\nPath=" + applications("menu.desktop") + "\nDeletionDate=2026-12-11T08:00:00\n");
+    writeFile(trash + "/files/launcher.desktop", "");
+    writeFile(trash + "/info/launcher.desktop.trashinfo", "[Trash Info]\nPath=" + home + "/Desktop/launcher.desktop\nDeletionDate=2026-12-11T08:00:00\n");
+    EXPECT_EQ(appKindAt(trash + "/files/menu.desktop"), AppKind::desktopEntry);
+    for (const std::string& none : {home + "/Desktop/tool.desktop", home + "/Downloads/dbus-org.freedesktop.timesync1.desktop",
+                                    trash + "/files/launcher.desktop"}) {
+        EXPECT_EQ(appKindAt(none), std::nullopt) << none;
+        EXPECT_EQ(appKindOfListed({none, false, false, {}}), std::nullopt) << none;
+        EXPECT_FALSE(readApp(none)) << none;
+    }
 
     // A scanned item is told by the same rules from its listing, an AppImage by its name.
     EXPECT_EQ(appKindOfListed({apps + "/Foo", true, false, {"bin", "foo.desktop"}}), AppKind::appFolder);

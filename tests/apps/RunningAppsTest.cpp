@@ -210,13 +210,15 @@ TEST(RunningApps, LinuxAppsRunFromThemselvesTheirImageOrTheirEntrysProgram) {
     const pid_t fromImage = start("/bin/sleep", dir / "Bar.AppImage");
     const pid_t fromEntry = start(dir / "tool", "");
 
-    auto app = [](const std::string& url) {
-        return AppInfo{url, "App", "org.example.app", std::nullopt, std::nullopt, {}, AppManager::user};
+    auto app = [](const std::string& url, AppKind kind = AppKind::appImage) {
+        AppInfo info{url, "App", "org.example.app", std::nullopt, std::nullopt, {}, AppManager::user};
+        info.kind = kind;
+        return info;
     };
     ProcRunningApps apps;
     EXPECT_EQ(apps.instancesOf(app(dir / "Foo")), (std::vector<RunningApp>{{inFolder, dir / "Foo"}}));
     EXPECT_EQ(apps.instancesOf(app(dir / "Bar.AppImage")), (std::vector<RunningApp>{{fromImage, dir / "Bar.AppImage"}}));
-    EXPECT_EQ(apps.instancesOf(app(dir / "tool.desktop")), (std::vector<RunningApp>{{fromEntry, dir / "tool"}}));
+    EXPECT_EQ(apps.instancesOf(app(dir / "tool.desktop", AppKind::desktopEntry)), (std::vector<RunningApp>{{fromEntry, dir / "tool"}}));
     EXPECT_TRUE(apps.instancesOf(app(dir / "Other.AppImage")).empty());
 
     EXPECT_FALSE(apps.terminate({fromImage, dir / "Foo"})) << "not this app's process";

@@ -148,12 +148,17 @@ TEST(AppChooser, TakesAppImagesAppFoldersAndDesktopEntries) {
     TempFolder root;
     writeFile(root / "Foo.AppImage",
               appImage({ImageNode::file("foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=foo\n")}));
-    writeFile(root / "foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=foo\n");
+    // A desktop entry is an app where menus find it.
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", root / "share");
+    std::filesystem::create_directories(root / "share/applications");
+    writeFile(root / "share/applications/foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=foo\n");
     std::filesystem::create_directory(root / "Bar");
     writeFile(root / "Bar/bar", "");
     writeFile(root / "Bar/bar.desktop", "[Desktop Entry]\nType=Application\nName=Bar\nExec=bar\n");
     EXPECT_EQ(choose(root.path(), root / "Foo.AppImage"), root / "Foo.AppImage");
-    EXPECT_EQ(choose(root.path(), root / "foo.desktop"), root / "foo.desktop");
+    EXPECT_EQ(choose(root / "share/applications", root / "share/applications/foo.desktop"),
+              root / "share/applications/foo.desktop");
     EXPECT_EQ(choose(root.path(), root / "Bar"), root / "Bar");
     std::filesystem::create_directories(root / "Baz.app/Contents");
     writeFile(root / "Baz.app/Contents/Info.plist", "");

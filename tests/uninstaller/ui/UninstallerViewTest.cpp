@@ -209,17 +209,21 @@ TEST_F(ViewTest, LinuxAppsTakeTheirEntrysIcon) {
     // The AppImage's icon comes from its image, by .DirIcon or by the entry's Icon.
     writeFile(dir / "Foo.AppImage", appImage({ImageNode::file("foo.desktop", entry("foo")), ImageNode::file("foo.png", pngBytes)}));
     EXPECT_TRUE(redAt(appPicture({dir / "Foo.AppImage"})));
-    // An app folder's entry names a file at its top; a desktop entry a path.
+    // An app folder's entry names a file at its top.
     std::filesystem::create_directories(dir / "Bar");
     writeFile(dir / "Bar/foo", ""); // the program its entry runs
     writeFile(dir / "Bar/bar.desktop", entry("bar-icon"));
     writeFile(dir / "Bar/bar-icon.png", pngBytes);
     EXPECT_TRUE(redAt(appPicture({dir / "Bar"})));
-    writeFile(dir / "tool.desktop", entry(dir / "Bar/bar-icon.png"));
-    EXPECT_TRUE(redAt(appPicture({dir / "tool.desktop"})));
+    // A desktop entry, where menus find it, names a path.
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", dir.path());
+    std::filesystem::create_directories(dir / "applications");
+    writeFile(dir / "applications/tool.desktop", entry(dir / "Bar/bar-icon.png"));
+    EXPECT_TRUE(redAt(appPicture({dir / "applications/tool.desktop"})));
     // A name without a file is the theme's icon.
-    writeFile(dir / "themed.desktop", entry("folder"));
-    const AppPicture themed = appPicture({dir / "themed.desktop"});
+    writeFile(dir / "applications/themed.desktop", entry("folder"));
+    const AppPicture themed = appPicture({dir / "applications/themed.desktop"});
     EXPECT_FALSE(themed.image);
     EXPECT_EQ(themed.themeIcon, "folder");
     EXPECT_FALSE(appBundleIcon(themed).isNull());
