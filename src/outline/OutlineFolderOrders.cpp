@@ -54,7 +54,7 @@ OutlineFolderOrders orderFolderChildren(const OutlineSort& sort, const std::vect
         std::vector<std::size_t> nameEnds;
         // The references taken stay in the result even when it is of no use, so that
         // they are released where the result goes, not here.
-        std::vector<bool> opens;
+        std::vector<bool>& opens = order.storedOpens;
         if (!copyChildren(*folder, order.children, opens, fields, nameBytes, nameEnds, stop)) {
             out.complete = false;
             return out;

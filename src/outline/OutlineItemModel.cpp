@@ -14,8 +14,20 @@ OutlineItemModel::OutlineItemModel(const NameCollation& names, QObject* parent)
 
 OutlineItemModel::~OutlineItemModel() = default;
 
+namespace {
+
+// Folders with at least this many children keep what was read of them for the size
+// orders; smaller ones are read again at little cost.
+constexpr std::size_t kStoredOpensMinimum = 1024;
+
+} // namespace
+
 void OutlineItemModel::setSort(const OutlineSort& sort, std::shared_ptr<const FolderOrders> ready) {
     sort_ = sort;
+    if (ready)
+        for (const auto& [folder, order] : *ready)
+            if (order.storedOpens.size() >= kStoredOpensMinimum && order.storedOpens.size() == order.children.size())
+                storedOpens_[folder] = order.storedOpens;
     if (ready_) retiredReady_.push_back(std::move(ready_));
     ready_ = std::move(ready);
 }
@@ -56,6 +68,7 @@ void OutlineItemModel::showTree(NodeRef root) {
     clearRows();
     isTree_ = true;
     treeRoot_ = std::move(root);
+    storedOpens_.clear();
     flat_.clear();
     endResetModel();
 }
@@ -65,6 +78,7 @@ void OutlineItemModel::showFlat(std::vector<NodeRef> nodes) {
     clearRows();
     isTree_ = false;
     treeRoot_.reset();
+    storedOpens_.clear();
     flat_ = std::move(nodes);
     endResetModel();
 }
@@ -105,6 +119,11 @@ void OutlineItemModel::list(Row& row) const {
             // descending name order): no copy of the children.
             row.children = row.node->children();
             row.reversed = sort_.ascending;
+            if (const auto it = storedOpens_.find(row.node);
+                it != storedOpens_.end() && it->second.size() == row.children.size()) {
+                row.opens = it->second;
+                return;
+            }
         } else if (const auto it = ready_ ? ready_->find(row.node) : FolderOrders::const_iterator();
                    ready_ && it != ready_->end() && it->second.opens.size() == it->second.children.size()) {
             row.children = it->second.children;
@@ -119,13 +138,14 @@ void OutlineItemModel::list(Row& row) const {
     // One pass over the nodes, fetched ahead: in a folder of 150,000 files each node
     // read on its own would wait for memory.
     constexpr std::size_t kAhead = 16;
-    const std::size_t count = row.count();
+    const std::size_t count = row.children.size();
     row.opens.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) __builtin_prefetch(row.at(i + kAhead));
-        const FileNode& node = *row.at(i);
+        if (i + kAhead < count) __builtin_prefetch(row.children[i + kAhead].get());
+        const FileNode& node = *row.children[i];
         row.opens[i] = node.isContainer() && node.childCount() > 0;
     }
+    if (row.node && sort_.key == OutlineSortKey::size && count >= kStoredOpensMinimum) storedOpens_[row.node] = row.opens;
 }
 
 OutlineItemModel::Row* OutlineItemModel::listOf(Row& parent, int position) const {
@@ -229,7 +249,12 @@ std::vector<QModelIndex> OutlineItemModel::listedFolders() const {
 
 QModelIndex OutlineItemModel::index(int row, int column, const QModelIndex& parent) const {
     if (row < 0 || column < 0 || column >= kOutlineColumnCount) return {};
-    Row* rows = listOf(parent);
+    // The table lays out a folder by asking for its rows one after another: the list
+    // last asked for is taken without a lookup.
+    Row* rows = parent.isValid() && parent.internalPointer() == lastParent_ && parent.row() == lastPosition_ &&
+                        parent.column() == 0 && parent.model() == this
+                    ? lastList_
+                    : listOf(parent);
     if (!rows || row >= static_cast<int>(rows->children.size())) return {};
     return createIndex(row, column, rows);
 }
@@ -252,8 +277,7 @@ bool OutlineItemModel::hasChildren(const QModelIndex& parent) const {
     if (!parent.isValid()) return rowCount(parent) > 0;
     const Row* rows = parentListOf(parent);
     if (!isTree_ || !rows || parent.column() != 0 || parent.row() < 0) return false;
-    const auto row = static_cast<std::size_t>(parent.row());
-    return row < rows->opens.size() && rows->opens[row];
+    return rows->opensAt(static_cast<std::size_t>(parent.row()));
 }
 
 QVariant OutlineItemModel::data(const QModelIndex& index, int role) const {
@@ -297,8 +321,7 @@ Qt::ItemFlags OutlineItemModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     // A row that opens on nothing says so: the table then asks nothing more of it as it
     // lays out a folder's rows, which counts with 100,000 of them.
-    const auto row = static_cast<std::size_t>(index.row());
-    if (!isTree_ || index.column() != 0 || row >= rows->opens.size() || !rows->opens[row])
+    if (!isTree_ || index.column() != 0 || !rows->opensAt(static_cast<std::size_t>(index.row())))
         flags |= Qt::ItemNeverHasChildren;
     return flags;
 }

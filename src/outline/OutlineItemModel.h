@@ -42,6 +42,9 @@ public:
     // `ready` (found in this sort, for the tree as it is) as they stand there.
     void setSort(const OutlineSort& sort, std::shared_ptr<const FolderOrders> ready = nullptr);
     const OutlineSort& sort() const noexcept { return sort_; }
+    // Forgets what was read of folders' children for the size orders; called whenever
+    // the tree may have changed.
+    void forgetStoredOpens() { storedOpens_.clear(); }
     // The volumes' names the name column calls a scanned volume's root by.
     void setVolumeNames(std::shared_ptr<const VolumeNameMap> names) { volumeNames_ = std::move(names); }
     // Forgets every row and lists the same content again.
@@ -98,8 +101,9 @@ private:
         std::span<const NodeRef> children;
         bool reversed = false; // the rows list `children` last to first
         std::vector<NodeRef> sorted;
-        // Per row, whether its node has children of its own (tree rows only): read
-        // once while listing, so the table's question for each row touches no node.
+        // Per entry of `children`, whether its node has children of its own (tree rows
+        // only): read once while listing, so the table's question for each row
+        // touches no node.
         std::vector<bool> opens;
         // Position of each child, made once the list has been searched a few times.
         int searches = 0;
@@ -109,6 +113,11 @@ private:
         // The node of row `i` < count().
         FileNode* at(std::size_t i) const noexcept {
             return (reversed ? children[children.size() - 1 - i] : children[i]).get();
+        }
+        // Whether the node of row `i` has children; false past the listed rows.
+        bool opensAt(std::size_t i) const noexcept {
+            if (i >= opens.size()) return false;
+            return opens[reversed ? opens.size() - 1 - i : i];
         }
     };
 
@@ -131,6 +140,10 @@ private:
     std::shared_ptr<const FolderOrders> ready_;
     // Orders replaced since the last reset: rows listed before it may still show them.
     std::vector<std::shared_ptr<const FolderOrders>> retiredReady_;
+    // Per wide folder, `Row::opens` of its children in the order the tree keeps them,
+    // which both size orders list: found once, by a listing or an order found in the
+    // background, not read again at each sort by size.
+    mutable std::unordered_map<const FileNode*, std::vector<bool>> storedOpens_;
     bool isTree_ = false;
     NodeRef treeRoot_;
     std::vector<NodeRef> flat_;

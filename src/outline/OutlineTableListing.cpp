@@ -277,7 +277,10 @@ void OutlineTableListing::stopBackgroundSort() {
     sortStop_.reset();
 }
 
-void OutlineTableListing::dropFolderOrders() { model_.setSort(model_.sort()); }
+void OutlineTableListing::dropFolderOrders() {
+    model_.setSort(model_.sort());
+    model_.forgetStoredOpens();
+}
 
 // ---- Expansion and scroll position ----
 

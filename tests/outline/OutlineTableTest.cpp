@@ -517,6 +517,48 @@ TEST_F(OutlineTableTest, RowsOfAVeryWideFolderLetTheirNodesGoOnceTheEventLoopTur
     EXPECT_TRUE(isExpanded(wide));
 }
 
+TEST_F(OutlineTableTest, RowsOfAWideFolderSayWhichOpenInBothSizeOrdersAfterOtherSortsAndEdits) {
+    std::vector<NodeRef> entries;
+    const std::size_t count = OutlineTableCoordinator::kBackgroundSortMinimum + 100;
+    for (std::size_t i = 0; i < count; ++i)
+        entries.push_back(i % 500 ? file("f" + std::to_string(i), 1 + static_cast<int>(i % 9))
+                                  : folder("d" + std::to_string(i), {file("inside", 1 + static_cast<int>(i % 9))}));
+    const NodeRef emptied = entries[500];
+    NodeRef wide = folder("Wide", std::move(entries));
+    NodeRef root = folder("/w", {wide});
+    scan(root);
+    table().expand(indexOf(wide));
+    auto rowsThatOpenWrong = [&] {
+        std::vector<std::string> wrong;
+        const QModelIndex parent = indexOf(wide);
+        for (int row = 0; row < model().rowCount(parent); ++row) {
+            const QModelIndex index = model().index(row, 0, parent);
+            const FileNode& node = *model().nodeAt(index);
+            if (model().hasChildren(index) != (node.isContainer() && node.childCount() > 0)) wrong.emplace_back(node.name());
+        }
+        return wrong;
+    };
+    const int size = logicalIndex(OutlineColumn::size);
+    header().setSortIndicator(name, Qt::AscendingOrder);
+    runUserJobs();
+    ASSERT_FALSE(coordinator().isSortPending());
+    header().setSortIndicator(size, Qt::AscendingOrder);
+    deliver();
+    EXPECT_EQ(rowsThatOpenWrong(), std::vector<std::string>{});
+    header().setSortIndicator(size, Qt::DescendingOrder);
+    deliver();
+    EXPECT_EQ(rowsThatOpenWrong(), std::vector<std::string>{});
+
+    // A folder emptied by an edit no longer opens, whatever was read of it before.
+    state->results().editTree([&] { emptied->removeChildAt(0); });
+    deliver();
+    EXPECT_EQ(rowsThatOpenWrong(), std::vector<std::string>{});
+    header().setSortIndicator(size, Qt::AscendingOrder);
+    deliver();
+    EXPECT_EQ(rowsThatOpenWrong(), std::vector<std::string>{});
+    EXPECT_FALSE(model().hasChildren(indexOf(emptied)));
+}
+
 // Ticks `title` in the header's menu.
 void tickColumn(OutlineTableCoordinator& coordinator, const QString& title) {
     QMenu* menu = coordinator.showHeaderMenu(QPoint(0, 0));
