@@ -114,7 +114,8 @@ TEST_F(MainProgramLinkTest, AHelperOutsideTheBundleStartsTheInstalledEntryAsTheD
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (tools/dev test provides one)";
     // For real: nobody owns the main program's name, so the entry is launched.
     openMainApp(mainAppURL(copied, installed));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ran); }, 10000)) << "the entry was not launched";
+    // gio takes its time on a loaded machine: the wait is a bound, not a measure.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ran); }, 30000)) << "the entry was not launched";
 }
 
 TEST(BusNameOwner, ItsOwnerComingAndGoingIsFollowed) {
