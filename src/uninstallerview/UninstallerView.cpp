@@ -1,10 +1,10 @@
-#include "uninstaller/ui/UninstallerView.h"
+#include "uninstallerview/UninstallerView.h"
 
-#include "uninstaller/ui/AppBundleIcon.h"
-#include "uninstaller/ui/RemnantList.h"
-#include "uninstaller/ui/UninstallBanner.h"
-#include "uninstaller/ui/UninstallerFooter.h"
-#include "uninstaller/ui/UninstallerPresentation.h"
+#include "uninstallerview/AppBundleIcon.h"
+#include "uninstallerview/RemnantList.h"
+#include "uninstallerview/UninstallBanner.h"
+#include "uninstallerview/UninstallerFooter.h"
+#include "uninstallerview/UninstallerPresentation.h"
 
 #include "shell/ActivitySpinner.h"
 #include "shell/Divider.h"

@@ -1,8 +1,8 @@
-#include "uninstaller/ui/RemnantList.h"
+#include "uninstallerview/RemnantList.h"
 
-#include "uninstaller/ui/RemnantRow.h"
-#include "uninstaller/ui/UninstallerPresentation.h"
-#include "uninstaller/ui/UninstallerSymbols.h"
+#include "uninstallerview/RemnantRow.h"
+#include "uninstallerview/UninstallerPresentation.h"
+#include "uninstallerview/UninstallerSymbols.h"
 
 #include "shell/ShellStyle.h"
 #include "shell/ShellText.h"

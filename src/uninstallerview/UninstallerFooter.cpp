@@ -1,6 +1,6 @@
-#include "uninstaller/ui/UninstallerFooter.h"
+#include "uninstallerview/UninstallerFooter.h"
 
-#include "uninstaller/ui/UninstallerPresentation.h"
+#include "uninstallerview/UninstallerPresentation.h"
 
 #include "shell/ActivitySpinner.h"
 #include "shell/ShellProminentButton.h"

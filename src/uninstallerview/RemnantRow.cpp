@@ -1,6 +1,6 @@
-#include "uninstaller/ui/RemnantRow.h"
+#include "uninstallerview/RemnantRow.h"
 
-#include "uninstaller/ui/UninstallerPresentation.h"
+#include "uninstallerview/UninstallerPresentation.h"
 
 #include "base/PathNames.h"
 #include "base/Utf8.h"

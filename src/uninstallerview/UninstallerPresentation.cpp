@@ -1,4 +1,4 @@
-#include "uninstaller/ui/UninstallerPresentation.h"
+#include "uninstallerview/UninstallerPresentation.h"
 
 #include "platform/ByteCountFormatter.h"
 #include "base/PathNames.h"

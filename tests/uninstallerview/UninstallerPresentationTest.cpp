@@ -1,6 +1,6 @@
-#include "uninstaller/ui/UninstallerPresentation.h"
+#include "uninstallerview/UninstallerPresentation.h"
 
-#include "../SessionFixture.h"
+#include "uninstaller/SessionFixture.h"
 
 #include "platform/ByteCountFormatter.h"
 
