@@ -6,7 +6,7 @@
 
 using namespace plenwick;
 using namespace plenwick::test;
-using namespace plenwick::uninstaller_ui;
+using namespace plenwick::uninstallerview;
 using Mode = UninstallSession::Mode;
 
 namespace {
