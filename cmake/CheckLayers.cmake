@@ -14,7 +14,7 @@ set(LAYERS
   charts:3 uninstaller:3 startup:3
   app:4
   shell:5
-  chartviews:6 nodemenu:6 collector:6 home:6 uninstaller/ui:6 startup/ui:6
+  chartviews:6 nodemenu:6 collector:6 home:6 uninstallerview:6 startupview:6
   outline:7
   results:8
   mainprogram:9 helper:9)

@@ -1,16 +1,14 @@
 # One static library per source folder:
 #   plenwick_library(<folder> [QT_FREE] [LINKED_WITHOUT_QT] [PUBLIC <libs>…] [PRIVATE <libs>…])
-# builds src/<folder>/*.cpp (but main.cpp) as plenwick_<folder> ("startup/ui" → plenwick_startup_ui).
+# builds src/<folder>/*.cpp (but main.cpp) as plenwick_<folder>.
 # Its headers are exported as "<folder>/<File>.h" through an include folder of its
 # own that holds a link to each header and nothing else, so a file can include only
-# headers of the libraries it links (a sub-folder such as startup/ui stays out of
-# reach of plenwick_startup). A QT_FREE library builds without moc. Its files are
+# headers of the libraries it links. A QT_FREE library builds without moc. Its files are
 # built in batches (cmake/Unity.cmake); of a library that a program linking no Qt
 # takes objects from (LINKED_WITHOUT_QT), only the files that use Qt are.
 function(plenwick_library folder)
   cmake_parse_arguments(ARG "QT_FREE;LINKED_WITHOUT_QT" "" "PUBLIC;PRIVATE" ${ARGN})
-  string(REPLACE "/" "_" name "${folder}")
-  set(target plenwick_${name})
+  set(target plenwick_${folder})
   set(dir ${CMAKE_SOURCE_DIR}/src/${folder})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   # A folder's main.cpp is a program's entry, built beside the library, not into it.

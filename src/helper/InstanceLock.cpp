@@ -32,7 +32,7 @@ const char* absoluteVariable(const char* name) {
 }
 } // namespace
 
-std::string applicationSupportFolder() {
+std::string helperLockFolder() {
     if (const char* runtime = absoluteVariable("XDG_RUNTIME_DIR")) return appendingPathComponent(runtime, "Plenwick");
     if (const char* state = absoluteVariable("XDG_STATE_HOME")) return appendingPathComponent(state, "Plenwick");
     return homePath(".local/state/Plenwick");
@@ -75,7 +75,7 @@ InstanceLockResult acquireInstanceLock(const std::string& name, const std::strin
 
 InstanceLockResult takeHelperInstanceLock() {
     if (heldLock.descriptor >= 0) return heldLock;
-    InstanceLockResult result = acquireInstanceLock("tarnwell.Plenwick.Helper", applicationSupportFolder());
+    InstanceLockResult result = acquireInstanceLock("tarnwell.Plenwick.Helper", helperLockFolder());
     if (result.outcome == InstanceLockResult::Outcome::acquired) heldLock = result;
     return result;
 }

@@ -11,7 +11,7 @@ namespace plenwick {
 
 // The folder that holds the lock: "Plenwick" in $XDG_RUNTIME_DIR, else in
 // $XDG_STATE_HOME, else in ~/.local/state (only absolute variables count).
-std::string applicationSupportFolder();
+std::string helperLockFolder();
 
 struct InstanceLockResult {
     enum class Outcome { acquired, heldElsewhere, failed };
@@ -27,7 +27,7 @@ struct InstanceLockResult {
 // the lock; any other trouble is failed, with its errno.
 InstanceLockResult acquireInstanceLock(const std::string& name, const std::string& folder);
 
-// Takes the helper's lock once per process in `applicationSupportFolder()`: acquired
+// Takes the helper's lock once per process in `helperLockFolder()`: acquired
 // also when this process took it before. The descriptor is never closed.
 InstanceLockResult takeHelperInstanceLock();
 

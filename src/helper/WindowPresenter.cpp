@@ -2,8 +2,8 @@
 
 #include "shell/WindowCloseKeys.h"
 #include "shell/WindowForward.h"
-#include "startup/ui/StartupItemsView.h"
-#include "uninstaller/ui/UninstallerView.h"
+#include "startupview/StartupItemsView.h"
+#include "uninstallerview/UninstallerView.h"
 
 #include <QAction>
 #include <QCloseEvent>

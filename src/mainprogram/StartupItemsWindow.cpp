@@ -1,7 +1,7 @@
 #include "mainprogram/StartupItemsWindow.h"
 
 #include "shell/WindowCloseKeys.h"
-#include "startup/ui/StartupItemsView.h"
+#include "startupview/StartupItemsView.h"
 
 #include <QVBoxLayout>
 

@@ -11,7 +11,7 @@
 #include "results/ScanProgressView.h"
 #include "shell/ShellPictureFade.h"
 #include "shell/Symbols.h"
-#include "uninstaller/ui/UninstallerView.h"
+#include "uninstallerview/UninstallerView.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

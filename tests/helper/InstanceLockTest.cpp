@@ -156,16 +156,16 @@ TEST(InstanceLock, LivesInAPrivateFolderUnderTheRuntimeFolderElseTheStateFolder)
     {
         ScopedVariable runtime("XDG_RUNTIME_DIR", home / "run");
         ScopedVariable state("XDG_STATE_HOME", home / "state");
-        EXPECT_EQ(applicationSupportFolder(), home / "run/Plenwick");
+        EXPECT_EQ(helperLockFolder(), home / "run/Plenwick");
     }
     {
         ScopedVariable runtime("XDG_RUNTIME_DIR", "relative/run");
         ScopedVariable state("XDG_STATE_HOME", home / "state");
-        EXPECT_EQ(applicationSupportFolder(), home / "state/Plenwick") << "only an absolute folder counts";
+        EXPECT_EQ(helperLockFolder(), home / "state/Plenwick") << "only an absolute folder counts";
     }
     ScopedVariable runtime("XDG_RUNTIME_DIR", nullptr);
     ScopedVariable state("XDG_STATE_HOME", nullptr);
-    EXPECT_EQ(applicationSupportFolder(), home / ".local/state/Plenwick");
+    EXPECT_EQ(helperLockFolder(), home / ".local/state/Plenwick");
     EXPECT_FALSE(existsNoFollow(home / "Library")) << "nothing of ours makes a Library folder";
 }
 

@@ -2,8 +2,8 @@
 
 #include "HelperFakes.h"
 
-#include "startup/ui/StartupItemsView.h"
-#include "uninstaller/ui/UninstallerView.h"
+#include "startupview/StartupItemsView.h"
+#include "uninstallerview/UninstallerView.h"
 
 #include <gtest/gtest.h>
 

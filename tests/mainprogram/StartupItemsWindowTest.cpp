@@ -4,7 +4,7 @@
 #include "mainprogram/MainWindow.h"
 #include "mainprogram/PlenwickApp.h"
 #include "mainprogram/StartupItemsWindow.h"
-#include "startup/ui/StartupItemsView.h"
+#include "startupview/StartupItemsView.h"
 
 #include <QAction>
 #include <QApplication>

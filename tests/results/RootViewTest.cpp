@@ -7,7 +7,7 @@
 #include "results/ResultsView.h"
 #include "results/ScanFailedView.h"
 #include "results/ShellInspectorDetails.h"
-#include "uninstaller/ui/UninstallerView.h"
+#include "uninstallerview/UninstallerView.h"
 
 #include "common/PlistFixtures.h"
 

@@ -12,7 +12,7 @@
 #include "mainprogram/SettingsView.h"
 #include "runtime/ManualExecutor.h"
 #include "uninstaller/UninstallSession.h"
-#include "uninstaller/ui/UninstallerView.h"
+#include "uninstallerview/UninstallerView.h"
 
 #include <QAction>
 #include <QApplication>

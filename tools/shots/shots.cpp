@@ -37,7 +37,7 @@
 #include "shell/IconTheme.h"
 #include "startup_shots.h"
 #include "uninstaller/UninstallSession.h"
-#include "uninstaller/ui/UninstallerView.h"
+#include "uninstallerview/UninstallerView.h"
 
 #include <QApplication>
 #include <QAbstractButton>

@@ -7,9 +7,9 @@
 #include "mainprogram/StartupItemsWindow.h"
 #include "runtime/ManualExecutor.h"
 #include "shell/FileIconCache.h"
-#include "startup/ui/StartupItemRow.h"
-#include "startup/ui/StartupItemsView.h"
-#include "startup/ui/StartupSwitch.h"
+#include "startupview/StartupItemRow.h"
+#include "startupview/StartupItemsView.h"
+#include "startupview/StartupSwitch.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "startup/ui/StartupItemRow.h"
+#include "startupview/StartupItemRow.h"
 
-#include "startup/ui/StartupBadge.h"
-#include "startup/ui/StartupItemIcon.h"
-#include "startup/ui/StartupItemRowTexts.h"
-#include "startup/ui/StartupItemsTexts.h"
-#include "startup/ui/StartupSwitch.h"
+#include "startupview/StartupBadge.h"
+#include "startupview/StartupItemIcon.h"
+#include "startupview/StartupItemRowTexts.h"
+#include "startupview/StartupItemsTexts.h"
+#include "startupview/StartupSwitch.h"
 
 #include "shell/ActivitySpinner.h"
 #include "shell/FileActions.h"

@@ -1,8 +1,8 @@
-#include "uninstaller/ui/RemnantList.h"
+#include "uninstallerview/RemnantList.h"
 
-#include "uninstaller/ui/RemnantRow.h"
-#include "uninstaller/ui/UninstallerPresentation.h"
-#include "uninstaller/ui/UninstallerSymbols.h"
+#include "uninstallerview/RemnantRow.h"
+#include "uninstallerview/UninstallerPresentation.h"
+#include "uninstallerview/UninstallerSymbols.h"
 
 #include "shell/ShellStyle.h"
 #include "shell/ShellText.h"
@@ -73,8 +73,8 @@ void RemnantList::rebuild() {
     column->setSpacing(0);
 
     std::size_t rowCount = 0;
-    const auto sections = uninstaller_ui::sections(session_.remnants());
-    for (const uninstaller_ui::Section& section : sections) {
+    const auto sections = uninstallerview::sections(session_.remnants());
+    for (const uninstallerview::Section& section : sections) {
         QWidget* header = sectionHeader(section.kind, content);
         headers_.push_back(header);
         column->addWidget(header);
@@ -94,7 +94,7 @@ void RemnantList::rebuild() {
     }
     column->addStretch(1);
     setWidget(content);
-    setFixedHeight(uninstaller_ui::listHeight(sections.size(), rowCount));
+    setFixedHeight(uninstallerview::listHeight(sections.size(), rowCount));
     viewport()->setAutoFillBackground(false);
 }
 

@@ -1,4 +1,4 @@
-#include "startup/ui/StartupItemsTexts.h"
+#include "startupview/StartupItemsTexts.h"
 
 #include "base/PathNames.h"
 #include "services/Formatters.h"

@@ -1,4 +1,4 @@
-#include "uninstaller/ui/UninstallerSymbols.h"
+#include "uninstallerview/UninstallerSymbols.h"
 
 namespace plenwick {
 

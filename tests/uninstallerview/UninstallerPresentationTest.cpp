@@ -1,12 +1,12 @@
-#include "uninstaller/ui/UninstallerPresentation.h"
+#include "uninstallerview/UninstallerPresentation.h"
 
-#include "../SessionFixture.h"
+#include "uninstaller/SessionFixture.h"
 
 #include "platform/ByteCountFormatter.h"
 
 using namespace plenwick;
 using namespace plenwick::test;
-using namespace plenwick::uninstaller_ui;
+using namespace plenwick::uninstallerview;
 using Mode = UninstallSession::Mode;
 
 namespace {

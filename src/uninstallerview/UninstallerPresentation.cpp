@@ -1,4 +1,4 @@
-#include "uninstaller/ui/UninstallerPresentation.h"
+#include "uninstallerview/UninstallerPresentation.h"
 
 #include "platform/ByteCountFormatter.h"
 #include "base/PathNames.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace plenwick::uninstaller_ui {
+namespace plenwick::uninstallerview {
 
 const char* const adminLockHelp = "Some items need your administrator password";
 const char* const rowLockHelp = "Owned by the system — moving it needs your password";
@@ -203,4 +203,4 @@ std::string rowDetail(const Remnant& remnant) {
 
 bool rowDetailIsWarning(const Remnant& remnant) { return remnant.confidence == Remnant::Confidence::possible; }
 
-} // namespace plenwick::uninstaller_ui
+} // namespace plenwick::uninstallerview

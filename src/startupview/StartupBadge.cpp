@@ -1,4 +1,4 @@
-#include "startup/ui/StartupBadge.h"
+#include "startupview/StartupBadge.h"
 
 #include "shell/ShellStyle.h"
 #include "shell/Symbols.h"

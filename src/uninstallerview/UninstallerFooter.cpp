@@ -1,6 +1,6 @@
-#include "uninstaller/ui/UninstallerFooter.h"
+#include "uninstallerview/UninstallerFooter.h"
 
-#include "uninstaller/ui/UninstallerPresentation.h"
+#include "uninstallerview/UninstallerPresentation.h"
 
 #include "shell/ActivitySpinner.h"
 #include "shell/ShellProminentButton.h"
@@ -39,7 +39,7 @@ UninstallerFooter::UninstallerFooter(UninstallSession& session, QWidget* parent)
     size_->setTone(ShellText::Tone::secondary);
     row->addWidget(size_);
     lock_ = new QLabel(this);
-    lock_->setToolTip(QString::fromUtf8(uninstaller_ui::adminLockHelp));
+    lock_->setToolTip(QString::fromUtf8(uninstallerview::adminLockHelp));
     lock_->setPixmap(symbolIcon(Symbol::lockFill, shellWithOpacity(shellSecondaryColor(palette()), 0.6))
                          .pixmap(QSize(12, 12), devicePixelRatioF()));
     row->addWidget(lock_);
@@ -64,7 +64,7 @@ UninstallerFooter::UninstallerFooter(UninstallSession& session, QWidget* parent)
 }
 
 void UninstallerFooter::update() {
-    const uninstaller_ui::Footer f = uninstaller_ui::footer(session_);
+    const uninstallerview::Footer f = uninstallerview::footer(session_);
     for (QWidget* w : std::initializer_list<QWidget*>{selectAll_, size_, lock_, progress_, secondary_, primary_})
         w->setVisible(!f.onlyDone);
     done_->setVisible(f.onlyDone);

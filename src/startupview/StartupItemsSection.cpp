@@ -1,6 +1,6 @@
-#include "startup/ui/StartupItemsSection.h"
+#include "startupview/StartupItemsSection.h"
 
-#include "startup/ui/StartupItemRow.h"
+#include "startupview/StartupItemRow.h"
 
 #include "shell/ShellStyle.h"
 #include "shell/ShellText.h"

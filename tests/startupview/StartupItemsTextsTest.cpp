@@ -1,6 +1,6 @@
-#include "startup/ui/StartupItemRowTexts.h"
-#include "startup/ui/StartupItemsListing.h"
-#include "startup/ui/StartupItemsTexts.h"
+#include "startupview/StartupItemRowTexts.h"
+#include "startupview/StartupItemsListing.h"
+#include "startupview/StartupItemsTexts.h"
 
 #include "common/TestSupport.h"
 

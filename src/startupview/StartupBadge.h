@@ -2,7 +2,7 @@
 // A small capsule with a word in it ("Off", "Loaded", "Program missing"), or the lock
 // symbol alone for items whose change needs the password.
 
-#include "startup/ui/StartupItemRowTexts.h"
+#include "startupview/StartupItemRowTexts.h"
 
 #include <QWidget>
 

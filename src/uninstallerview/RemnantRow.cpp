@@ -1,6 +1,6 @@
-#include "uninstaller/ui/RemnantRow.h"
+#include "uninstallerview/RemnantRow.h"
 
-#include "uninstaller/ui/UninstallerPresentation.h"
+#include "uninstallerview/UninstallerPresentation.h"
 
 #include "base/PathNames.h"
 #include "base/Utf8.h"
@@ -46,7 +46,7 @@ RemnantRow::RemnantRow(Remnant remnant, bool isSelected, std::function<void()> t
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(8);
 
-    const QString fileName = text(uninstaller_ui::rowFileName(remnant_));
+    const QString fileName = text(uninstallerview::rowFileName(remnant_));
     check_ = new QCheckBox(this);
     check_->setChecked(isSelected);
     check_->setAccessibleName(fileName);
@@ -82,16 +82,16 @@ RemnantRow::RemnantRow(Remnant remnant, bool isSelected, std::function<void()> t
         const int side = shellTextPixelSize(ShellTextStyle::footnote);
         lock->setPixmap(symbolIcon(Symbol::lockFill, shellWithOpacity(shellSecondaryColor(palette()), 0.6))
                             .pixmap(QSize(side, side), devicePixelRatioF()));
-        lock->setToolTip(QString::fromUtf8(uninstaller_ui::rowLockHelp));
+        lock->setToolTip(QString::fromUtf8(uninstallerview::rowLockHelp));
         first->addWidget(lock);
     }
     column->addLayout(first);
 
-    detail_ = new ShellText(text(uninstaller_ui::rowDetail(remnant_)), this);
+    detail_ = new ShellText(text(uninstallerview::rowDetail(remnant_)), this);
     detail_->setTextStyle(ShellTextStyle::caption);
     detail_->setElideMode(Qt::ElideMiddle);
     detail_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (uninstaller_ui::rowDetailIsWarning(remnant_))
+    if (uninstallerview::rowDetailIsWarning(remnant_))
         detail_->setTint(shellOrangeColor(shellAppearance(*this)));
     else
         detail_->setTone(ShellText::Tone::secondary);
@@ -102,8 +102,8 @@ RemnantRow::RemnantRow(Remnant remnant, bool isSelected, std::function<void()> t
     reveal_ = new QToolButton(this);
     reveal_->setAutoRaise(true);
     reveal_->setIcon(symbolIcon(Symbol::magnifyingGlass));
-    reveal_->setToolTip(QString::fromUtf8(uninstaller_ui::revealHelp));
-    reveal_->setAccessibleName(QString::fromUtf8(uninstaller_ui::revealHelp));
+    reveal_->setToolTip(QString::fromUtf8(uninstallerview::revealHelp));
+    reveal_->setAccessibleName(QString::fromUtf8(uninstallerview::revealHelp));
     QSizePolicy keepRoom = reveal_->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true);
     reveal_->setSizePolicy(keepRoom);

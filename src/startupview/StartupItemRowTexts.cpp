@@ -1,4 +1,4 @@
-#include "startup/ui/StartupItemRowTexts.h"
+#include "startupview/StartupItemRowTexts.h"
 
 namespace plenwick {
 

@@ -1,4 +1,4 @@
-#include "startup/ui/StartupItemIcon.h"
+#include "startupview/StartupItemIcon.h"
 
 #include "shell/FileIconCache.h"
 #include "shell/ShellIconImage.h"

@@ -1,4 +1,4 @@
-#include "uninstaller/ui/AppBundleIcon.h"
+#include "uninstallerview/AppBundleIcon.h"
 
 #include "base/PathNames.h"
 #include "runtime/BackgroundTask.h"

@@ -1,10 +1,10 @@
-#include "uninstaller/ui/UninstallerView.h"
+#include "uninstallerview/UninstallerView.h"
 
-#include "uninstaller/ui/AppBundleIcon.h"
-#include "uninstaller/ui/RemnantList.h"
-#include "uninstaller/ui/UninstallBanner.h"
-#include "uninstaller/ui/UninstallerFooter.h"
-#include "uninstaller/ui/UninstallerPresentation.h"
+#include "uninstallerview/AppBundleIcon.h"
+#include "uninstallerview/RemnantList.h"
+#include "uninstallerview/UninstallBanner.h"
+#include "uninstallerview/UninstallerFooter.h"
+#include "uninstallerview/UninstallerPresentation.h"
 
 #include "shell/ActivitySpinner.h"
 #include "shell/Divider.h"
@@ -165,8 +165,8 @@ void UninstallerView::updateHeader() {
             iconShown_ = generation;
         });
     }
-    title_->setText(labelText(uninstaller_ui::title(*session_)));
-    status_->setText(labelText(uninstaller_ui::statusLine(*session_)));
+    title_->setText(labelText(uninstallerview::title(*session_)));
+    status_->setText(labelText(uninstallerview::statusLine(*session_)));
     setSecondary(status_);
 }
 
@@ -174,8 +174,8 @@ void UninstallerView::updateBanners() {
     for (UninstallBanner* banner : banners_) delete banner;
     banners_.clear();
     const ShellAppearance appearance = shellAppearance(*this);
-    for (const uninstaller_ui::Banner& b : uninstaller_ui::banners(*session_)) {
-        const bool copy = b.kind == uninstaller_ui::BannerKind::otherCopy;
+    for (const uninstallerview::Banner& b : uninstallerview::banners(*session_)) {
+        const bool copy = b.kind == uninstallerview::BannerKind::otherCopy;
         std::optional<QString> action;
         if (b.actionTitle) action = labelText(*b.actionTitle);
         const QColor tint = copy ? shellOrangeColor(appearance) : blue;
@@ -204,7 +204,7 @@ QWidget* UninstallerView::makeEmptyState() {
     layout->setSpacing(8);
     layout->addStretch(1);
     layout->addWidget(symbolLabel(Symbol::sparkles, shellSecondaryColor(palette()), 28, page), 0, Qt::AlignHCenter);
-    auto* label = new QLabel(QString::fromUtf8(uninstaller_ui::emptyText), page);
+    auto* label = new QLabel(QString::fromUtf8(uninstallerview::emptyText), page);
     label->setAlignment(Qt::AlignHCenter);
     setSecondary(label);
     layout->addWidget(label);
@@ -246,20 +246,20 @@ QWidget* UninstallerView::makeFinished() {
 }
 
 void UninstallerView::updatePhaseArea(bool remnantsChanged) {
-    const uninstaller_ui::PhaseArea area = uninstaller_ui::phaseArea(*session_);
-    if (remnantsChanged && area == uninstaller_ui::PhaseArea::list) list_->rebuild();
-    progress_->setVisible(area == uninstaller_ui::PhaseArea::progress);
-    empty_->setVisible(area == uninstaller_ui::PhaseArea::empty);
-    list_->setVisible(area == uninstaller_ui::PhaseArea::list);
+    const uninstallerview::PhaseArea area = uninstallerview::phaseArea(*session_);
+    if (remnantsChanged && area == uninstallerview::PhaseArea::list) list_->rebuild();
+    progress_->setVisible(area == uninstallerview::PhaseArea::progress);
+    empty_->setVisible(area == uninstallerview::PhaseArea::empty);
+    list_->setVisible(area == uninstallerview::PhaseArea::list);
     list_->setEnabled(session_->phase().kind() != PhaseKind::working);
-    finished_->setVisible(area == uninstaller_ui::PhaseArea::finished);
-    if (area != uninstaller_ui::PhaseArea::finished) return;
+    finished_->setVisible(area == uninstallerview::PhaseArea::finished);
+    if (area != uninstallerview::PhaseArea::finished) return;
 
     const auto& failures = session_->phase().failures();
     const bool problems = failures.has_value();
-    finished_->setFixedHeight(uninstaller_ui::finishedHeight(problems));
+    finished_->setFixedHeight(uninstallerview::finishedHeight(problems));
     const QColor tint = problems ? shellOrangeColor(shellAppearance(*this)) : green;
-    finishedHeadline_->setText(labelText(uninstaller_ui::finishedHeadline(problems)));
+    finishedHeadline_->setText(labelText(uninstallerview::finishedHeadline(problems)));
     QPalette palette = finishedHeadline_->palette();
     palette.setColor(QPalette::WindowText, tint);
     finishedHeadline_->setPalette(palette);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace plenwick::uninstaller_ui {
+namespace plenwick::uninstallerview {
 
 // "1 leftover item", else "<n> leftover items" (plain digits).
 std::string countPhrase(std::size_t n);
@@ -81,4 +81,4 @@ extern const char* const revealHelp;
 extern const char* const emptyText;
 extern const char* const scanningStatus;
 
-} // namespace plenwick::uninstaller_ui
+} // namespace plenwick::uninstallerview

@@ -1,4 +1,4 @@
-#include "startup/ui/StartupSwitch.h"
+#include "startupview/StartupSwitch.h"
 
 #include "shell/ShellStyle.h"
 

@@ -1,8 +1,8 @@
-#include "startup/ui/StartupItemRow.h"
-#include "startup/ui/StartupItemsSection.h"
-#include "startup/ui/StartupItemsView.h"
-#include "startup/ui/StartupSwitch.h"
-#include "startup/ui/StartupItemsTexts.h"
+#include "startupview/StartupItemRow.h"
+#include "startupview/StartupItemsSection.h"
+#include "startupview/StartupItemsView.h"
+#include "startupview/StartupSwitch.h"
+#include "startupview/StartupItemsTexts.h"
 
 #include "common/ManualBackground.h"
 #include "common/QtWarnings.h"

@@ -1,8 +1,8 @@
-#include "startup/ui/StartupItemsView.h"
+#include "startupview/StartupItemsView.h"
 
-#include "startup/ui/StartupItemRow.h"
-#include "startup/ui/StartupItemsSection.h"
-#include "startup/ui/StartupItemsTexts.h"
+#include "startupview/StartupItemRow.h"
+#include "startupview/StartupItemsSection.h"
+#include "startupview/StartupItemsTexts.h"
 
 #include "shell/ActivitySpinner.h"
 #include "shell/Divider.h"

@@ -2,7 +2,7 @@
 // One section of the Startup Items list: its header, its rows grouped on a rounded
 // background with separators between them, and its footer.
 
-#include "startup/ui/StartupItemsListing.h"
+#include "startupview/StartupItemsListing.h"
 
 #include <QWidget>
 

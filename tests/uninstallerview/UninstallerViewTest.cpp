@@ -1,13 +1,13 @@
-#include "uninstaller/ui/UninstallerView.h"
+#include "uninstallerview/UninstallerView.h"
 
-#include "../SessionFixture.h"
+#include "uninstaller/SessionFixture.h"
 #include "common/AppImageFixture.h"
 
-#include "uninstaller/ui/AppBundleIcon.h"
-#include "uninstaller/ui/RemnantList.h"
-#include "uninstaller/ui/RemnantRow.h"
-#include "uninstaller/ui/UninstallBanner.h"
-#include "uninstaller/ui/UninstallerFooter.h"
+#include "uninstallerview/AppBundleIcon.h"
+#include "uninstallerview/RemnantList.h"
+#include "uninstallerview/RemnantRow.h"
+#include "uninstallerview/UninstallBanner.h"
+#include "uninstallerview/UninstallerFooter.h"
 
 #include "shell/FileIconCache.h"
 #include "shell/ShellIconImage.h"

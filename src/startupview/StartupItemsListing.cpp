@@ -1,6 +1,6 @@
-#include "startup/ui/StartupItemsListing.h"
+#include "startupview/StartupItemsListing.h"
 
-#include "startup/ui/StartupItemsTexts.h"
+#include "startupview/StartupItemsTexts.h"
 
 namespace plenwick {
 

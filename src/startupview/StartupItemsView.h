@@ -5,7 +5,7 @@
 // the action error; it asks before any removal and shows failed changes in an alert.
 
 #include "startup/StartupItemsModel.h"
-#include "startup/ui/StartupItemsListing.h"
+#include "startupview/StartupItemsListing.h"
 
 #include <QWidget>
 

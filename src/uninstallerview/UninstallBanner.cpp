@@ -1,4 +1,4 @@
-#include "uninstaller/ui/UninstallBanner.h"
+#include "uninstallerview/UninstallBanner.h"
 
 #include "shell/ShellStyle.h"
 
