@@ -2,6 +2,7 @@
 
 #include "outline/CanonicalNames.h"
 #include "scanner/FileTreeLock.h"
+#include "scanner/NodeWalkStack.h"
 
 #include <algorithm>
 #include <deque>
@@ -12,51 +13,6 @@
 namespace plenwick {
 
 namespace {
-
-// The largest files' walk's stack of nodes still to visit. Within a batch the tree
-// cannot change, so entries pushed in the batch are plain pointers (their parents
-// hold them). At the end of each batch every entry takes a reference of its own,
-// since a tree edit may detach it before the next; such a reference, once popped,
-// goes to `retired`.
-class WalkStack {
-public:
-    WalkStack(const NodeRef& root, std::vector<NodeRef>& retired) : retired_(retired) {
-        items_.push_back(root.get());
-        root->retain();
-        owned_ = 1;
-    }
-    ~WalkStack() {
-        // Entries left over when the walk stops early: only the owned ones need
-        // releasing, and they go where the GUI thread releases them.
-        for (std::size_t i = 0; i < owned_; ++i) retired_.push_back(NodeRef(items_[i]));
-    }
-    WalkStack(const WalkStack&) = delete;
-    WalkStack& operator=(const WalkStack&) = delete;
-
-    bool empty() const noexcept { return items_.empty(); }
-    void pushChildren(const FileNode& node) {
-        for (const NodeRef& child : node.children()) items_.push_back(child.get());
-    }
-    FileNode* pop() {
-        FileNode* node = items_.back();
-        items_.pop_back();
-        if (items_.size() < owned_) {
-            owned_ = items_.size();
-            retired_.push_back(NodeRef(node));
-        }
-        return node;
-    }
-    // Called at the end of a batch, still under the read lock.
-    void holdAll() {
-        for (std::size_t i = owned_; i < items_.size(); ++i) items_[i]->retain();
-        owned_ = items_.size();
-    }
-
-private:
-    std::vector<FileNode*> items_;
-    std::size_t owned_ = 0;  // entries [0, owned_) hold a reference
-    std::vector<NodeRef>& retired_;
-};
 
 // A node kept by a walk: its size when it was met, and where in the walk.
 struct Candidate {
@@ -110,7 +66,7 @@ private:
 // Runs `visit` on every popped node, batch by batch under the read lock, until the
 // stack is empty or `stop` is requested (tested before each batch).
 template <class Visit>
-void walkInBatches(WalkStack& stack, const std::stop_token& stop, Visit visit) {
+void walkInBatches(NodeWalkStack& stack, const std::stop_token& stop, Visit visit) {
     while (!stack.empty() && !stop.stop_requested()) {
         FileTreeLock::ReadGuard lock;
         for (std::size_t budget = kOutlineWalkBatch; budget > 0 && !stack.empty(); --budget) visit(*stack.pop());
@@ -168,7 +124,9 @@ OutlineWalkResult largestFiles(const NodeRef& root, int limit, std::stop_token s
     BoundedHeap heap(limit, result.retired);
     WalkOrder order = 0;
     {
-        WalkStack stack(root, result.retired);
+        NodeWalkStack stack(result.retired);
+        stack.push(root.get());
+        stack.holdAll(); // the root too may be detached before the walk ends
         walkInBatches(stack, stop, [&](FileNode& node) {
             if (&node == root.get() && node.isContainer()) {
                 stack.pushChildren(node);

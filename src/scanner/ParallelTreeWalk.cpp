@@ -128,7 +128,7 @@ bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, 
 
 namespace detail {
 
-void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, PieceStack& stack) {
+void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, NodeWalkStack& stack) {
     if (lock.writes() == cut.writes) {
         for (std::uint32_t i = piece.begin; i < piece.end; ++i) stack.push(cut.children[i]);
         return;

@@ -18,6 +18,7 @@
 #include "base/ParallelFor.h"
 #include "scanner/FileNode.h"
 #include "scanner/FileTreeLock.h"
+#include "scanner/NodeWalkStack.h"
 
 #include <algorithm>
 #include <atomic>
@@ -88,56 +89,10 @@ bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, 
 
 namespace detail {
 
-// One thread's stack of nodes still to visit. Within a batch the tree cannot change,
-// so entries pushed in the batch are plain pointers (a parent or a piece holds them).
-// At the end of each batch every entry takes a reference of its own; such a
-// reference, once popped, goes to `held`.
-class PieceStack {
-public:
-    explicit PieceStack(std::vector<NodeRef>& held) : held_(held) {}
-    ~PieceStack() {
-        for (std::size_t i = 0; i < owned_; ++i) held_.emplace_back(items_[i]);
-    }
-    PieceStack(const PieceStack&) = delete;
-    PieceStack& operator=(const PieceStack&) = delete;
-
-    bool empty() const noexcept { return items_.empty(); }
-    void push(FileNode* node) {
-        __builtin_prefetch(node);
-        __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(FileNode));
-        items_.push_back(node);
-    }
-    // Pushes the children, so that the last is popped first.
-    void pushChildren(const FileNode& node) {
-        // The walk is bound by memory latency: start fetching every child (its fields
-        // and the name after them) before visiting the first.
-        for (const NodeRef& child : node.children()) push(child.get());
-    }
-    FileNode* pop() {
-        FileNode* node = items_.back();
-        items_.pop_back();
-        if (items_.size() < owned_) {
-            owned_ = items_.size();
-            held_.emplace_back(node); // adopts our reference
-        }
-        return node;
-    }
-    // At the end of a batch, still under the read lock.
-    void holdAll() {
-        for (std::size_t i = owned_; i < items_.size(); ++i) items_[i]->retain();
-        owned_ = items_.size();
-    }
-
-private:
-    std::vector<FileNode*> items_;
-    std::size_t owned_ = 0; // entries [0, owned_) hold a reference
-    std::vector<NodeRef>& held_;
-};
-
 // Pushes the children of a children piece, so that the last is popped first. When the
 // tree changed since the cut, those of them that are still children of the piece's
 // node (by address: a child that left may be gone).
-void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, PieceStack& stack);
+void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, NodeWalkStack& stack);
 
 // Walks pieces taken from `next` until none is left, batch by batch. False when it
 // stopped on a request (tested before each batch and each piece).
@@ -145,7 +100,7 @@ template <class Visit>
 bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std::stop_token& stop,
                 FileTreeLock& lock, std::vector<NodeRef>& held, Visit& visit) {
     using Kind = TreePieces::Piece::Kind;
-    PieceStack stack(held);
+    NodeWalkStack stack(held);
     WalkOrder order = 0;
     for (;;) {
         if (stop.stop_requested()) return false;
