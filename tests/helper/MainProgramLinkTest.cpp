@@ -80,6 +80,19 @@ TEST_F(MainProgramLinkTest, OpeningBringsARunningCopyForwardOrStartsTheProgram) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !launched.empty(); }, 5000));
     EXPECT_EQ(launched, (std::vector<ProgramLaunch>{{main + "/Contents/MacOS/Plenwick", {}}}));
 
+    // Installed, nobody owning the name: the entry is launched as the desktop does
+    // (gio takes its time on a loaded machine: the wait is a bound, not a measure).
+    {
+        const std::string share = dir / "usr/share", entry = share + "/applications/tarnwell.Plenwick.desktop";
+        const std::string ran = dir / "it ran";
+        std::filesystem::create_directories(share + "/applications");
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Plenwick\nExec=touch \"" + ran + "\"\n");
+        ScopedEnvironment environment;
+        environment.set("XDG_DATA_DIRS", share);
+        openMainApp(entry);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ran); }, 30000)) << "the entry was not launched";
+    }
+
     int activated = 0;
     AppActivation running(QStringLiteral("tarnwell.Plenwick"), [&] { ++activated; });
     ASSERT_TRUE(running.isRegistered());
@@ -95,10 +108,9 @@ TEST_F(MainProgramLinkTest, OpeningBringsARunningCopyForwardOrStartsTheProgram) 
 // the menus' folders, started as the desktop starts it.
 TEST_F(MainProgramLinkTest, AHelperOutsideTheBundleStartsTheInstalledEntryAsTheDesktopDoes) {
     const std::string share = dir / "usr/share", entry = share + "/applications/tarnwell.Plenwick.desktop";
-    const std::string ran = dir / "it ran";
     std::filesystem::create_directories(share + "/applications");
-    // Its program must exist for the entry to count: here one that leaves a mark.
-    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Plenwick\nExec=touch \"" + ran + "\"\n");
+    // Its program must exist for the entry to count.
+    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Plenwick\nExec=true\n");
     ScopedEnvironment environment;
     environment.set("XDG_DATA_DIRS", share);
     const FolderAppRegistry installed({dir / "no apps here"});
@@ -111,11 +123,8 @@ TEST_F(MainProgramLinkTest, AHelperOutsideTheBundleStartsTheInstalledEntryAsTheD
     EXPECT_EQ(mainAppLaunch(main), (ProgramLaunch{main + "/Contents/MacOS/Plenwick", {}}));
     EXPECT_EQ(mainAppLaunch(dir / "Foo.AppImage"), std::nullopt) << "no other kind of app is the main program";
 
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (tools/dev test provides one)";
-    // For real: nobody owns the main program's name, so the entry is launched.
-    openMainApp(mainAppURL(copied, installed));
-    // gio takes its time on a loaded machine: the wait is a bound, not a measure.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ran); }, 30000)) << "the entry was not launched";
+    // Launched for real in OpeningBringsARunningCopyForwardOrStartsTheProgram, which
+    // owns the main program's name on the same bus: two tests run side by side.
 }
 
 TEST(BusNameOwner, ItsOwnerComingAndGoingIsFollowed) {
