@@ -34,10 +34,10 @@ class ScanResults;
 
 class TrashMoves {
 public:
-    TrashMoves(StateChanges& changes, const AppEnvironment& environment, ScanResults& results,
+    TrashMoves(StateChanges& changes, const AppEnvironment& environment, ScanResults& results, Collector& collector,
                const Presentation& presentation, Alerts& alerts, TreeUpkeep upkeep)
         : changes_(changes), environment_(environment), results_(results), presentation_(presentation),
-          alerts_(alerts), upkeep_(std::move(upkeep)), collector_(changes) {}
+          alerts_(alerts), upkeep_(std::move(upkeep)), collector_(collector) {}
     TrashMoves(const TrashMoves&) = delete;
     TrashMoves& operator=(const TrashMoves&) = delete;
     // An app read under way for a move stops; its outcome is dropped.
@@ -112,7 +112,7 @@ private:
     const Presentation& presentation_;
     Alerts& alerts_;
     TreeUpkeep upkeep_;
-    Collector collector_;
+    Collector& collector_;
     std::stop_source stop_; // stops the apps' reads when this object goes
     QObject lifetime_;
 };

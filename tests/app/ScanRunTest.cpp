@@ -50,8 +50,7 @@ TEST_F(WorkflowTest, AScanFillsTheResultsAndAFailureOrAResetClearsThem) {
 
     // The outcome of a scan whose owner went is dropped.
     scan->start(base + "/scan");
-    rescan.reset();
-    scan.reset();
+    dropWorkflows();
     settle();
     EXPECT_FALSE(results.root());
 }

@@ -35,6 +35,7 @@ TEST_F(TrashMovesTest, OnlyAPathThatIsOrHoldsTheScannedFolderEndsTheResults) {
     EXPECT_TRUE(moves->resetIfRootRemoved({"/elsewhere", "/scan/."}));
     EXPECT_EQ(asked, std::vector<std::string>{"close"});
     asked.clear();
+    showRoot();
     EXPECT_TRUE(moves->resetIfRootRemoved({"/"}));
     EXPECT_EQ(asked, std::vector<std::string>{"close"});
 }
@@ -82,8 +83,7 @@ TEST_F(TrashMovesTest, OutcomesArrivingAfterTheWorkflowWentAreDropped) {
     bool done = false;
     moves->trashCollected([&](const TrashMoves::TrashOutcome&) { done = true; });
     moves->trashPending(child(root, "t.txt"));
-    entry.reset();
-    moves.reset();
+    dropWorkflows();
     settle();
     EXPECT_FALSE(done);
     EXPECT_TRUE(asked.empty());
