@@ -120,14 +120,6 @@ void AppState::goHome() {
     refreshVolumes();
 }
 
-void AppState::closeResults() {
-    Operation op(*this);
-    cancelScan();
-    flows_.scanRun.reset();
-    flows_.scanRun.session().setPhase(Phase::home());
-    refreshVolumes();
-}
-
 void AppState::backToResults() {
     const auto kind = flows_.scanRun.session().phase().kind();
     if (!root() || (kind != Phase::Kind::home && kind != Phase::Kind::failed)) return;

@@ -249,7 +249,7 @@ public:
     void goHome();
     // Closes the results from the home page: any scan stops, the results go, the
     // volumes are read again.
-    void closeResults();
+    void closeResults() { flows_.upkeep.closeResults(); }
     void backToResults();
     void navigate(const NodeRef& node);
     void goBack();
@@ -270,6 +270,7 @@ public:
     VolumeRefresh& volumeRefresh() noexcept { return parts_.volumes; }
     StatsUpdates& statsUpdates() noexcept { return parts_.stats; }
     TrashMoves& trashMoves() noexcept { return flows_.trashMoves; }
+    TreeUpkeep& treeUpkeep() noexcept { return flows_.upkeep; }
     UninstallEntry& uninstallEntry() noexcept { return flows_.uninstallEntry; }
 
 signals:

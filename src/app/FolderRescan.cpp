@@ -2,13 +2,11 @@
 
 #include "app/Alerts.h"
 #include "app/FailureText.h"
-#include "app/NodeMapping.h"
 #include "app/RescanHardLinks.h"
 #include "app/RescanTarget.h"
 #include "app/ScanResults.h"
 #include "app/ScanRun.h"
-#include "app/StatsUpdates.h"
-#include "app/TreeEdits.h"
+#include "app/TreeUpkeep.h"
 #include "app/VolumeNameMap.h"
 #include "app/VolumeRefresh.h"
 #include "runtime/BackgroundTask.h"
@@ -104,10 +102,10 @@ void FolderRescan::finish(const NodeRef& folder, std::int64_t generation, Outcom
         return;
     }
     if (outcome.gone)
-        prune_({folder});
+        parts_.upkeep.prune({folder});
     else
         apply(folder, outcome.root, std::move(outcome.totals));
-    parts_.volumes.refreshScanVolumeForRoot();
+    parts_.upkeep.refreshScanVolume();
     if (again)
         if (const NodeRef fresh = results.nodeForURL(path)) rescan(fresh);
 }
@@ -125,9 +123,7 @@ void FolderRescan::apply(const NodeRef& old, const NodeRef& fresh, TypeTotals to
     replacement->setChildren(std::move(children));
     fresh->adoptChildren({});
 
-    parts_.results.editTree([&] { replaceNode(*old, replacement); });
-    parts_.results.remapNodes(ReplacedFolder(old.get(), replacement));
-    parts_.stats.schedule({old}, std::move(totals));
+    parts_.upkeep.replace(old, replacement, std::move(totals));
 }
 
 } // namespace plenwick

@@ -39,28 +39,9 @@ StateParts::StateParts(StateChanges& changes, AppEnvironment environment, ScanRe
 StateWorkflows::StateWorkflows(StateParts& parts)
     : scanRun(parts.changes, parts.environment,
               {parts.results, parts.navigation, parts.presentation, parts.alerts, parts.stats, parts.volumes}),
-      folderRescan(parts.changes, parts.environment,
-                   {parts.results, parts.alerts, scanRun, parts.stats, parts.volumes},
-                   [this](const std::vector<NodeRef>& nodes) { trashMoves.removeTrashedNodes(nodes); }),
-      trashMoves(parts.changes, parts.environment, parts.results, parts.collector, parts.presentation, parts.alerts,
-                 upkeep(parts)),
-      uninstallEntry(parts.changes, parts.environment, parts.results, parts.alerts, trashMoves, upkeep(parts)) {}
-
-TreeUpkeep StateWorkflows::upkeep(StateParts& parts) {
-    return {[&parts](const std::function<void()>& edit) { parts.results.editTree(edit); },
-            [&parts](const NodeMapping& mapping) { parts.results.remapNodes(mapping); },
-            [&parts](std::vector<NodeRef> removed, TypeTotals added) {
-                parts.stats.schedule(std::move(removed), std::move(added));
-            },
-            [&parts] { parts.volumes.refreshScanVolumeForRoot(); },
-            [this, &parts] {
-                StateChanges::Operation op(parts.changes);
-                scanRun.reset();
-                scanRun.session().setPhase(ScanSession::Phase::home());
-                // As when the results are closed by hand: what went changed the disks.
-                parts.volumes.refreshVolumes();
-            },
-            [this](const NodeRef& folder) { folderRescan.rescan(folder, true); }};
-}
+      upkeep(parts, scanRun, folderRescan),
+      folderRescan(parts.changes, parts.environment, {parts.results, parts.alerts, scanRun, parts.volumes, upkeep}),
+      trashMoves(parts.changes, parts.environment, parts.results, parts.collector, parts.alerts, upkeep),
+      uninstallEntry(parts.changes, parts.environment, parts.results, parts.alerts, trashMoves, upkeep) {}
 
 } // namespace plenwick

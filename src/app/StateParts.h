@@ -4,8 +4,8 @@
 // `StateParts` holds the fields: the results, navigation, alerts, the collector,
 // the statistics, the presentation and the volumes, each repaired after every edit
 // of the tree. `StateWorkflows` holds the operations that take time and reach those
-// parts: the scan run, the folder rescan, the moves to the Trash and the uninstall
-// entry. The workflows go before the parts they reach, and may go alone: their
+// parts: the scan run, the tree's upkeep that every edit of the tree goes through,
+// the folder rescan, the moves to the Trash and the uninstall entry. The workflows go before the parts they reach, and may go alone: their
 // outcomes arriving later are dropped.
 //
 // Everything one side talks to outside the program comes from the environment, so a
@@ -22,6 +22,7 @@
 #include "app/StateChanges.h"
 #include "app/StatsUpdates.h"
 #include "app/TrashMoves.h"
+#include "app/TreeUpkeep.h"
 #include "app/UninstallEntry.h"
 #include "app/VolumeRefresh.h"
 
@@ -51,12 +52,10 @@ struct StateWorkflows {
     StateWorkflows& operator=(const StateWorkflows&) = delete;
 
     ScanRun scanRun;
+    TreeUpkeep upkeep;
     FolderRescan folderRescan;
     TrashMoves trashMoves;
     UninstallEntry uninstallEntry;
-
-private:
-    TreeUpkeep upkeep(StateParts& parts);
 };
 
 } // namespace plenwick

@@ -4,6 +4,7 @@
 #include "app/ScanResults.h"
 #include "app/ScannedTrash.h"
 #include "app/TrashMoves.h"
+#include "app/TreeUpkeep.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
 #include "uninstaller/UninstallRefusal.h"
@@ -87,17 +88,17 @@ void UninstallEntry::sessionTrashed(const std::vector<std::string>& urls) {
     assertGuiThread();
     StateChanges::Operation op(changes_);
     // The scanned folder itself, or a folder holding it, went: nothing of the results stands.
-    if (trashMoves_.resetIfRootRemoved(urls)) return;
+    if (upkeep_.closeIfRootRemoved(urls)) return;
     std::vector<NodeRef> nodes;
     for (const std::string& url : urls) {
         NodeRef node = results_.nodeForURL(url);
         if (node && node->parent()) nodes.push_back(std::move(node));
     }
     if (nodes.empty()) return;
-    trashMoves_.removeTrashedNodes(nodes);
+    upkeep_.prune(nodes);
     // The session's moves go to the home Trash; inside the scan they still count.
-    trashMoves_.rescanTrashes({homeTrashFolder()});
-    upkeep_.refreshScanVolumeForRoot();
+    upkeep_.rescanTrashes({homeTrashFolder()});
+    upkeep_.refreshScanVolume();
 }
 
 void UninstallEntry::respondToLeftoverOffer(bool accept) {

@@ -34,9 +34,9 @@ class TrashMoves;
 class UninstallEntry {
 public:
     UninstallEntry(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results,
-                   Alerts& alerts, TrashMoves& trashMoves, TreeUpkeep upkeep)
+                   Alerts& alerts, TrashMoves& trashMoves, TreeUpkeep& upkeep)
         : changes_(changes), environment_(environment), results_(results), alerts_(alerts), trashMoves_(trashMoves),
-          upkeep_(std::move(upkeep)) {}
+          upkeep_(upkeep) {}
     UninstallEntry(const UninstallEntry&) = delete;
     UninstallEntry& operator=(const UninstallEntry&) = delete;
     ~UninstallEntry() { readStop_.request_stop(); }
@@ -81,7 +81,7 @@ private:
     const ScanResults& results_;
     Alerts& alerts_;
     TrashMoves& trashMoves_;
-    TreeUpkeep upkeep_;
+    TreeUpkeep& upkeep_;
     std::stop_source readStop_;   // the app read of the latest request
     std::uint64_t readRequest_ = 0;
     bool reading_ = false;

@@ -14,11 +14,11 @@ TEST_F(TrashMovesTest, ThePruneEditsThenRepairsThenUpdatesTheStatisticsInOneChan
     heard = 0;
     notifications = 0;
     // The root and a stray are passed over; the stray's being asked changes nothing.
-    EXPECT_EQ(moves->removeTrashedNodes({root, file("stray", 5)}), 0);
+    EXPECT_EQ(upkeep->prune({root, file("stray", 5)}), 0);
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(heard, 0u);
 
-    EXPECT_EQ(moves->removeTrashedNodes({big, big1}), 0);
+    EXPECT_EQ(upkeep->prune({big, big1}), 0);
     EXPECT_EQ(asked, (std::vector<std::string>{"edit", "remap", "stats"}));
     // big1 went along with Big: only Big is detached and counted off.
     EXPECT_EQ(statsRemoved, (std::vector<NodeRef>{big}));
@@ -30,13 +30,13 @@ TEST_F(TrashMovesTest, ThePruneEditsThenRepairsThenUpdatesTheStatisticsInOneChan
 }
 
 TEST_F(TrashMovesTest, OnlyAPathThatIsOrHoldsTheScannedFolderEndsTheResults) {
-    EXPECT_FALSE(moves->resetIfRootRemoved({"/scanned", "/scan/Big", "/elsewhere"}));
+    EXPECT_FALSE(upkeep->closeIfRootRemoved({"/scanned", "/scan/Big", "/elsewhere"}));
     EXPECT_TRUE(asked.empty());
-    EXPECT_TRUE(moves->resetIfRootRemoved({"/elsewhere", "/scan/."}));
+    EXPECT_TRUE(upkeep->closeIfRootRemoved({"/elsewhere", "/scan/."}));
     EXPECT_EQ(asked, std::vector<std::string>{"close"});
     asked.clear();
     showRoot();
-    EXPECT_TRUE(moves->resetIfRootRemoved({"/"}));
+    EXPECT_TRUE(upkeep->closeIfRootRemoved({"/"}));
     EXPECT_EQ(asked, std::vector<std::string>{"close"});
 }
 

@@ -51,12 +51,14 @@ protected:
         workflows.emplace(*parts);
         moves = &workflows->trashMoves;
         entry = &workflows->uninstallEntry;
+        upkeep = &workflows->upkeep;
     }
     // The workflows go: outcomes arriving later are dropped.
     void dropWorkflows() {
         workflows.reset();
         moves = nullptr;
         entry = nullptr;
+        upkeep = nullptr;
     }
     // The tree is the results again (after they were closed).
     void showRoot() {
@@ -101,6 +103,7 @@ protected:
     std::optional<StateWorkflows> workflows;
     TrashMoves* moves = nullptr;
     UninstallEntry* entry = nullptr;
+    TreeUpkeep* upkeep = nullptr;
 
     StateChanges::Fields heard = 0;
     int notifications = 0;

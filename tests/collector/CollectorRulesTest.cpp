@@ -113,7 +113,7 @@ TEST_F(CollectorTreeTest, TheCacheCountsLeftoversAndSortsOnlyWhenAVersionMoves) 
     EXPECT_EQ(cache.largestFirst(*state), *sorted);
 
     // Only the tree changes (a2 goes to the Trash): the total and the order follow.
-    state->trashMoves().removeTrashedNodes({child(a, "a2")});
+    state->treeUpkeep().prune({child(a, "a2")});
     cache.refresh(*state);
     EXPECT_EQ(cache.cachedTotal(), 10 + 10 + 7);
     EXPECT_EQ(cache.largestFirst(*state), (std::vector<NodeRef>{app, b}));
