@@ -13,12 +13,12 @@ AppState::~AppState() = default;
 
 void AppState::settlePhase() {
     // The breakdown that highlighted is gone with the results.
-    if (flows_.scanRun.session().settle()) parts_.presentation.restoreHighlightedColorMode();
+    if (parts_.phase.settle()) parts_.presentation.restoreHighlightedColorMode();
 }
 
 void AppState::setPhase(Phase phase) {
     Operation op(*this);
-    flows_.scanRun.session().setPhase(std::move(phase));
+    parts_.phase.set(std::move(phase));
 }
 
 void AppState::setScanVolume(std::optional<VolumeInfo> volume) {
@@ -116,12 +116,12 @@ void AppState::goHome() {
     parts_.navigation.setHovered(NodeRef());
     parts_.presentation.setQuickLookURL(std::nullopt);
     parts_.alerts.setPendingTrash(NodeRef());
-    flows_.scanRun.session().setPhase(Phase::home());
+    parts_.phase.set(Phase::home());
     refreshVolumes();
 }
 
 void AppState::backToResults() {
-    const auto kind = flows_.scanRun.session().phase().kind();
+    const auto kind = parts_.phase.current().kind();
     if (!root() || (kind != Phase::Kind::home && kind != Phase::Kind::failed)) return;
     setPhase(Phase::results());
 }

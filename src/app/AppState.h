@@ -66,7 +66,7 @@ class AppState final : public QObject {
 
 public:
     // What the main window shows.
-    using Phase = ScanSession::Phase;
+    using Phase = WindowPhase::Phase;
 
     // The cache of the by-folder colours, built per focus and tree version.
     using FolderColoring = plenwick::FolderColoring;
@@ -80,7 +80,7 @@ public:
     ~AppState() override;
 
     // ---- Observed fields ----
-    const Phase& phase() const noexcept { return flows_.scanRun.session().phase(); }
+    const Phase& phase() const noexcept { return parts_.phase.current(); }
     const std::vector<VolumeInfo>& volumes() const noexcept { return parts_.volumes.volumes().volumes(); }
     const ScanProgress& scanProgress() const noexcept { return flows_.scanRun.session().progress(); }
     const std::optional<std::string>& scanTarget() const noexcept { return flows_.scanRun.session().target(); }

@@ -16,7 +16,7 @@ AppEnvironment completed(AppEnvironment environment) {
 } // namespace
 
 StateParts::StateParts(StateChanges& changes, AppEnvironment environment, ScanResults::EditSignals treeEdits)
-    : changes(changes), environment(completed(std::move(environment))), results(changes, std::move(treeEdits)),
+    : changes(changes), environment(completed(std::move(environment))), phase(changes), results(changes, std::move(treeEdits)),
       navigation(changes), alerts(changes), collector(changes), stats(changes, this->environment, results),
       presentation(changes, results, navigation, stats.statistics()), volumes(changes, this->environment, results) {
     // Every part holding nodes of the tree, and how an edit moves them:
@@ -38,7 +38,7 @@ StateParts::StateParts(StateChanges& changes, AppEnvironment environment, ScanRe
 
 StateWorkflows::StateWorkflows(StateParts& parts)
     : scanRun(parts.changes, parts.environment,
-              {parts.results, parts.navigation, parts.presentation, parts.alerts, parts.stats, parts.volumes}),
+              {parts.results, parts.navigation, parts.presentation, parts.alerts, parts.stats, parts.volumes, parts.phase}),
       upkeep(parts, scanRun, folderRescan),
       folderRescan(parts.changes, parts.environment, {parts.results, parts.alerts, scanRun, parts.volumes, upkeep}),
       trashMoves(parts.changes, parts.environment, parts.results, parts.collector, parts.alerts, upkeep),

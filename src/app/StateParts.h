@@ -1,7 +1,7 @@
 #pragma once
 // The state's parts and workflows wired once, for the program and its tests alike.
 //
-// `StateParts` holds the fields: the results, navigation, alerts, the collector,
+// `StateParts` holds the fields: what the window shows, the results, navigation, alerts, the collector,
 // the statistics, the presentation and the volumes, each repaired after every edit
 // of the tree. `StateWorkflows` holds the operations that take time and reach those
 // parts: the scan run, the tree's upkeep that every edit of the tree goes through,
@@ -25,6 +25,7 @@
 #include "app/TreeUpkeep.h"
 #include "app/UninstallEntry.h"
 #include "app/VolumeRefresh.h"
+#include "app/WindowPhase.h"
 
 namespace plenwick {
 
@@ -37,6 +38,7 @@ struct StateParts {
 
     StateChanges& changes;
     const AppEnvironment environment;
+    WindowPhase phase;
     ScanResults results;
     Navigation navigation;
     Alerts alerts;

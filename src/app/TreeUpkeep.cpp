@@ -77,7 +77,7 @@ void TreeUpkeep::closeResults() {
     StateChanges::Operation op(parts_.changes);
     scanRun_.cancel();
     scanRun_.reset();
-    scanRun_.session().setPhase(ScanSession::Phase::home());
+    parts_.phase.set(WindowPhase::Phase::home());
     parts_.volumes.refreshVolumes();
 }
 
