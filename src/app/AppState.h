@@ -155,7 +155,7 @@ public:
     // The node of the tree at `path`, or none.
     NodeRef nodeForURL(const std::string& path) const { return parts_.results.nodeForURL(path); }
     // The only way to change the collector.
-    void syncCollector(std::vector<NodeRef> nodes) { flows_.trashMoves.syncCollector(std::move(nodes)); }
+    void syncCollector(std::vector<NodeRef> nodes) { flows_.collectorRules.syncCollector(std::move(nodes)); }
     // Whether following parents from `node` reaches the current root.
     bool isInsideTree(const FileNode* node) const noexcept { return parts_.results.isInsideTree(node); }
 
@@ -163,8 +163,8 @@ public:
     // Adds the nodes strictly inside the tree that are neither collected nor inside a
     // collected folder or another node of the call; collected items inside an added
     // folder leave. Newly collected apps may be queued for the leftover offer.
-    void addToCollector(const std::vector<NodeRef>& nodes) { flows_.trashMoves.addToCollector(nodes); }
-    void removeFromCollector(const NodeRef& node) { flows_.trashMoves.removeFromCollector(node); }
+    void addToCollector(const std::vector<NodeRef>& nodes) { flows_.collectorRules.addToCollector(nodes); }
+    void removeFromCollector(const NodeRef& node) { flows_.collectorRules.removeFromCollector(node); }
     // The leftovers recorded outside the scan for a collected node.
     const std::vector<Remnant>& leftovers(const FileNode* node) const {
         return parts_.collector.leftoversOf(node);
@@ -269,6 +269,7 @@ public:
     FolderRescan& folderRescan() noexcept { return flows_.folderRescan; }
     VolumeRefresh& volumeRefresh() noexcept { return parts_.volumes; }
     StatsUpdates& statsUpdates() noexcept { return parts_.stats; }
+    CollectorRules& collectorRules() noexcept { return flows_.collectorRules; }
     TrashMoves& trashMoves() noexcept { return flows_.trashMoves; }
     TreeUpkeep& treeUpkeep() noexcept { return flows_.upkeep; }
     UninstallEntry& uninstallEntry() noexcept { return flows_.uninstallEntry; }

@@ -41,7 +41,9 @@ StateWorkflows::StateWorkflows(StateParts& parts)
               {parts.results, parts.navigation, parts.presentation, parts.alerts, parts.stats, parts.volumes, parts.phase}),
       upkeep(parts, scanRun, folderRescan),
       folderRescan(parts.changes, parts.environment, {parts.results, parts.alerts, scanRun, parts.volumes, upkeep}),
+      collectorRules(parts.changes, parts.environment, parts.results, parts.collector),
       trashMoves(parts.changes, parts.environment, parts.results, parts.collector, parts.alerts, upkeep),
-      uninstallEntry(parts.changes, parts.environment, parts.results, parts.alerts, trashMoves, upkeep) {}
+      uninstallEntry(parts.changes, parts.environment, parts.results, parts.alerts, parts.collector, collectorRules,
+                     upkeep) {}
 
 } // namespace plenwick

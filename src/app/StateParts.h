@@ -5,7 +5,8 @@
 // the statistics, the presentation and the volumes, each repaired after every edit
 // of the tree. `StateWorkflows` holds the operations that take time and reach those
 // parts: the scan run, the tree's upkeep that every edit of the tree goes through,
-// the folder rescan, the moves to the Trash and the uninstall entry. The workflows go before the parts they reach, and may go alone: their
+// the folder rescan, the collector's rules, the moves to the Trash and the
+// uninstall entry. The workflows go before the parts they reach, and may go alone: their
 // outcomes arriving later are dropped.
 //
 // Everything one side talks to outside the program comes from the environment, so a
@@ -14,6 +15,7 @@
 #include "app/Alerts.h"
 #include "app/AppEnvironment.h"
 #include "app/Collector.h"
+#include "app/CollectorRules.h"
 #include "app/FolderRescan.h"
 #include "app/Navigation.h"
 #include "app/Presentation.h"
@@ -56,6 +58,7 @@ struct StateWorkflows {
     ScanRun scanRun;
     TreeUpkeep upkeep;
     FolderRescan folderRescan;
+    CollectorRules collectorRules;
     TrashMoves trashMoves;
     UninstallEntry uninstallEntry;
 };

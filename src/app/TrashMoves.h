@@ -1,8 +1,6 @@
 #pragma once
-// The collector and the moves to the Trash: adding and removing items under the
-// collector's rules, the leftovers chosen for collected apps, moving the whole
-// collector or the one item awaiting confirmation; the tree's upkeep prunes what
-// moved.
+// The moves to the Trash: the whole collector, with the leftovers recorded for its
+// apps, or the one item awaiting confirmation; the tree's upkeep prunes what moved.
 //
 // The moves run in the background on the user-initiated executor (the administrator
 // step may wait for a password); the state changes only when their outcome is back on
@@ -45,22 +43,6 @@ public:
     const Collector& collector() const noexcept { return collector_; }
     Collector& collector() noexcept { return collector_; }
 
-    // ---- The collector ----
-    // Adds the nodes strictly inside the tree that are neither collected nor inside a
-    // collected folder or another node of the call; the Trash's own folders are left
-    // out, and collected items inside an added folder leave. Newly collected apps are
-    // queued for the leftover offer while the setting is on, and read in the
-    // background for it (an app that can't be read loses its offer).
-    void addToCollector(const std::vector<NodeRef>& nodes);
-    void removeFromCollector(const NodeRef& node);
-    // The only way to change the items as a whole.
-    void syncCollector(std::vector<NodeRef> nodes);
-    // The leftovers chosen for a collected app: those in the tree are collected, the
-    // others recorded with the app. One that is or holds the scanned folder is refused.
-    void acceptLeftovers(const std::vector<Remnant>& remnants, const NodeRef& app);
-    // The "offerLeftoversOnCollect" preference: on unless stored off.
-    bool offerLeftoversSetting() const;
-
     // ---- Moves ----
     // What a move of the collector did: the bytes that went to the Trash, and whether
     // some went to a Trash inside the scanned folder, where they still count (moved,
@@ -83,8 +65,6 @@ public:
 
 private:
     struct CollectorTrash;
-    // Reads the app offered at `path` in the background and hands it to its offer.
-    void readOfferedApp(std::string path);
     // The helper hears of the apps at `appPaths` before anything moves: their bundles
     // are read in the background and announced, then `move` runs with those read
     // (none when no path was given or the reading failed).

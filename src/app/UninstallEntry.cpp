@@ -3,7 +3,7 @@
 #include "app/Alerts.h"
 #include "app/ScanResults.h"
 #include "app/ScannedTrash.h"
-#include "app/TrashMoves.h"
+#include "app/CollectorRules.h"
 #include "app/TreeUpkeep.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
@@ -36,7 +36,7 @@ void UninstallEntry::readAppThen(std::string path, ReadApplied apply) {
         StateChanges::Operation op(changes_);
         reading_ = false;
         // The offers held back meanwhile may be asked now.
-        if (!trashMoves_.collector().offers().empty()) changes_.touch(StateField::leftoverOffers);
+        if (!collector_.offers().empty()) changes_.touch(StateField::leftoverOffers);
         apply(std::move(app));
     };
     runInBackground(
@@ -103,12 +103,11 @@ void UninstallEntry::sessionTrashed(const std::vector<std::string>& urls) {
 
 void UninstallEntry::respondToLeftoverOffer(bool accept) {
     assertGuiThread();
-    Collector& collector = trashMoves_.collector();
-    if (collector.offers().empty()) return;
+    if (collector_.offers().empty()) return;
     StateChanges::Operation op(changes_);
-    const AppInfo* offered = collector.offeredApp(collector.offers().front().get());
+    const AppInfo* offered = collector_.offeredApp(collector_.offers().front().get());
     const std::optional<AppInfo> read = offered ? std::optional(*offered) : std::nullopt;
-    const NodeRef app = collector.takeFirstOffer();
+    const NodeRef app = collector_.takeFirstOffer();
     if (!accept) return;
     // Read already for the offer: the session opens at once.
     if (read) {
@@ -127,10 +126,9 @@ void UninstallEntry::respondToLeftoverOffer(bool accept) {
 
 NodeRef UninstallEntry::collectedApp(const NodeRef& app, const std::string& path) const {
     if (!app || !results_.root()) return {};
-    const Collector& collector = trashMoves_.collector();
-    if (results_.isInsideTree(app.get())) return collector.isCollected(app.get()) ? app : NodeRef();
+    if (results_.isInsideTree(app.get())) return collector_.isCollected(app.get()) ? app : NodeRef();
     NodeRef now = results_.nodeForURL(path);
-    return now && collector.isCollected(now.get()) ? now : NodeRef();
+    return now && collector_.isCollected(now.get()) ? now : NodeRef();
 }
 
 void UninstallEntry::openCollectorSession(const AppInfo& bundle, const NodeRef& app) {
@@ -142,14 +140,14 @@ void UninstallEntry::openCollectorSession(const AppInfo& bundle, const NodeRef& 
                      [this, app, path = app->url()](const std::vector<Remnant>& remnants) {
                          NodeRef target = app;
                          if (!results_.isInsideTree(app.get())) target = results_.nodeForURL(path);
-                         if (target) trashMoves_.acceptLeftovers(remnants, target);
+                         if (target) collectorRules_.acceptLeftovers(remnants, target);
                      });
     presentUninstallSession(std::move(session));
 }
 
 void UninstallEntry::offerLeftoversAfterTrash(const AppInfo& app, std::optional<std::string> iconURL) {
     assertGuiThread();
-    if (!trashMoves_.offerLeftoversSetting()) return;
+    if (!collectorRules_.offerLeftoversSetting()) return;
     if (isSystemApp(app)) return;
     std::shared_ptr<UninstallSession> session = makeUninstallSession(app, UninstallSession::Mode::afterTrash);
     session->setIconURL(std::move(iconURL));

@@ -29,14 +29,15 @@ namespace plenwick {
 
 class Alerts;
 class ScanResults;
-class TrashMoves;
+class Collector;
+class CollectorRules;
 
 class UninstallEntry {
 public:
     UninstallEntry(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results,
-                   Alerts& alerts, TrashMoves& trashMoves, TreeUpkeep& upkeep)
-        : changes_(changes), environment_(environment), results_(results), alerts_(alerts), trashMoves_(trashMoves),
-          upkeep_(upkeep) {}
+                   Alerts& alerts, Collector& collector, CollectorRules& collectorRules, TreeUpkeep& upkeep)
+        : changes_(changes), environment_(environment), results_(results), alerts_(alerts), collector_(collector),
+          collectorRules_(collectorRules), upkeep_(upkeep) {}
     UninstallEntry(const UninstallEntry&) = delete;
     UninstallEntry& operator=(const UninstallEntry&) = delete;
     ~UninstallEntry() { readStop_.request_stop(); }
@@ -80,7 +81,8 @@ private:
     const AppEnvironment& environment_;
     const ScanResults& results_;
     Alerts& alerts_;
-    TrashMoves& trashMoves_;
+    Collector& collector_;
+    CollectorRules& collectorRules_;
     TreeUpkeep& upkeep_;
     std::stop_source readStop_;   // the app read of the latest request
     std::uint64_t readRequest_ = 0;

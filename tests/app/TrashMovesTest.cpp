@@ -10,7 +10,7 @@ using TrashMovesTest = TrashWorkflowTest;
 } // namespace
 
 TEST_F(TrashMovesTest, ThePruneEditsThenRepairsThenUpdatesTheStatisticsInOneChange) {
-    moves->addToCollector({big1, mail});
+    rules->addToCollector({big1, mail});
     heard = 0;
     notifications = 0;
     // The root and a stray are passed over; the stray's being asked changes nothing.
@@ -23,7 +23,7 @@ TEST_F(TrashMovesTest, ThePruneEditsThenRepairsThenUpdatesTheStatisticsInOneChan
     // big1 went along with Big: only Big is detached and counted off.
     EXPECT_EQ(statsRemoved, (std::vector<NodeRef>{big}));
     EXPECT_EQ(root->size(), 70);
-    EXPECT_EQ(moves->collector().items(), (std::vector<NodeRef>{mail}));
+    EXPECT_EQ(rules->collector().items(), (std::vector<NodeRef>{mail}));
     EXPECT_EQ(notifications, 1);
     const StateFields collectorBits = stateBit(StateField::collector) | stateBit(StateField::collectorVersion);
     EXPECT_EQ(heard & collectorBits, collectorBits);
@@ -79,7 +79,7 @@ TEST_F(TrashMovesTest, ARefusedMoveReportsAndLeavesTheTreeAlone) {
 
 TEST_F(TrashMovesTest, OutcomesArrivingAfterTheWorkflowWentAreDropped) {
     knowBundle("/scan/Mail.app", "com.example.mail");
-    moves->addToCollector({big, mail});
+    rules->addToCollector({big, mail});
     bool done = false;
     moves->trashCollected([&](const TrashMoves::TrashOutcome&) { done = true; });
     moves->trashPending(child(root, "t.txt"));

@@ -98,9 +98,9 @@ TEST_F(TrashTest, AppsAreAnnouncedBeforeAnythingMovesAndSharedLeftoversGoOnce) {
     knowBundle("/scan/Notes.app", "com.example.notes");
     state->addToCollector({mailApp, notesApp});
     // Both apps name one cache folder (spelled differently); the Trash refuses a log.
-    state->trashMoves().acceptLeftovers({remnant("/home/u/Library/Caches/shared", 700), remnant("/home/u/Library/Logs/mail.log", 5)},
+    state->collectorRules().acceptLeftovers({remnant("/home/u/Library/Caches/shared", 700), remnant("/home/u/Library/Logs/mail.log", 5)},
                            mailApp);
-    state->trashMoves().acceptLeftovers(
+    state->collectorRules().acceptLeftovers(
         {remnant("/home/u/Library/Caches/./shared/", 650), remnant("/home/u/Library/Preferences/notes.plist", 3)},
         notesApp);
     refused.insert("/home/u/Library/Logs/mail.log");
@@ -124,7 +124,7 @@ TEST_F(TrashTest, AppsAreAnnouncedBeforeAnythingMovesAndSharedLeftoversGoOnce) {
 
 TEST_F(TrashTest, AnAppThatFailsToMoveKeepsItsLeftoversUnmoved) {
     state->addToCollector({mail});
-    state->trashMoves().acceptLeftovers({remnant("/home/u/Library/Caches/mail", 700)}, mail);
+    state->collectorRules().acceptLeftovers({remnant("/home/u/Library/Caches/mail", 700)}, mail);
     refused.insert("/scan/Mail.app");
     EXPECT_EQ(trashCollector(), 0);
     EXPECT_TRUE(leftoverCalls.empty());

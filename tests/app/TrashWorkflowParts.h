@@ -52,6 +52,7 @@ protected:
         moves = &workflows->trashMoves;
         entry = &workflows->uninstallEntry;
         upkeep = &workflows->upkeep;
+        rules = &workflows->collectorRules;
     }
     // The workflows go: outcomes arriving later are dropped.
     void dropWorkflows() {
@@ -59,6 +60,7 @@ protected:
         moves = nullptr;
         entry = nullptr;
         upkeep = nullptr;
+        rules = nullptr;
     }
     // The tree is the results again (after they were closed).
     void showRoot() {
@@ -104,6 +106,7 @@ protected:
     TrashMoves* moves = nullptr;
     UninstallEntry* entry = nullptr;
     TreeUpkeep* upkeep = nullptr;
+    CollectorRules* rules = nullptr;
 
     StateChanges::Fields heard = 0;
     int notifications = 0;
