@@ -50,6 +50,14 @@ public:
     // `totals` are the statistics' totals of `fresh`.
     void apply(const NodeRef& old, const NodeRef& fresh, TypeTotals totals);
 
+    // After a move that may have put items into `trashFolders`: those inside the tree
+    // are found in the background and scanned again in place.
+    void rescanTrashes(std::vector<std::string> trashFolders);
+    // Scans again the folders of the tree at `treePaths` (Trash folders found inside
+    // it), each the nearest folder the tree has when the Trash is new, once more after
+    // a rescan of it that runs.
+    void rescanTrashFolders(const std::vector<std::string>& treePaths);
+
 private:
     struct Outcome;
     void finish(const NodeRef& folder, std::int64_t generation, Outcome outcome);

@@ -39,11 +39,13 @@ StateParts::StateParts(StateChanges& changes, AppEnvironment environment, ScanRe
 StateWorkflows::StateWorkflows(StateParts& parts)
     : scanRun(parts.changes, parts.environment,
               {parts.results, parts.navigation, parts.presentation, parts.alerts, parts.stats, parts.volumes, parts.phase}),
-      upkeep(parts, scanRun, folderRescan),
+      upkeep(parts.changes,
+             {parts.results, parts.presentation, parts.stats, parts.volumes, parts.phase, scanRun}),
       folderRescan(parts.changes, parts.environment, {parts.results, parts.alerts, scanRun, parts.volumes, upkeep}),
       collectorRules(parts.changes, parts.environment, parts.results, parts.collector),
-      trashMoves(parts.changes, parts.environment, parts.results, parts.collector, parts.alerts, upkeep),
+      trashMoves(parts.changes, parts.environment, parts.results, parts.collector, parts.alerts, upkeep,
+                 folderRescan),
       uninstallEntry(parts.changes, parts.environment, parts.results, parts.alerts, parts.collector, collectorRules,
-                     upkeep) {}
+                     upkeep, folderRescan) {}
 
 } // namespace plenwick

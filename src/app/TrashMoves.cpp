@@ -1,8 +1,10 @@
 #include "app/TrashMoves.h"
 
 #include "app/Alerts.h"
+#include "app/FolderRescan.h"
 #include "app/PathRelations.h"
 #include "app/ScanResults.h"
+#include "app/TreeUpkeep.h"
 #include "app/ScannedTrash.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
@@ -203,7 +205,7 @@ void TrashMoves::finishCollectorTrash(CollectorTrash& job) {
     alerts_.setLastError(job.failures.empty() ? std::nullopt : std::optional<std::string>(joinLines(job.failures)),
                          std::nullopt);
     if (upkeep_.closeIfRootRemoved(job.trashedLeftovers)) return;
-    upkeep_.rescanTrashFolders(job.scannedTrashes);
+    folderRescan_.rescanTrashFolders(job.scannedTrashes);
     upkeep_.refreshScanVolume();
 }
 
@@ -243,7 +245,7 @@ void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {
                     return;
                 }
                 upkeep_.prune({node});
-                upkeep_.rescanTrashFolders(outcome.scannedTrashes);
+                folderRescan_.rescanTrashFolders(outcome.scannedTrashes);
                 upkeep_.refreshScanVolume();
                 if (bundle && appTrashed) appTrashed(*bundle, outcome.trashURL);
             },

@@ -27,21 +27,19 @@
 namespace plenwick {
 
 class Alerts;
+class FolderRescan;
 class ScanResults;
 
 class TrashMoves {
 public:
     TrashMoves(StateChanges& changes, const AppEnvironment& environment, ScanResults& results, Collector& collector,
-               Alerts& alerts, TreeUpkeep& upkeep)
+               Alerts& alerts, TreeUpkeep& upkeep, FolderRescan& folderRescan)
         : changes_(changes), environment_(environment), results_(results), alerts_(alerts), upkeep_(upkeep),
-          collector_(collector) {}
+          folderRescan_(folderRescan), collector_(collector) {}
     TrashMoves(const TrashMoves&) = delete;
     TrashMoves& operator=(const TrashMoves&) = delete;
     // An app read under way for a move stops; its outcome is dropped.
     ~TrashMoves() { stop_.request_stop(); }
-
-    const Collector& collector() const noexcept { return collector_; }
-    Collector& collector() noexcept { return collector_; }
 
     // ---- Moves ----
     // What a move of the collector did: the bytes that went to the Trash, and whether
@@ -76,6 +74,7 @@ private:
     ScanResults& results_;
     Alerts& alerts_;
     TreeUpkeep& upkeep_;
+    FolderRescan& folderRescan_;
     Collector& collector_;
     std::stop_source stop_; // stops the apps' reads when this object goes
     QObject lifetime_;

@@ -1,17 +1,16 @@
 #include "app/TreeUpkeep.h"
 
-#include "app/FolderRescan.h"
 #include "app/NodeMapping.h"
 #include "app/PathRelations.h"
+#include "app/Presentation.h"
+#include "app/ScanResults.h"
 #include "app/ScanRun.h"
-#include "app/ScannedTrash.h"
-#include "app/StateParts.h"
+#include "app/StatsUpdates.h"
 #include "app/TreeEdits.h"
+#include "app/VolumeRefresh.h"
+#include "app/WindowPhase.h"
 #include "base/PathNames.h"
-#include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
-
-#include <algorithm>
 
 namespace plenwick {
 
@@ -23,7 +22,7 @@ std::int64_t TreeUpkeep::prune(const std::vector<NodeRef>& nodes) {
     const std::vector<NodeRef> candidates = results.nodesBelowRoot(nodes);
     if (candidates.empty()) return 0;
 
-    StateChanges::Operation op(parts_.changes);
+    StateChanges::Operation op(changes_);
     // A preview shows a removed item, or one inside it, when the components of its
     // path begin with those of the item's; paths are taken before anything moves.
     std::vector<std::vector<std::string>> candidatePaths(candidates.size());
@@ -64,7 +63,7 @@ std::int64_t TreeUpkeep::prune(const std::vector<NodeRef>& nodes) {
 
 void TreeUpkeep::replace(const NodeRef& old, const NodeRef& replacement, TypeTotals added) {
     assertGuiThread();
-    StateChanges::Operation op(parts_.changes);
+    StateChanges::Operation op(changes_);
     parts_.results.editTree([&] { replaceNode(*old, replacement); });
     parts_.results.remapNodes(ReplacedFolder(old.get(), replacement));
     parts_.stats.schedule({old}, std::move(added));
@@ -74,9 +73,9 @@ void TreeUpkeep::refreshScanVolume() { parts_.volumes.refreshScanVolumeForRoot()
 
 void TreeUpkeep::closeResults() {
     assertGuiThread();
-    StateChanges::Operation op(parts_.changes);
-    scanRun_.cancel();
-    scanRun_.reset();
+    StateChanges::Operation op(changes_);
+    parts_.scan.cancel();
+    parts_.scan.reset();
     parts_.phase.set(WindowPhase::Phase::home());
     parts_.volumes.refreshVolumes();
 }
@@ -91,40 +90,6 @@ bool TreeUpkeep::closeIfRootRemoved(const std::vector<std::string>& removedPaths
         return true;
     }
     return false;
-}
-
-void TreeUpkeep::rescanTrashes(std::vector<std::string> trashFolders) {
-    assertGuiThread();
-    const ScanResults& results = parts_.results;
-    if (!results.root() || trashFolders.empty()) return;
-    const std::int64_t generation = results.generation();
-    runInBackground(
-        *parts_.environment.utility, &lifetime_,
-        [rootPath = results.root()->url(), folders = std::move(trashFolders)] {
-            return trashFoldersInScan(rootPath, folders);
-        },
-        [this, generation](std::vector<std::string> treePaths) {
-            // Found for results that are gone: nothing of theirs to rescan.
-            if (parts_.results.generation() == generation) rescanTrashFolders(treePaths);
-        },
-        [](std::exception_ptr) {});
-}
-
-void TreeUpkeep::rescanTrashFolders(const std::vector<std::string>& treePaths) {
-    const ScanResults& results = parts_.results;
-    if (!results.root()) return;
-    std::vector<NodeRef> folders;
-    for (const std::string& treePath : treePaths) {
-        // A Trash made by this move is new to the tree: the nearest folder holding it.
-        NodeRef folder;
-        for (std::string path = treePath; !folder; path = parentPath(path)) {
-            folder = results.nodeForURL(path);
-            if (folder && !folder->isContainer()) folder = {};
-            if (path == "/" || path == "." || path.empty()) break;
-        }
-        if (folder && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-    }
-    for (const NodeRef& folder : folders) folderRescan_.rescan(folder, true);
 }
 
 } // namespace plenwick

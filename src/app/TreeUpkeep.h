@@ -2,15 +2,11 @@
 // The tree's upkeep around every edit a workflow makes: the edit under the tree's
 // write lock with its signals, the repair of every part that holds a node of the
 // tree, the statistics' update and the scan volume's refresh; the prune of what left
-// the disk, the end of the results when the scanned folder itself went, and the
-// rescan of the Trash folders inside the tree that took what moved.
-//
-// Its background finds reach it only while it lives.
+// the disk, and the end of the results when the scanned folder itself went.
 
+#include "app/StateChanges.h"
 #include "app/TypeStatsDelta.h"
 #include "scanner/FileNode.h"
-
-#include <QObject>
 
 #include <cstdint>
 #include <string>
@@ -18,14 +14,26 @@
 
 namespace plenwick {
 
-class FolderRescan;
+class Presentation;
+class ScanResults;
 class ScanRun;
-struct StateParts;
+class StatsUpdates;
+class VolumeRefresh;
+class WindowPhase;
 
 class TreeUpkeep {
 public:
-    TreeUpkeep(StateParts& parts, ScanRun& scanRun, FolderRescan& folderRescan) noexcept
-        : parts_(parts), scanRun_(scanRun), folderRescan_(folderRescan) {}
+    // What an edit repairs and refreshes, and what the end of the results resets.
+    struct Parts {
+        ScanResults& results;
+        const Presentation& presentation;
+        StatsUpdates& stats;
+        VolumeRefresh& volumes;
+        WindowPhase& phase;
+        ScanRun& scan;
+    };
+
+    TreeUpkeep(StateChanges& changes, Parts parts) noexcept : changes_(changes), parts_(parts) {}
     TreeUpkeep(const TreeUpkeep&) = delete;
     TreeUpkeep& operator=(const TreeUpkeep&) = delete;
 
@@ -44,19 +52,9 @@ public:
     // When one of `removedPaths` was the scanned folder or held it: the results close.
     bool closeIfRootRemoved(const std::vector<std::string>& removedPaths);
 
-    // After a move that may have put items into `trashFolders`: those inside the tree
-    // are found in the background and scanned again in place.
-    void rescanTrashes(std::vector<std::string> trashFolders);
-    // Scans again the folders of the tree at `treePaths` (Trash folders found inside
-    // it), each the nearest folder the tree has when the Trash is new, once more after
-    // a rescan of it that runs.
-    void rescanTrashFolders(const std::vector<std::string>& treePaths);
-
 private:
-    StateParts& parts_;
-    ScanRun& scanRun_;
-    FolderRescan& folderRescan_;
-    QObject lifetime_;
+    StateChanges& changes_;
+    Parts parts_;
 };
 
 } // namespace plenwick

@@ -4,6 +4,7 @@
 #include "app/ScanResults.h"
 #include "app/ScannedTrash.h"
 #include "app/CollectorRules.h"
+#include "app/FolderRescan.h"
 #include "app/TreeUpkeep.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
@@ -97,7 +98,7 @@ void UninstallEntry::sessionTrashed(const std::vector<std::string>& urls) {
     if (nodes.empty()) return;
     upkeep_.prune(nodes);
     // The session's moves go to the home Trash; inside the scan they still count.
-    upkeep_.rescanTrashes({homeTrashFolder()});
+    folderRescan_.rescanTrashes({homeTrashFolder()});
     upkeep_.refreshScanVolume();
 }
 

@@ -31,13 +31,15 @@ class Alerts;
 class ScanResults;
 class Collector;
 class CollectorRules;
+class FolderRescan;
 
 class UninstallEntry {
 public:
     UninstallEntry(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results,
-                   Alerts& alerts, Collector& collector, CollectorRules& collectorRules, TreeUpkeep& upkeep)
+                   Alerts& alerts, Collector& collector, CollectorRules& collectorRules, TreeUpkeep& upkeep,
+                   FolderRescan& folderRescan)
         : changes_(changes), environment_(environment), results_(results), alerts_(alerts), collector_(collector),
-          collectorRules_(collectorRules), upkeep_(upkeep) {}
+          collectorRules_(collectorRules), upkeep_(upkeep), folderRescan_(folderRescan) {}
     UninstallEntry(const UninstallEntry&) = delete;
     UninstallEntry& operator=(const UninstallEntry&) = delete;
     ~UninstallEntry() { readStop_.request_stop(); }
@@ -84,6 +86,7 @@ private:
     Collector& collector_;
     CollectorRules& collectorRules_;
     TreeUpkeep& upkeep_;
+    FolderRescan& folderRescan_;
     std::stop_source readStop_;   // the app read of the latest request
     std::uint64_t readRequest_ = 0;
     bool reading_ = false;
