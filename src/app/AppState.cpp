@@ -1,140 +1,106 @@
 #include "app/AppState.h"
 
-#include "app/NodeMapping.h"
-#include "app/UninstallServices.h"
-
 namespace plenwick {
 
-AppState::AppState(AppEnvironment environment, QObject* parent) : QObject(parent), environment_(std::move(environment)) {
-    environment_.uninstall = completedUninstallServices(std::move(environment_.uninstall), environment_.userInitiated);
-    environment_.trash = completedTrashServices(std::move(environment_.trash));
-    // Every part holding nodes of the tree, and how an edit moves them:
-    //   focus                    to the nearest place that still stands
-    //   both histories           to their counterparts (folders only), then pruned
-    //   selection, pendingTrash  to their counterparts, or none
-    //   hovered                  kept only while it is the same node
-    //   quickLookURL             the preview closes when it showed something removed
-    //   the collector            items, their leftovers, the offers and the apps
-    //                            already offered to their counterparts, or dropped
-    //   the hard-link record     names to their counterparts, or dropped
-    // `refreshingFolders` is left to the rescans, which take their folders out when
-    // they end; a reset empties it with the generation that drops their outcomes.
-    results_.addNodeHolder([this](const NodeMapping& mapping) { navigation_.remap(mapping, root().get()); });
-    results_.addNodeHolder([this](const NodeMapping& mapping) { alerts_.remap(mapping); });
-    results_.addNodeHolder([this](const NodeMapping& mapping) { presentation_.remap(mapping); });
-    results_.addNodeHolder([this](const NodeMapping& mapping) { trashMoves_.collector().remap(mapping); });
+AppState::AppState(AppEnvironment environment, QObject* parent)
+    : QObject(parent),
+      parts_(changes_, std::move(environment), {[this] { emit treeEditWillBegin(); }, [this] { emit treeEditDidEnd(); }}),
+      flows_(parts_) {
     refreshVolumes();
 }
 
 AppState::~AppState() = default;
 
-TreeUpkeep AppState::treeUpkeep() {
-    return {[this](const std::function<void()>& edit) { results_.editTree(edit); },
-            [this](const NodeMapping& mapping) { results_.remapNodes(mapping); },
-            [this](std::vector<NodeRef> removed, TypeTotals added) {
-                statsUpdates_.schedule(std::move(removed), std::move(added));
-            },
-            [this] { volumeRefresh_.refreshScanVolumeForRoot(); },
-            [this] {
-                StateChanges::Operation op(changes_);
-                scanRun_.reset();
-                scanRun_.session().setPhase(Phase::home());
-                // As when the results are closed by hand: what went changed the disks.
-                volumeRefresh_.refreshVolumes();
-            },
-            [this](const NodeRef& folder) { folderRescan_.rescan(folder, true); }};
-}
-
 void AppState::settlePhase() {
     // The breakdown that highlighted is gone with the results.
-    if (scanRun_.session().settle()) presentation_.restoreHighlightedColorMode();
+    if (parts_.phase.settle()) parts_.presentation.restoreHighlightedColorMode();
 }
 
 void AppState::setPhase(Phase phase) {
     Operation op(*this);
-    scanRun_.session().setPhase(std::move(phase));
+    parts_.phase.set(std::move(phase));
 }
 
 void AppState::setScanVolume(std::optional<VolumeInfo> volume) {
     Operation op(*this);
-    volumeRefresh_.assignScanVolume(std::move(volume));
+    parts_.volumes.assignScanVolume(std::move(volume));
 }
 
 void AppState::refreshVolumes() {
     assertGuiThread();
-    volumeRefresh_.refreshVolumes();
+    parts_.volumes.refreshVolumes();
 }
 
 void AppState::setHovered(NodeRef node) {
     Operation op(*this);
-    navigation_.setHovered(std::move(node));
+    parts_.navigation.setHovered(std::move(node));
 }
 
 void AppState::setVisualization(Visualization visualization) {
     Operation op(*this);
-    presentation_.setVisualization(visualization);
+    parts_.presentation.setVisualization(visualization);
 }
 
 void AppState::setColorMode(ColorMode mode) {
     Operation op(*this);
-    presentation_.setColorMode(mode);
+    parts_.presentation.setColorMode(mode);
 }
 
 void AppState::setTypeFilter(std::optional<TypeFilter> filter) {
     Operation op(*this);
-    presentation_.setTypeFilter(std::move(filter));
+    parts_.presentation.setTypeFilter(std::move(filter));
 }
 
 void AppState::toggleTypeHighlight(const TypeFilter& filter, ColorMode target) {
     Operation op(*this);
-    presentation_.toggleTypeHighlight(filter, target);
+    parts_.presentation.toggleTypeHighlight(filter, target);
 }
 
 void AppState::forgetColorModeMemory() {
     assertGuiThread();
-    presentation_.forgetColorModeMemory();
+    parts_.presentation.forgetColorModeMemory();
 }
 
 void AppState::setShowInspector(bool show) {
     Operation op(*this);
-    presentation_.setShowInspector(show);
+    parts_.presentation.setShowInspector(show);
 }
 
 void AppState::setQuickLookURL(std::optional<std::string> url) {
     Operation op(*this);
-    presentation_.setQuickLookURL(std::move(url));
+    parts_.presentation.setQuickLookURL(std::move(url));
 }
 
 void AppState::setPendingTrash(NodeRef node) {
     Operation op(*this);
-    alerts_.setPendingTrash(std::move(node));
+    parts_.alerts.setPendingTrash(std::move(node));
 }
 
 void AppState::setUninstallSession(std::shared_ptr<UninstallSession> session) {
     Operation op(*this);
-    alerts_.setUninstallSession(std::move(session));
+    parts_.alerts.setUninstallSession(std::move(session));
 }
 
 void AppState::setLastError(std::optional<std::string> message, std::optional<std::string> title) {
     Operation op(*this);
-    alerts_.setLastError(std::move(message), std::move(title));
+    parts_.alerts.setLastError(std::move(message), std::move(title));
 }
 
 void AppState::setSelection(NodeRef node) {
     assertGuiThread();
     Operation op(*this);
-    navigation_.setSelection(std::move(node));
+    parts_.navigation.setSelection(std::move(node));
 }
 
 void AppState::select(NodeRef node) {
     Operation op(*this);
-    navigation_.setSelection(node);
-    if (node) presentation_.previewFollows(*node);
+    parts_.navigation.setSelection(node);
+    if (node) parts_.presentation.previewFollows(*node);
 }
 
 void AppState::trashPending(const NodeRef& node) {
-    trashMoves_.trashPending(node, [this](const AppInfo& app, std::optional<std::string> trashURL) {
-        uninstallEntry_.offerLeftoversAfterTrash(app, std::move(trashURL));
+    flows_.trashMoves.trashPending(node, [this](const AppInfo& app, std::optional<std::string> trashURL) {
+        flows_.uninstallEntry.offerLeftoversAfterTrash(app, std::move(trashURL));
     });
 }
 
@@ -147,43 +113,35 @@ void AppState::chooseFolder() {
 void AppState::goHome() {
     Operation op(*this);
     cancelScan();
-    navigation_.setHovered(NodeRef());
-    presentation_.setQuickLookURL(std::nullopt);
-    alerts_.setPendingTrash(NodeRef());
-    scanRun_.session().setPhase(Phase::home());
-    refreshVolumes();
-}
-
-void AppState::closeResults() {
-    Operation op(*this);
-    cancelScan();
-    scanRun_.reset();
-    scanRun_.session().setPhase(Phase::home());
+    parts_.navigation.setHovered(NodeRef());
+    parts_.presentation.setQuickLookURL(std::nullopt);
+    parts_.alerts.setPendingTrash(NodeRef());
+    parts_.phase.set(Phase::home());
     refreshVolumes();
 }
 
 void AppState::backToResults() {
-    const auto kind = scanRun_.session().phase().kind();
+    const auto kind = parts_.phase.current().kind();
     if (!root() || (kind != Phase::Kind::home && kind != Phase::Kind::failed)) return;
     setPhase(Phase::results());
 }
 
 void AppState::navigate(const NodeRef& node) {
     assertGuiThread();
-    NodeRef target = navigation_.stepTarget(node, root().get());
+    NodeRef target = parts_.navigation.stepTarget(node, root().get());
     if (!target) return;
     Operation op(*this);
-    navigation_.moveTo(std::move(target));
+    parts_.navigation.moveTo(std::move(target));
 }
 
 void AppState::goBack() {
     Operation op(*this);
-    navigation_.goBack(root().get());
+    parts_.navigation.goBack(root().get());
 }
 
 void AppState::goForward() {
     Operation op(*this);
-    navigation_.goForward(root().get());
+    parts_.navigation.goForward(root().get());
 }
 
 } // namespace plenwick

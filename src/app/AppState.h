@@ -22,6 +22,7 @@
 #include "app/ScanResults.h"
 #include "app/ScanRun.h"
 #include "app/ScanSession.h"
+#include "app/StateParts.h"
 #include "app/StateChanges.h"
 #include "app/TreeHardLinks.h"
 #include "app/StatsUpdates.h"
@@ -65,7 +66,7 @@ class AppState final : public QObject {
 
 public:
     // What the main window shows.
-    using Phase = ScanSession::Phase;
+    using Phase = WindowPhase::Phase;
 
     // The cache of the by-folder colours, built per focus and tree version.
     using FolderColoring = plenwick::FolderColoring;
@@ -79,55 +80,55 @@ public:
     ~AppState() override;
 
     // ---- Observed fields ----
-    const Phase& phase() const noexcept { return scanRun_.session().phase(); }
-    const std::vector<VolumeInfo>& volumes() const noexcept { return volumeRefresh_.volumes().volumes(); }
-    const ScanProgress& scanProgress() const noexcept { return scanRun_.session().progress(); }
-    const std::optional<std::string>& scanTarget() const noexcept { return scanRun_.session().target(); }
-    const std::optional<VolumeInfo>& scanVolume() const noexcept { return volumeRefresh_.volumes().scanVolume(); }
-    const std::optional<std::chrono::system_clock::time_point>& scanStartedAt() const noexcept { return scanRun_.session().startedAt(); }
-    const NodeRef& root() const noexcept { return results_.root(); }
-    const NodeRef& focus() const noexcept { return navigation_.focus(); }
-    const NodeRef& selection() const noexcept { return navigation_.selection(); }
-    const NodeRef& hovered() const noexcept { return navigation_.hovered(); }
-    std::int64_t treeVersion() const noexcept { return results_.treeVersion(); }
-    const NodeSet& refreshingFolders() const noexcept { return results_.refreshingFolders(); }
-    Visualization visualization() const noexcept { return presentation_.visualization(); }
-    ColorMode colorMode() const noexcept { return presentation_.colorMode(); }
-    const std::optional<TypeFilter>& typeFilter() const noexcept { return presentation_.typeFilter(); }
-    bool showInspector() const noexcept { return presentation_.showInspector(); }
-    const std::optional<std::string>& quickLookURL() const noexcept { return presentation_.quickLookURL(); }
+    const Phase& phase() const noexcept { return parts_.phase.current(); }
+    const std::vector<VolumeInfo>& volumes() const noexcept { return parts_.volumes.volumes().volumes(); }
+    const ScanProgress& scanProgress() const noexcept { return flows_.scanRun.session().progress(); }
+    const std::optional<std::string>& scanTarget() const noexcept { return flows_.scanRun.session().target(); }
+    const std::optional<VolumeInfo>& scanVolume() const noexcept { return parts_.volumes.volumes().scanVolume(); }
+    const std::optional<std::chrono::system_clock::time_point>& scanStartedAt() const noexcept { return flows_.scanRun.session().startedAt(); }
+    const NodeRef& root() const noexcept { return parts_.results.root(); }
+    const NodeRef& focus() const noexcept { return parts_.navigation.focus(); }
+    const NodeRef& selection() const noexcept { return parts_.navigation.selection(); }
+    const NodeRef& hovered() const noexcept { return parts_.navigation.hovered(); }
+    std::int64_t treeVersion() const noexcept { return parts_.results.treeVersion(); }
+    const NodeSet& refreshingFolders() const noexcept { return parts_.results.refreshingFolders(); }
+    Visualization visualization() const noexcept { return parts_.presentation.visualization(); }
+    ColorMode colorMode() const noexcept { return parts_.presentation.colorMode(); }
+    const std::optional<TypeFilter>& typeFilter() const noexcept { return parts_.presentation.typeFilter(); }
+    bool showInspector() const noexcept { return parts_.presentation.showInspector(); }
+    const std::optional<std::string>& quickLookURL() const noexcept { return parts_.presentation.quickLookURL(); }
     // The volumes' names by mount point (observed as volumeNames): replaced whole, so a
     // copy of the pointer is a snapshot that background work may read.
-    const std::shared_ptr<const VolumeNameMap>& volumeNames() const noexcept { return volumeRefresh_.volumes().names(); }
-    const std::vector<FileTypeStat>& typeStats() const noexcept { return statsUpdates_.statistics().stats(); }
-    const ExtensionColors& extensionColors() const noexcept { return statsUpdates_.statistics().extensionColors(); }
+    const std::shared_ptr<const VolumeNameMap>& volumeNames() const noexcept { return parts_.volumes.volumes().names(); }
+    const std::vector<FileTypeStat>& typeStats() const noexcept { return parts_.stats.statistics().stats(); }
+    const ExtensionColors& extensionColors() const noexcept { return parts_.stats.statistics().extensionColors(); }
     // Counts the changes of `extensionColors` (reported with its bit), so that style
     // caches can tell them apart.
-    std::int64_t extensionColorsVersion() const noexcept { return statsUpdates_.statistics().extensionColorsVersion(); }
-    const NodeRef& pendingTrash() const noexcept { return alerts_.pendingTrash(); }
-    const std::vector<NodeRef>& collector() const noexcept { return trashMoves_.collector().items(); }
-    std::int64_t collectorVersion() const noexcept { return trashMoves_.collector().version(); }
-    const CollectorLeftovers& collectorLeftovers() const noexcept { return trashMoves_.collector().leftovers(); }
-    const std::vector<NodeRef>& leftoverOffers() const noexcept { return trashMoves_.collector().offers(); }
+    std::int64_t extensionColorsVersion() const noexcept { return parts_.stats.statistics().extensionColorsVersion(); }
+    const NodeRef& pendingTrash() const noexcept { return parts_.alerts.pendingTrash(); }
+    const std::vector<NodeRef>& collector() const noexcept { return parts_.collector.items(); }
+    std::int64_t collectorVersion() const noexcept { return parts_.collector.version(); }
+    const CollectorLeftovers& collectorLeftovers() const noexcept { return parts_.collector.leftovers(); }
+    const std::vector<NodeRef>& leftoverOffers() const noexcept { return parts_.collector.offers(); }
     // The app read for an offer (what the offer names it); none while it is read.
-    const AppInfo* leftoverOfferApp(const FileNode* node) const { return trashMoves_.collector().offeredApp(node); }
-    const std::shared_ptr<UninstallSession>& uninstallSession() const noexcept { return alerts_.uninstallSession(); }
-    const std::optional<std::string>& lastError() const noexcept { return alerts_.lastError(); }
-    const std::optional<std::string>& lastErrorTitle() const noexcept { return alerts_.lastErrorTitle(); }
-    const std::vector<NodeRef>& navigationHistory() const noexcept { return navigation_.navigationHistory(); }
-    const std::vector<NodeRef>& forwardHistory() const noexcept { return navigation_.forwardHistory(); }
+    const AppInfo* leftoverOfferApp(const FileNode* node) const { return parts_.collector.offeredApp(node); }
+    const std::shared_ptr<UninstallSession>& uninstallSession() const noexcept { return parts_.alerts.uninstallSession(); }
+    const std::optional<std::string>& lastError() const noexcept { return parts_.alerts.lastError(); }
+    const std::optional<std::string>& lastErrorTitle() const noexcept { return parts_.alerts.lastErrorTitle(); }
+    const std::vector<NodeRef>& navigationHistory() const noexcept { return parts_.navigation.navigationHistory(); }
+    const std::vector<NodeRef>& forwardHistory() const noexcept { return parts_.navigation.forwardHistory(); }
 
     // ---- Unobserved fields ----
-    bool hasStatsUpdates() const noexcept { return statsUpdates_.statistics().hasPendingUpdates(); }
-    bool isCollected(const FileNode* node) const { return trashMoves_.collector().isCollected(node); }
+    bool hasStatsUpdates() const noexcept { return parts_.stats.statistics().hasPendingUpdates(); }
+    bool isCollected(const FileNode* node) const { return parts_.collector.isCollected(node); }
     // Whether the node or one of its ancestors is collected.
-    bool isCollectedOrInside(const FileNode* node) const { return trashMoves_.collector().isCollectedOrInside(node); }
+    bool isCollectedOrInside(const FileNode* node) const { return parts_.collector.isCollectedOrInside(node); }
     // Whether a move of the collector to the Trash is under way (observed as collectorTrashing).
-    bool isTrashingCollector() const noexcept { return trashMoves_.collector().isTrashing(); }
+    bool isTrashingCollector() const noexcept { return parts_.collector.isTrashing(); }
     // Where views run their own background work (previews, icons, chart rendering).
-    Executors executors() const noexcept { return {*environment_.userInitiated, *environment_.utility}; }
+    Executors executors() const noexcept { return {*parts_.environment.userInitiated, *parts_.environment.utility}; }
     // The preferences store, where views keep their layout (column widths and order).
-    Preferences& preferences() const noexcept { return *environment_.preferences; }
+    Preferences& preferences() const noexcept { return *parts_.environment.preferences; }
 
     // ---- Plain assignments by views and commands (one operation each) ----
     void setPhase(Phase phase);
@@ -152,40 +153,40 @@ public:
     // Selects a node (or nothing) and leaves an open preview where it is.
     void setSelection(NodeRef node);
     // The node of the tree at `path`, or none.
-    NodeRef nodeForURL(const std::string& path) const { return results_.nodeForURL(path); }
+    NodeRef nodeForURL(const std::string& path) const { return parts_.results.nodeForURL(path); }
     // The only way to change the collector.
-    void syncCollector(std::vector<NodeRef> nodes) { trashMoves_.syncCollector(std::move(nodes)); }
+    void syncCollector(std::vector<NodeRef> nodes) { flows_.collectorRules.syncCollector(std::move(nodes)); }
     // Whether following parents from `node` reaches the current root.
-    bool isInsideTree(const FileNode* node) const noexcept { return results_.isInsideTree(node); }
+    bool isInsideTree(const FileNode* node) const noexcept { return parts_.results.isInsideTree(node); }
 
     // ---- Collector ----
     // Adds the nodes strictly inside the tree that are neither collected nor inside a
     // collected folder or another node of the call; collected items inside an added
     // folder leave. Newly collected apps may be queued for the leftover offer.
-    void addToCollector(const std::vector<NodeRef>& nodes) { trashMoves_.addToCollector(nodes); }
-    void removeFromCollector(const NodeRef& node) { trashMoves_.removeFromCollector(node); }
+    void addToCollector(const std::vector<NodeRef>& nodes) { flows_.collectorRules.addToCollector(nodes); }
+    void removeFromCollector(const NodeRef& node) { flows_.collectorRules.removeFromCollector(node); }
     // The leftovers recorded outside the scan for a collected node.
     const std::vector<Remnant>& leftovers(const FileNode* node) const {
-        return trashMoves_.collector().leftoversOf(node);
+        return parts_.collector.leftoversOf(node);
     }
     std::int64_t sizeWithLeftovers(const FileNode& node) const {
-        return trashMoves_.collector().sizeWithLeftovers(node);
+        return parts_.collector.sizeWithLeftovers(node);
     }
     // The bytes counted inside `items` of files with another name in the tree outside
     // them: moving the items to the Trash leaves those bytes on disk.
     std::int64_t bytesKeptUnderOtherNames(const std::vector<NodeRef>& items) const {
-        return results_.hardLinks().bytesKeptOutside(items, root().get());
+        return parts_.results.hardLinks().bytesKeptOutside(items, root().get());
     }
     // The same bytes item by item, in the order of `items`.
     std::vector<std::int64_t> bytesKeptUnderOtherNamesEach(const std::vector<NodeRef>& items) const {
-        return results_.hardLinks().bytesKeptOutsideEach(items, root().get());
+        return parts_.results.hardLinks().bytesKeptOutsideEach(items, root().get());
     }
     // Answers the first offer; accepted, it opens a collector-mode session for the app.
-    void respondToLeftoverOffer(bool accept) { uninstallEntry_.respondToLeftoverOffer(accept); }
+    void respondToLeftoverOffer(bool accept) { flows_.uninstallEntry.respondToLeftoverOffer(accept); }
     // Whether an app chosen for uninstalling, or whose offer was accepted, is being
     // read: its session may open any moment, so no offer is asked meanwhile. Its end
     // is told as a change of `leftoverOffers`.
-    bool isOpeningUninstallSession() const noexcept { return uninstallEntry_.isReadingApp(); }
+    bool isOpeningUninstallSession() const noexcept { return flows_.uninstallEntry.isReadingApp(); }
 
     // ---- Trash ----
     // Moves every collected item (and the leftovers recorded for the apps among them)
@@ -193,14 +194,14 @@ public:
     // `lastError`; then calls `done` with the bytes freed. Refused while a move of the
     // collector is under way (`done` hears 0 at once).
     using TrashDone = TrashMoves::TrashDone;
-    void trashCollected(TrashDone done = {}) { trashMoves_.trashCollected(std::move(done)); }
+    void trashCollected(TrashDone done = {}) { flows_.trashMoves.trashCollected(std::move(done)); }
     // Moves one item to the Trash in the background and prunes it; the caller has
     // cleared `pendingTrash`.
     void trashPending(const NodeRef& node);
 
     // ---- Rescan of one folder ----
     // Rescans the folder in place in the background (the whole target for the root).
-    void rescanFolder(const NodeRef& folder) { folderRescan_.rescan(folder); }
+    void rescanFolder(const NodeRef& folder) { flows_.folderRescan.rescan(folder); }
 
     // ---- Volumes ----
     void refreshVolumes();
@@ -208,22 +209,22 @@ public:
     // working folder cannot be found stays as given: it matches no volume or node,
     // and its scan fails with the scanner's own error.
     static std::string normalizedPath(const std::string& path) { return normalizedPathOrSelf(path); }
-    bool isWholeVolumeScan() const { return volumeRefresh_.volumes().isWholeVolume(root().get()); }
+    bool isWholeVolumeScan() const { return parts_.volumes.volumes().isWholeVolume(root().get()); }
     // Used space of the scanned volume that the scan attributed to no item.
-    std::int64_t unattributedBytes() const { return volumeRefresh_.volumes().unattributedBytes(root().get()); }
+    std::int64_t unattributedBytes() const { return parts_.volumes.volumes().unattributedBytes(root().get()); }
     // The name every view shows for a node: a scanned volume's root by its volume's
     // name (VolumeNameMap.h).
     std::string displayName(const FileNode& node) const {
-        return plenwick::displayName(node, *volumeRefresh_.volumes().names());
+        return plenwick::displayName(node, *parts_.volumes.volumes().names());
     }
 
     // ---- Scan lifecycle ----
     // A path holding a NUL byte names no file: nothing happens.
-    void startScan(const std::string& path) { scanRun_.start(path); }
-    void cancelScan() { scanRun_.cancel(); }
+    void startScan(const std::string& path) { flows_.scanRun.start(path); }
+    void cancelScan() { flows_.scanRun.cancel(); }
     // `hardLinks`: the names of the tree's files with several of them.
     void finishScan(NodeRef root, std::vector<FileTypeStat> stats, TreeHardLinks hardLinks = {}) {
-        scanRun_.finish(std::move(root), std::move(stats), std::move(hardLinks));
+        flows_.scanRun.finish(std::move(root), std::move(stats), std::move(hardLinks));
     }
     // Whole-tree statistics; empty when cancelled.
     static std::vector<FileTypeStat> computeTypeStats(const NodeRef& root, std::stop_token stop = {}) {
@@ -237,18 +238,18 @@ public:
     void toggleTypeHighlight(const TypeFilter& filter, ColorMode target);
     // The breakdown shown anew starts with an empty memory.
     void forgetColorModeMemory();
-    const ColorModeMemory& colorModeMemory() const noexcept { return presentation_.colorModeMemory(); }
-    const FolderColoring* makeFolderColoring() const { return presentation_.makeFolderColoring(); }
-    RGB color(const FileNode& node) const { return presentation_.color(node); }
-    bool matchesTypeFilter(const FileNode& node) const { return presentation_.matchesTypeFilter(node); }
+    const ColorModeMemory& colorModeMemory() const noexcept { return parts_.presentation.colorModeMemory(); }
+    const FolderColoring* makeFolderColoring() const { return parts_.presentation.makeFolderColoring(); }
+    RGB color(const FileNode& node) const { return parts_.presentation.color(node); }
+    bool matchesTypeFilter(const FileNode& node) const { return parts_.presentation.matchesTypeFilter(node); }
 
     // ---- User actions and navigation ----
     void chooseFolder();
-    void rescanAll() { scanRun_.rescanAll(); }
+    void rescanAll() { flows_.scanRun.rescanAll(); }
     void goHome();
     // Closes the results from the home page: any scan stops, the results go, the
     // volumes are read again.
-    void closeResults();
+    void closeResults() { flows_.upkeep.closeResults(); }
     void backToResults();
     void navigate(const NodeRef& node);
     void goBack();
@@ -258,18 +259,20 @@ public:
     // Reads the app in the background, then opens an uninstall session for it;
     // refuses, with the alert "Can’t Uninstall", an app it can't read and one that
     // comes with the system. The session's view starts the search.
-    void uninstallApp(const std::string& bundleURL) { uninstallEntry_.uninstallApp(bundleURL); }
+    void uninstallApp(const std::string& bundleURL) { flows_.uninstallEntry.uninstallApp(bundleURL); }
     // Closes the shown session, but only when it is `session`.
-    void closeUninstallSession(const UninstallSession* session) { uninstallEntry_.closeUninstallSession(session); }
+    void closeUninstallSession(const UninstallSession* session) { flows_.uninstallEntry.closeUninstallSession(session); }
 
     // ---- The parts and workflows, for tests and rare callers ----
-    ScanResults& results() noexcept { return results_; }
-    ScanRun& scanRun() noexcept { return scanRun_; }
-    FolderRescan& folderRescan() noexcept { return folderRescan_; }
-    VolumeRefresh& volumeRefresh() noexcept { return volumeRefresh_; }
-    StatsUpdates& statsUpdates() noexcept { return statsUpdates_; }
-    TrashMoves& trashMoves() noexcept { return trashMoves_; }
-    UninstallEntry& uninstallEntry() noexcept { return uninstallEntry_; }
+    ScanResults& results() noexcept { return parts_.results; }
+    ScanRun& scanRun() noexcept { return flows_.scanRun; }
+    FolderRescan& folderRescan() noexcept { return flows_.folderRescan; }
+    VolumeRefresh& volumeRefresh() noexcept { return parts_.volumes; }
+    StatsUpdates& statsUpdates() noexcept { return parts_.stats; }
+    CollectorRules& collectorRules() noexcept { return flows_.collectorRules; }
+    TrashMoves& trashMoves() noexcept { return flows_.trashMoves; }
+    TreeUpkeep& treeUpkeep() noexcept { return flows_.upkeep; }
+    UninstallEntry& uninstallEntry() noexcept { return flows_.uninstallEntry; }
 
 signals:
     void changed(quint64 fields);
@@ -299,25 +302,9 @@ private:
     // and leaving the results ends the type highlight.
     void settlePhase();
 
-    // What the trash moves and the uninstall entry ask of the state.
-    TreeUpkeep treeUpkeep();
-
-    AppEnvironment environment_;
-    // Shared with the parts, so it comes first.
     StateChanges changes_{[this](StateChanges::Fields fields) { emit changed(fields); }, [this] { settlePhase(); }};
-
-    // The parts and the workflows, each before those that use it.
-    ScanResults results_{changes_, {[this] { emit treeEditWillBegin(); }, [this] { emit treeEditDidEnd(); }}};
-    Navigation navigation_{changes_};
-    Alerts alerts_{changes_};
-    StatsUpdates statsUpdates_{changes_, environment_, results_};
-    Presentation presentation_{changes_, results_, navigation_, statsUpdates_.statistics()};
-    VolumeRefresh volumeRefresh_{changes_, environment_, results_};
-    ScanRun scanRun_{changes_, environment_, {results_, navigation_, presentation_, alerts_, statsUpdates_, volumeRefresh_}};
-    FolderRescan folderRescan_{changes_, environment_, {results_, alerts_, scanRun_, statsUpdates_, volumeRefresh_},
-                               [this](const std::vector<NodeRef>& nodes) { trashMoves_.removeTrashedNodes(nodes); }};
-    TrashMoves trashMoves_{changes_, environment_, results_, presentation_, alerts_, treeUpkeep()};
-    UninstallEntry uninstallEntry_{changes_, environment_, results_, alerts_, trashMoves_, treeUpkeep()};
+    StateParts parts_;
+    StateWorkflows flows_;
 };
 
 } // namespace plenwick

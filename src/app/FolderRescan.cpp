@@ -2,18 +2,19 @@
 
 #include "app/Alerts.h"
 #include "app/FailureText.h"
-#include "app/NodeMapping.h"
 #include "app/RescanHardLinks.h"
 #include "app/RescanTarget.h"
 #include "app/ScanResults.h"
 #include "app/ScanRun.h"
-#include "app/StatsUpdates.h"
-#include "app/TreeEdits.h"
+#include "app/ScannedTrash.h"
+#include "app/TreeUpkeep.h"
 #include "app/VolumeNameMap.h"
 #include "app/VolumeRefresh.h"
+#include "base/PathNames.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -104,10 +105,10 @@ void FolderRescan::finish(const NodeRef& folder, std::int64_t generation, Outcom
         return;
     }
     if (outcome.gone)
-        prune_({folder});
+        parts_.upkeep.prune({folder});
     else
         apply(folder, outcome.root, std::move(outcome.totals));
-    parts_.volumes.refreshScanVolumeForRoot();
+    parts_.upkeep.refreshScanVolume();
     if (again)
         if (const NodeRef fresh = results.nodeForURL(path)) rescan(fresh);
 }
@@ -125,9 +126,41 @@ void FolderRescan::apply(const NodeRef& old, const NodeRef& fresh, TypeTotals to
     replacement->setChildren(std::move(children));
     fresh->adoptChildren({});
 
-    parts_.results.editTree([&] { replaceNode(*old, replacement); });
-    parts_.results.remapNodes(ReplacedFolder(old.get(), replacement));
-    parts_.stats.schedule({old}, std::move(totals));
+    parts_.upkeep.replace(old, replacement, std::move(totals));
+}
+
+void FolderRescan::rescanTrashes(std::vector<std::string> trashFolders) {
+    assertGuiThread();
+    const ScanResults& results = parts_.results;
+    if (!results.root() || trashFolders.empty()) return;
+    const std::int64_t generation = results.generation();
+    runInBackground(
+        *environment_.utility, &lifetime_,
+        [rootPath = results.root()->url(), folders = std::move(trashFolders)] {
+            return trashFoldersInScan(rootPath, folders);
+        },
+        [this, generation](std::vector<std::string> treePaths) {
+            // Found for results that are gone: nothing of theirs to rescan.
+            if (parts_.results.generation() == generation) rescanTrashFolders(treePaths);
+        },
+        [](std::exception_ptr) {});
+}
+
+void FolderRescan::rescanTrashFolders(const std::vector<std::string>& treePaths) {
+    const ScanResults& results = parts_.results;
+    if (!results.root()) return;
+    std::vector<NodeRef> folders;
+    for (const std::string& treePath : treePaths) {
+        // A Trash made by this move is new to the tree: the nearest folder holding it.
+        NodeRef folder;
+        for (std::string path = treePath; !folder; path = parentPath(path)) {
+            folder = results.nodeForURL(path);
+            if (folder && !folder->isContainer()) folder = {};
+            if (path == "/" || path == "." || path.empty()) break;
+        }
+        if (folder && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const NodeRef& folder : folders) rescan(folder, true);
 }
 
 } // namespace plenwick

@@ -23,7 +23,7 @@ namespace plenwick {
 class Alerts;
 class ScanResults;
 class ScanRun;
-class StatsUpdates;
+class TreeUpkeep;
 class VolumeRefresh;
 
 class FolderRescan {
@@ -32,15 +32,13 @@ public:
         ScanResults& results;
         Alerts& alerts;
         ScanRun& scan;
-        StatsUpdates& stats;
-        VolumeRefresh& volumes;
+        const VolumeRefresh& volumes;
+        // Swaps the new subtree in, or prunes a folder that vanished from disk.
+        TreeUpkeep& upkeep;
     };
-    // Takes nodes that vanished from disk out of the tree, with every repair that
-    // takes (statistics, hard links, the nodes the state holds).
-    using Prune = std::function<void(const std::vector<NodeRef>& nodes)>;
 
-    FolderRescan(StateChanges& changes, const AppEnvironment& environment, Parts parts, Prune prune) noexcept
-        : changes_(changes), environment_(environment), parts_(parts), prune_(std::move(prune)) {}
+    FolderRescan(StateChanges& changes, const AppEnvironment& environment, Parts parts) noexcept
+        : changes_(changes), environment_(environment), parts_(parts) {}
     FolderRescan(const FolderRescan&) = delete;
     FolderRescan& operator=(const FolderRescan&) = delete;
 
@@ -52,6 +50,14 @@ public:
     // `totals` are the statistics' totals of `fresh`.
     void apply(const NodeRef& old, const NodeRef& fresh, TypeTotals totals);
 
+    // After a move that may have put items into `trashFolders`: those inside the tree
+    // are found in the background and scanned again in place.
+    void rescanTrashes(std::vector<std::string> trashFolders);
+    // Scans again the folders of the tree at `treePaths` (Trash folders found inside
+    // it), each the nearest folder the tree has when the Trash is new, once more after
+    // a rescan of it that runs.
+    void rescanTrashFolders(const std::vector<std::string>& treePaths);
+
 private:
     struct Outcome;
     void finish(const NodeRef& folder, std::int64_t generation, Outcome outcome);
@@ -59,7 +65,6 @@ private:
     StateChanges& changes_;
     const AppEnvironment& environment_;
     Parts parts_;
-    Prune prune_;
     // Paths of folders asked for again while their rescan ran.
     std::set<std::string> again_;
     // The rescans' outcomes reach this object only while it lives.

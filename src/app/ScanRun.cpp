@@ -119,8 +119,9 @@ void ScanRun::deliver(std::int64_t generation, const std::stop_source& task, Out
 void ScanRun::cancel() {
     StateChanges::Operation op(changes_);
     session_.stop();
-    if (session_.phase().kind() == ScanSession::Phase::Kind::scanning)
-        session_.setPhase(parts_.results.root() ? ScanSession::Phase::results() : ScanSession::Phase::home());
+    using Phase = WindowPhase::Phase;
+    if (parts_.phase.current().kind() == Phase::Kind::scanning)
+        parts_.phase.set(parts_.results.root() ? Phase::results() : Phase::home());
 }
 
 // What belonged to the previous results: every node of the tree, the highlight, a

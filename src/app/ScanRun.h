@@ -36,10 +36,11 @@ public:
         Alerts& alerts;
         StatsUpdates& stats;
         VolumeRefresh& volumes;
+        WindowPhase& phase;
     };
 
     ScanRun(StateChanges& changes, const AppEnvironment& environment, Parts parts) noexcept
-        : changes_(changes), environment_(environment), parts_(parts), session_(changes) {}
+        : changes_(changes), environment_(environment), parts_(parts), session_(changes, parts.phase) {}
     ScanRun(const ScanRun&) = delete;
     ScanRun& operator=(const ScanRun&) = delete;
 

@@ -1,10 +1,11 @@
 #pragma once
-// One scan's road through the state: what the main window shows (the phase), the
-// target, the progress, when it started and how long it took, and the generation
-// that tells a current report or result from a stale one. A new scan or a cancel
-// makes every report of the earlier one stale.
+// One scan's road through the state: the target, the progress, when it started and
+// how long it took, and the generation that tells a current report or result from a
+// stale one. A new scan or a cancel makes every report of the earlier one stale. Its
+// steps set what the main window shows (the phase).
 
 #include "app/StateChanges.h"
+#include "app/WindowPhase.h"
 #include "scanner/DiskScanner.h"
 
 #include <chrono>
@@ -17,32 +18,12 @@ namespace plenwick {
 
 class ScanSession {
 public:
-    // What the main window shows.
-    class Phase {
-    public:
-        enum class Kind { failed, home, scanning, results };
-        static Phase home() { return Phase(Kind::home, {}); }
-        static Phase scanning() { return Phase(Kind::scanning, {}); }
-        static Phase results() { return Phase(Kind::results, {}); }
-        static Phase failed(std::string message) { return Phase(Kind::failed, std::move(message)); }
-        Kind kind() const noexcept { return kind_; }
-        // The user-facing message of a failed phase.
-        const std::string& message() const noexcept { return message_; }
-        friend bool operator==(const Phase&, const Phase&) = default;
-
-    private:
-        Phase(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
-        Kind kind_;
-        std::string message_;
-    };
-
-    explicit ScanSession(StateChanges& changes) noexcept : changes_(changes) {}
+    ScanSession(StateChanges& changes, WindowPhase& phase) noexcept : changes_(changes), phase_(phase) {}
     // A scan under way stops with its session.
     ~ScanSession() { stop(); }
     ScanSession(const ScanSession&) = delete;
     ScanSession& operator=(const ScanSession&) = delete;
 
-    const Phase& phase() const noexcept { return phase_; }
     const ScanProgress& progress() const noexcept { return progress_; }
     const std::optional<std::string>& target() const noexcept { return target_; }
     const std::optional<std::chrono::system_clock::time_point>& startedAt() const noexcept { return startedAt_; }
@@ -50,13 +31,6 @@ public:
     const ScanOptions& options() const noexcept { return options_; }
     bool hasTask() const noexcept { return task_.has_value(); }
     std::int64_t generation() const noexcept { return generation_; }
-
-    // The phase may pass through another value within one operation (a scan started
-    // during a scan leaves and re-enters scanning); `settle` takes such a change back.
-    void setPhase(Phase phase);
-    // As the state's outermost operation ends: forgets a phase that came back to where
-    // it was, and says whether the phase left the results.
-    bool settle();
 
     // A new scan of `target` (normalised): shows the scanning phase from empty progress
     // and starts the clock. Returns its generation; its task runs until `stop`.
@@ -77,8 +51,7 @@ public:
 
 private:
     StateChanges& changes_;
-    Phase phase_ = Phase::home();
-    std::optional<Phase> phaseBeforeOperation_;
+    WindowPhase& phase_;
     ScanProgress progress_;
     std::optional<std::string> target_;
     std::optional<std::chrono::system_clock::time_point> startedAt_;

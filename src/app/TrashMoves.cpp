@@ -1,13 +1,11 @@
 #include "app/TrashMoves.h"
 
 #include "app/Alerts.h"
-#include "app/NodeMapping.h"
+#include "app/FolderRescan.h"
 #include "app/PathRelations.h"
-#include "app/Preferences.h"
-#include "app/Presentation.h"
 #include "app/ScanResults.h"
+#include "app/TreeUpkeep.h"
 #include "app/ScannedTrash.h"
-#include "app/TreeEdits.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "platform/TrashFolders.h"
@@ -61,74 +59,6 @@ std::vector<AppInfo> readBundles(const TrashServices& services, const std::vecto
 }
 
 } // namespace
-
-// ---- The collector ----
-
-void TrashMoves::addToCollector(const std::vector<NodeRef>& nodes) {
-    assertGuiThread();
-    if (!results_.root()) return;
-    std::vector<NodeRef> candidates = results_.nodesBelowRoot(nodes);
-    // The Trash's own folders cannot be collected: moving them would break the Trash.
-    std::erase_if(candidates, [](const NodeRef& node) { return isPartOfUsersTrash(node->url()); });
-    if (candidates.empty()) return;
-    StateChanges::Operation op(changes_);
-    const std::vector<NodeRef> added = collector_.add(candidates);
-    if (added.empty() || !offerLeftoversSetting()) return;
-    for (const NodeRef& app : collector_.queueOffers(added)) readOfferedApp(app->url());
-}
-
-void TrashMoves::readOfferedApp(std::string path) {
-    // The offer names the app as it names itself (an AppImage's entry lies in its
-    // compressed image): read in the background, the offer waits for it.
-    const auto read = environment_.trash.readBundle;
-    auto apply = [this, path](std::optional<AppInfo> app) {
-        StateChanges::Operation op(changes_);
-        collector_.offerRead(path, std::move(app));
-    };
-    runInBackground(
-        *environment_.userInitiated, &lifetime_,
-        [read, path, stop = stop_.get_token()]() -> std::optional<AppInfo> {
-            if (stop.stop_requested()) return std::nullopt;
-            return read(path, stop);
-        },
-        apply,
-        // A reader that fails has read nothing.
-        [apply](std::exception_ptr) { apply(std::nullopt); });
-}
-
-void TrashMoves::removeFromCollector(const NodeRef& node) {
-    assertGuiThread();
-    StateChanges::Operation op(changes_);
-    collector_.remove(node);
-}
-
-void TrashMoves::syncCollector(std::vector<NodeRef> nodes) {
-    StateChanges::Operation op(changes_);
-    collector_.sync(std::move(nodes));
-}
-
-bool TrashMoves::offerLeftoversSetting() const { return offerLeftoversOnCollect(*environment_.preferences); }
-
-void TrashMoves::acceptLeftovers(const std::vector<Remnant>& remnants, const NodeRef& app) {
-    assertGuiThread();
-    if (!results_.root() || !app || !results_.isInsideTree(app.get()) || !collector_.isCollected(app.get())) return;
-    StateChanges::Operation op(changes_);
-    const std::string rootPath = normalizedPathOrSelf(results_.root()->url());
-    std::vector<NodeRef> inTree;
-    std::vector<Remnant> outside;
-    for (const Remnant& remnant : remnants) {
-        // The scanned folder itself, or a folder holding it, never goes with an app.
-        if (isAtOrInsideFolder(rootPath, normalizedPathOrSelf(remnant.url))) continue;
-        NodeRef node = results_.nodeForURL(remnant.url);
-        if (node && node->parent())
-            inTree.push_back(std::move(node));
-        else
-            outside.push_back(remnant);
-    }
-    collector_.setLeftovers(app, std::move(outside));
-    addToCollector(inTree);
-    collector_.countChange();
-}
 
 // ---- Moves ----
 
@@ -267,16 +197,16 @@ void TrashMoves::finishCollectorTrash(CollectorTrash& job) {
     for (std::size_t i = 0; i < job.items.size(); ++i)
         if (job.moved[i]) moved.push_back(job.items[i].node);
     // A file that keeps another name in the tree freed nothing.
-    job.freed -= removeTrashedNodes(moved);
+    job.freed -= upkeep_.prune(moved);
     std::vector<NodeRef> kept;
     for (const NodeRef& node : collector_.items())
         if (results_.isInsideTree(node.get())) kept.push_back(node);
     collector_.sync(std::move(kept));
     alerts_.setLastError(job.failures.empty() ? std::nullopt : std::optional<std::string>(joinLines(job.failures)),
                          std::nullopt);
-    if (resetIfRootRemoved(job.trashedLeftovers)) return;
-    rescanTrashFolders(job.scannedTrashes);
-    upkeep_.refreshScanVolumeForRoot();
+    if (upkeep_.closeIfRootRemoved(job.trashedLeftovers)) return;
+    folderRescan_.rescanTrashFolders(job.scannedTrashes);
+    upkeep_.refreshScanVolume();
 }
 
 void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {
@@ -314,9 +244,9 @@ void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {
                     alerts_.setLastError(outcome.failure, std::nullopt);
                     return;
                 }
-                removeTrashedNodes({node});
-                rescanTrashFolders(outcome.scannedTrashes);
-                upkeep_.refreshScanVolumeForRoot();
+                upkeep_.prune({node});
+                folderRescan_.rescanTrashFolders(outcome.scannedTrashes);
+                upkeep_.refreshScanVolume();
                 if (bundle && appTrashed) appTrashed(*bundle, outcome.trashURL);
             },
             [this, name](std::exception_ptr error) {
@@ -326,98 +256,6 @@ void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {
     };
     announceAppsThenMove(isAppNode(*node) ? std::vector<std::string>{path} : std::vector<std::string>{},
                          std::move(move));
-}
-
-// ---- The prune ----
-
-std::int64_t TrashMoves::removeTrashedNodes(const std::vector<NodeRef>& nodes) {
-    assertGuiThread();
-    const NodeRef root = results_.root();
-    if (!root) return 0;
-    const std::vector<NodeRef> candidates = results_.nodesBelowRoot(nodes);
-    if (candidates.empty()) return 0;
-
-    StateChanges::Operation op(changes_);
-    // A preview shows a removed item, or one inside it, when the components of its
-    // path begin with those of the item's; paths are taken before anything moves.
-    std::vector<std::vector<std::string>> candidatePaths(candidates.size());
-    if (presentation_.quickLookURL()) {
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const std::string path = normalizedPathOrSelf(candidates[i]->url());
-            for (std::string_view part : pathComponents(path)) candidatePaths[i].emplace_back(part);
-        }
-    }
-    std::vector<PrunedNodes::Removal> removals;
-    std::vector<TreeHardLinks::Handover> handovers;
-    upkeep_.editTree([&] {
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const NodeRef& node = candidates[i];
-            // An earlier node of the list may have taken this one along.
-            if (!node->parent() || !results_.isInsideTree(node.get())) continue;
-            FileNode* parent = detachNode(*node);
-            removals.push_back({node, parent, std::move(candidatePaths[i])});
-        }
-        if (!removals.empty()) handovers = results_.hardLinks().handOverBytes(root.get());
-    });
-    const PrunedNodes pruned(root, std::move(removals));
-    upkeep_.remapNodes(pruned);
-    std::vector<NodeRef> removed;
-    for (const PrunedNodes::Removal& removal : pruned.removals()) removed.push_back(removal.node);
-    // The removed subtrees take their bytes off the statistics; a name that took a
-    // file's bytes over gives them back, its file already counted there.
-    TypeTotals added;
-    std::int64_t kept = 0;
-    for (const TreeHardLinks::Handover& handover : handovers) {
-        const FileTypeStatsBuilder::Entry none{0, 0, handover.taker->category()};
-        added.try_emplace(handover.taker->fileExtension(), none).first->second.size += handover.size;
-        kept += handover.size;
-    }
-    upkeep_.scheduleStatsUpdate(std::move(removed), std::move(added));
-    return kept;
-}
-
-void TrashMoves::rescanTrashes(std::vector<std::string> trashFolders) {
-    assertGuiThread();
-    if (!results_.root() || trashFolders.empty()) return;
-    const std::int64_t generation = results_.generation();
-    runInBackground(
-        *environment_.utility, &lifetime_,
-        [rootPath = results_.root()->url(), folders = std::move(trashFolders)] {
-            return trashFoldersInScan(rootPath, folders);
-        },
-        [this, generation](std::vector<std::string> treePaths) {
-            // Found for results that are gone: nothing of theirs to rescan.
-            if (results_.generation() == generation) rescanTrashFolders(treePaths);
-        },
-        [](std::exception_ptr) {});
-}
-
-void TrashMoves::rescanTrashFolders(const std::vector<std::string>& treePaths) {
-    if (!upkeep_.rescanFolder || !results_.root()) return;
-    std::vector<NodeRef> folders;
-    for (const std::string& treePath : treePaths) {
-        // A Trash made by this move is new to the tree: the nearest folder holding it.
-        NodeRef folder;
-        for (std::string path = treePath; !folder; path = parentPath(path)) {
-            folder = results_.nodeForURL(path);
-            if (folder && !folder->isContainer()) folder = {};
-            if (path == "/" || path == "." || path.empty()) break;
-        }
-        if (folder && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-    }
-    for (const NodeRef& folder : folders) upkeep_.rescanFolder(folder);
-}
-
-bool TrashMoves::resetIfRootRemoved(const std::vector<std::string>& removedPaths) {
-    if (!results_.root()) return false;
-    const std::string rootPath = normalizedPathOrSelf(results_.root()->url());
-    for (const std::string& path : removedPaths) {
-        if (!isAtOrInsideFolder(rootPath, normalizedPathOrSelf(path))) continue;
-        StateChanges::Operation op(changes_);
-        upkeep_.closeResults();
-        return true;
-    }
-    return false;
 }
 
 } // namespace plenwick

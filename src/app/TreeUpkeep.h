@@ -1,33 +1,60 @@
 #pragma once
-// What the workflows that take items out of the tree ask of the state around them:
-// the edit of the tree with its signals, the repair of every field that holds a node,
-// the statistics update, the scan volume's refresh, the end of the results when
-// the scanned folder itself went, and the rescan of a Trash folder inside the tree
-// that took what moved.
+// The tree's upkeep around every edit a workflow makes: the edit under the tree's
+// write lock with its signals, the repair of every part that holds a node of the
+// tree, the statistics' update and the scan volume's refresh; the prune of what left
+// the disk, and the end of the results when the scanned folder itself went.
 
+#include "app/StateChanges.h"
 #include "app/TypeStatsDelta.h"
 #include "scanner/FileNode.h"
 
-#include <functional>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plenwick {
 
-class NodeMapping;
+class Presentation;
+class ScanResults;
+class ScanRun;
+class StatsUpdates;
+class VolumeRefresh;
+class WindowPhase;
 
-struct TreeUpkeep {
-    // Runs `edit` under the tree's write lock and counts a new tree version.
-    std::function<void(const std::function<void()>& edit)> editTree;
-    // Moves every field that holds a node of the tree to its counterpart or drops it.
-    std::function<void(const NodeMapping& mapping)> remapNodes;
-    // `removed` are subtrees already detached; `added` the totals that entered.
-    std::function<void(std::vector<NodeRef> removed, TypeTotals added)> scheduleStatsUpdate;
-    std::function<void()> refreshScanVolumeForRoot;
-    // The results go and the home page shows.
-    std::function<void()> closeResults;
-    // Scans a folder of the tree again in place, once more after a rescan of it that
-    // runs (the folder changed since that one began).
-    std::function<void(const NodeRef& folder)> rescanFolder;
+class TreeUpkeep {
+public:
+    // What an edit repairs and refreshes, and what the end of the results resets.
+    struct Parts {
+        ScanResults& results;
+        const Presentation& presentation;
+        StatsUpdates& stats;
+        VolumeRefresh& volumes;
+        WindowPhase& phase;
+        ScanRun& scan;
+    };
+
+    TreeUpkeep(StateChanges& changes, Parts parts) noexcept : changes_(changes), parts_(parts) {}
+    TreeUpkeep(const TreeUpkeep&) = delete;
+    TreeUpkeep& operator=(const TreeUpkeep&) = delete;
+
+    // Detaches the nodes from the tree, corrects their ancestors and repairs
+    // everything that pointed into them. A file that went under one name and keeps
+    // others in the tree is counted on one of those; returns the bytes that stayed so.
+    std::int64_t prune(const std::vector<NodeRef>& nodes);
+    // Swaps `replacement` into the tree in `old`'s place; `added` are its totals.
+    void replace(const NodeRef& old, const NodeRef& replacement, TypeTotals added);
+    // After an edit that changed the disk: the scanned volume's figures are read again.
+    void refreshScanVolume();
+
+    // Any scan stops, the results go, the home page shows and the volumes are read
+    // again: what went changed the disks.
+    void closeResults();
+    // When one of `removedPaths` was the scanned folder or held it: the results close.
+    bool closeIfRootRemoved(const std::vector<std::string>& removedPaths);
+
+private:
+    StateChanges& changes_;
+    Parts parts_;
 };
 
 } // namespace plenwick

@@ -3,7 +3,9 @@
 #include "app/Alerts.h"
 #include "app/ScanResults.h"
 #include "app/ScannedTrash.h"
-#include "app/TrashMoves.h"
+#include "app/CollectorRules.h"
+#include "app/FolderRescan.h"
+#include "app/TreeUpkeep.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
 #include "uninstaller/UninstallRefusal.h"
@@ -35,7 +37,7 @@ void UninstallEntry::readAppThen(std::string path, ReadApplied apply) {
         StateChanges::Operation op(changes_);
         reading_ = false;
         // The offers held back meanwhile may be asked now.
-        if (!trashMoves_.collector().offers().empty()) changes_.touch(StateField::leftoverOffers);
+        if (!collector_.offers().empty()) changes_.touch(StateField::leftoverOffers);
         apply(std::move(app));
     };
     runInBackground(
@@ -87,27 +89,26 @@ void UninstallEntry::sessionTrashed(const std::vector<std::string>& urls) {
     assertGuiThread();
     StateChanges::Operation op(changes_);
     // The scanned folder itself, or a folder holding it, went: nothing of the results stands.
-    if (trashMoves_.resetIfRootRemoved(urls)) return;
+    if (upkeep_.closeIfRootRemoved(urls)) return;
     std::vector<NodeRef> nodes;
     for (const std::string& url : urls) {
         NodeRef node = results_.nodeForURL(url);
         if (node && node->parent()) nodes.push_back(std::move(node));
     }
     if (nodes.empty()) return;
-    trashMoves_.removeTrashedNodes(nodes);
+    upkeep_.prune(nodes);
     // The session's moves go to the home Trash; inside the scan they still count.
-    trashMoves_.rescanTrashes({homeTrashFolder()});
-    upkeep_.refreshScanVolumeForRoot();
+    folderRescan_.rescanTrashes({homeTrashFolder()});
+    upkeep_.refreshScanVolume();
 }
 
 void UninstallEntry::respondToLeftoverOffer(bool accept) {
     assertGuiThread();
-    Collector& collector = trashMoves_.collector();
-    if (collector.offers().empty()) return;
+    if (collector_.offers().empty()) return;
     StateChanges::Operation op(changes_);
-    const AppInfo* offered = collector.offeredApp(collector.offers().front().get());
+    const AppInfo* offered = collector_.offeredApp(collector_.offers().front().get());
     const std::optional<AppInfo> read = offered ? std::optional(*offered) : std::nullopt;
-    const NodeRef app = collector.takeFirstOffer();
+    const NodeRef app = collector_.takeFirstOffer();
     if (!accept) return;
     // Read already for the offer: the session opens at once.
     if (read) {
@@ -126,10 +127,9 @@ void UninstallEntry::respondToLeftoverOffer(bool accept) {
 
 NodeRef UninstallEntry::collectedApp(const NodeRef& app, const std::string& path) const {
     if (!app || !results_.root()) return {};
-    const Collector& collector = trashMoves_.collector();
-    if (results_.isInsideTree(app.get())) return collector.isCollected(app.get()) ? app : NodeRef();
+    if (results_.isInsideTree(app.get())) return collector_.isCollected(app.get()) ? app : NodeRef();
     NodeRef now = results_.nodeForURL(path);
-    return now && collector.isCollected(now.get()) ? now : NodeRef();
+    return now && collector_.isCollected(now.get()) ? now : NodeRef();
 }
 
 void UninstallEntry::openCollectorSession(const AppInfo& bundle, const NodeRef& app) {
@@ -141,14 +141,14 @@ void UninstallEntry::openCollectorSession(const AppInfo& bundle, const NodeRef& 
                      [this, app, path = app->url()](const std::vector<Remnant>& remnants) {
                          NodeRef target = app;
                          if (!results_.isInsideTree(app.get())) target = results_.nodeForURL(path);
-                         if (target) trashMoves_.acceptLeftovers(remnants, target);
+                         if (target) collectorRules_.acceptLeftovers(remnants, target);
                      });
     presentUninstallSession(std::move(session));
 }
 
 void UninstallEntry::offerLeftoversAfterTrash(const AppInfo& app, std::optional<std::string> iconURL) {
     assertGuiThread();
-    if (!trashMoves_.offerLeftoversSetting()) return;
+    if (!collectorRules_.offerLeftoversSetting()) return;
     if (isSystemApp(app)) return;
     std::shared_ptr<UninstallSession> session = makeUninstallSession(app, UninstallSession::Mode::afterTrash);
     session->setIconURL(std::move(iconURL));

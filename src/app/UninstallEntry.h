@@ -29,14 +29,17 @@ namespace plenwick {
 
 class Alerts;
 class ScanResults;
-class TrashMoves;
+class Collector;
+class CollectorRules;
+class FolderRescan;
 
 class UninstallEntry {
 public:
     UninstallEntry(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results,
-                   Alerts& alerts, TrashMoves& trashMoves, TreeUpkeep upkeep)
-        : changes_(changes), environment_(environment), results_(results), alerts_(alerts), trashMoves_(trashMoves),
-          upkeep_(std::move(upkeep)) {}
+                   Alerts& alerts, Collector& collector, CollectorRules& collectorRules, TreeUpkeep& upkeep,
+                   FolderRescan& folderRescan)
+        : changes_(changes), environment_(environment), results_(results), alerts_(alerts), collector_(collector),
+          collectorRules_(collectorRules), upkeep_(upkeep), folderRescan_(folderRescan) {}
     UninstallEntry(const UninstallEntry&) = delete;
     UninstallEntry& operator=(const UninstallEntry&) = delete;
     ~UninstallEntry() { readStop_.request_stop(); }
@@ -80,8 +83,10 @@ private:
     const AppEnvironment& environment_;
     const ScanResults& results_;
     Alerts& alerts_;
-    TrashMoves& trashMoves_;
-    TreeUpkeep upkeep_;
+    Collector& collector_;
+    CollectorRules& collectorRules_;
+    TreeUpkeep& upkeep_;
+    FolderRescan& folderRescan_;
     std::stop_source readStop_;   // the app read of the latest request
     std::uint64_t readRequest_ = 0;
     bool reading_ = false;

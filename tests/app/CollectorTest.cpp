@@ -137,16 +137,16 @@ TEST_F(CollectorTest, ThePreferenceIsOnUnlessStoredOff) {
     };
     for (const auto& [value, on] : stored) {
         preferences->setValue(PreferenceKeys::offerLeftoversOnCollect, value);
-        EXPECT_EQ(state->trashMoves().offerLeftoversSetting(), on) << value.toString().toStdString();
+        EXPECT_EQ(state->collectorRules().offerLeftoversSetting(), on) << value.toString().toStdString();
         EXPECT_EQ(offerLeftoversOnCollect(*preferences), on) << value.toString().toStdString();
     }
     preferences->remove(PreferenceKeys::offerLeftoversOnCollect);
-    EXPECT_TRUE(state->trashMoves().offerLeftoversSetting()) << "nothing stored";
+    EXPECT_TRUE(state->collectorRules().offerLeftoversSetting()) << "nothing stored";
 
     preferences->setValue(PreferenceKeys::offerLeftoversOnCollect, QStringLiteral("False"));
     state->addToCollector({mail});
     EXPECT_TRUE(state->leftoverOffers().empty());
-    EXPECT_TRUE(state->trashMoves().collector().offeredApps().empty()); // not marked as offered either
+    EXPECT_TRUE(state->collectorRules().collector().offeredApps().empty()); // not marked as offered either
 }
 
 TEST_F(CollectorTest, AcceptingAnOfferOpensACollectorSessionWhoseChoiceIsSplitByTheTree) {

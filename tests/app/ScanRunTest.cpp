@@ -9,7 +9,7 @@
 
 using namespace plenwick;
 using namespace plenwick::test;
-using Kind = ScanSession::Phase::Kind;
+using Kind = WindowPhase::Phase::Kind;
 
 TEST(FailureText, ScanErrorsAndOtherFailuresReadAsDisplayText) {
     const ScanError missing(ScanError::Kind::notFound, "/gone");
@@ -25,10 +25,10 @@ TEST_F(WorkflowTest, AScanFillsTheResultsAndAFailureOrAResetClearsThem) {
     std::ofstream(base + "/scan/sub/a.txt") << std::string(5000, 'x');
 
     scan->start(base + "/scan/");
-    EXPECT_EQ(scan->session().phase().kind(), Kind::scanning);
+    EXPECT_EQ(parts->phase.current().kind(), Kind::scanning);
     EXPECT_EQ(scan->session().target(), base + "/scan") << "the target is normalised";
     settle();
-    ASSERT_EQ(scan->session().phase().kind(), Kind::results);
+    ASSERT_EQ(parts->phase.current().kind(), Kind::results);
     ASSERT_TRUE(results.root());
     EXPECT_EQ(navigation.focus(), results.root());
     EXPECT_FALSE(stats->statistics().stats().empty());
@@ -38,20 +38,19 @@ TEST_F(WorkflowTest, AScanFillsTheResultsAndAFailureOrAResetClearsThem) {
     scan->start(base + "/missing");
     EXPECT_FALSE(results.root());
     settle();
-    ASSERT_EQ(scan->session().phase().kind(), Kind::failed);
-    EXPECT_EQ(scan->session().phase().message(), ScanError(ScanError::Kind::notFound, base + "/missing").errorDescription());
+    ASSERT_EQ(parts->phase.current().kind(), Kind::failed);
+    EXPECT_EQ(parts->phase.current().message(), ScanError(ScanError::Kind::notFound, base + "/missing").errorDescription());
 
     // Cancelled before its outcome is back: nothing lands, and home stays home.
     scan->start(base + "/scan");
     scan->cancel();
     settle();
-    EXPECT_EQ(scan->session().phase().kind(), Kind::home);
+    EXPECT_EQ(parts->phase.current().kind(), Kind::home);
     EXPECT_FALSE(results.root());
 
     // The outcome of a scan whose owner went is dropped.
     scan->start(base + "/scan");
-    rescan.reset();
-    scan.reset();
+    dropWorkflows();
     settle();
     EXPECT_FALSE(results.root());
 }

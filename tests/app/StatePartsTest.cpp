@@ -187,17 +187,18 @@ TEST(StateParts, TypeStatisticsApplyUpdatesInScheduleOrderAndKeepEachExtensionsC
 }
 
 TEST(StateParts, TheScanSessionDropsStaleReportsAndHidesAPhaseThatCameBack) {
-    using Phase = ScanSession::Phase;
+    using Phase = WindowPhase::Phase;
     const auto files = [](std::int64_t count) {
         ScanProgress progress;
         progress.filesScanned = count;
         return progress;
     };
     RecordedChanges changes;
-    ScanSession scan(changes);
+    WindowPhase phase(changes);
+    ScanSession scan(changes, phase);
     const std::int64_t first = scan.start("/scan");
     const std::stop_source firstTask = scan.task();
-    EXPECT_TRUE(scan.settle() == false && scan.phase() == Phase::scanning());
+    EXPECT_TRUE(phase.settle() == false && phase.current() == Phase::scanning());
     EXPECT_EQ(changes.take(), bits({StateField::scanTarget, StateField::scanStartedAt, StateField::phase}));
 
     // A second scan stops the first, whose reports and result no longer count.
@@ -213,19 +214,19 @@ TEST(StateParts, TheScanSessionDropsStaleReportsAndHidesAPhaseThatCameBack) {
     EXPECT_EQ(changes.take(), bits({StateField::scanProgress}));
 
     // Leaving scanning and coming back within one operation is no change of phase.
-    scan.setPhase(Phase::home());
-    scan.setPhase(Phase::scanning());
-    EXPECT_FALSE(scan.settle());
+    phase.set(Phase::home());
+    phase.set(Phase::scanning());
+    EXPECT_FALSE(phase.settle());
     EXPECT_EQ(changes.take(), 0u);
 
     scan.finish();
     EXPECT_FALSE(scan.hasTask());
     EXPECT_GE(scan.duration(), 0.0);
-    EXPECT_FALSE(scan.settle()) << "entering the results is not leaving them";
+    EXPECT_FALSE(phase.settle()) << "entering the results is not leaving them";
     EXPECT_NE(changes.take() & bits({StateField::phase}), 0u);
     scan.fail("It went wrong.");
-    EXPECT_TRUE(scan.settle()) << "leaving the results ends what belonged to them";
-    EXPECT_EQ(scan.phase().message(), "It went wrong.");
+    EXPECT_TRUE(phase.settle()) << "leaving the results ends what belonged to them";
+    EXPECT_EQ(phase.current().message(), "It went wrong.");
 
     // Progress counts only while the scan is shown.
     scan.stop();

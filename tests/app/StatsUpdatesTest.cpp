@@ -17,7 +17,6 @@ std::int64_t sizeOf(const std::vector<FileTypeStat>& stats, const std::string& e
 } // namespace
 
 TEST_F(WorkflowTest, StatisticsUpdatesApplyForTheirOwnResultsAndDieWithTheirOwner) {
-    stats.emplace(changes, env, results);
     NodeRef root = folder("/scan", {file("a.png", 30), file("b.txt", 5), folder("d", {file("c.png", 10)})});
     results.beginResults();
     stats->apply(StatsUpdates::compute(root));
@@ -44,7 +43,7 @@ TEST_F(WorkflowTest, StatisticsUpdatesApplyForTheirOwnResultsAndDieWithTheirOwne
 
     // An update whose owner went is dropped, not delivered into freed memory.
     stats->schedule({child(root, "b.txt")}, {});
-    stats.reset();
+    dropAll();
     settle();
     EXPECT_EQ(utility->pendingCount(), 0u);
 }

@@ -10,32 +10,33 @@ using TrashMovesTest = TrashWorkflowTest;
 } // namespace
 
 TEST_F(TrashMovesTest, ThePruneEditsThenRepairsThenUpdatesTheStatisticsInOneChange) {
-    moves->addToCollector({big1, mail});
+    rules->addToCollector({big1, mail});
     heard = 0;
     notifications = 0;
     // The root and a stray are passed over; the stray's being asked changes nothing.
-    EXPECT_EQ(moves->removeTrashedNodes({root, file("stray", 5)}), 0);
+    EXPECT_EQ(upkeep->prune({root, file("stray", 5)}), 0);
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(heard, 0u);
 
-    EXPECT_EQ(moves->removeTrashedNodes({big, big1}), 0);
+    EXPECT_EQ(upkeep->prune({big, big1}), 0);
     EXPECT_EQ(asked, (std::vector<std::string>{"edit", "remap", "stats"}));
     // big1 went along with Big: only Big is detached and counted off.
     EXPECT_EQ(statsRemoved, (std::vector<NodeRef>{big}));
     EXPECT_EQ(root->size(), 70);
-    EXPECT_EQ(moves->collector().items(), (std::vector<NodeRef>{mail}));
+    EXPECT_EQ(rules->collector().items(), (std::vector<NodeRef>{mail}));
     EXPECT_EQ(notifications, 1);
     const StateFields collectorBits = stateBit(StateField::collector) | stateBit(StateField::collectorVersion);
     EXPECT_EQ(heard & collectorBits, collectorBits);
 }
 
 TEST_F(TrashMovesTest, OnlyAPathThatIsOrHoldsTheScannedFolderEndsTheResults) {
-    EXPECT_FALSE(moves->resetIfRootRemoved({"/scanned", "/scan/Big", "/elsewhere"}));
+    EXPECT_FALSE(upkeep->closeIfRootRemoved({"/scanned", "/scan/Big", "/elsewhere"}));
     EXPECT_TRUE(asked.empty());
-    EXPECT_TRUE(moves->resetIfRootRemoved({"/elsewhere", "/scan/."}));
+    EXPECT_TRUE(upkeep->closeIfRootRemoved({"/elsewhere", "/scan/."}));
     EXPECT_EQ(asked, std::vector<std::string>{"close"});
     asked.clear();
-    EXPECT_TRUE(moves->resetIfRootRemoved({"/"}));
+    showRoot();
+    EXPECT_TRUE(upkeep->closeIfRootRemoved({"/"}));
     EXPECT_EQ(asked, std::vector<std::string>{"close"});
 }
 
@@ -78,12 +79,11 @@ TEST_F(TrashMovesTest, ARefusedMoveReportsAndLeavesTheTreeAlone) {
 
 TEST_F(TrashMovesTest, OutcomesArrivingAfterTheWorkflowWentAreDropped) {
     knowBundle("/scan/Mail.app", "com.example.mail");
-    moves->addToCollector({big, mail});
+    rules->addToCollector({big, mail});
     bool done = false;
     moves->trashCollected([&](const TrashMoves::TrashOutcome&) { done = true; });
     moves->trashPending(child(root, "t.txt"));
-    entry.reset();
-    moves.reset();
+    dropWorkflows();
     settle();
     EXPECT_FALSE(done);
     EXPECT_TRUE(asked.empty());

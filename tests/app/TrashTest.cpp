@@ -98,9 +98,9 @@ TEST_F(TrashTest, AppsAreAnnouncedBeforeAnythingMovesAndSharedLeftoversGoOnce) {
     knowBundle("/scan/Notes.app", "com.example.notes");
     state->addToCollector({mailApp, notesApp});
     // Both apps name one cache folder (spelled differently); the Trash refuses a log.
-    state->trashMoves().acceptLeftovers({remnant("/home/u/Library/Caches/shared", 700), remnant("/home/u/Library/Logs/mail.log", 5)},
+    state->collectorRules().acceptLeftovers({remnant("/home/u/Library/Caches/shared", 700), remnant("/home/u/Library/Logs/mail.log", 5)},
                            mailApp);
-    state->trashMoves().acceptLeftovers(
+    state->collectorRules().acceptLeftovers(
         {remnant("/home/u/Library/Caches/./shared/", 650), remnant("/home/u/Library/Preferences/notes.plist", 3)},
         notesApp);
     refused.insert("/home/u/Library/Logs/mail.log");
@@ -124,7 +124,7 @@ TEST_F(TrashTest, AppsAreAnnouncedBeforeAnythingMovesAndSharedLeftoversGoOnce) {
 
 TEST_F(TrashTest, AnAppThatFailsToMoveKeepsItsLeftoversUnmoved) {
     state->addToCollector({mail});
-    state->trashMoves().acceptLeftovers({remnant("/home/u/Library/Caches/mail", 700)}, mail);
+    state->collectorRules().acceptLeftovers({remnant("/home/u/Library/Caches/mail", 700)}, mail);
     refused.insert("/scan/Mail.app");
     EXPECT_EQ(trashCollector(), 0);
     EXPECT_TRUE(leftoverCalls.empty());
@@ -171,7 +171,7 @@ TEST_F(TrashTest, PruningRepairsFocusSelectionPreviewCollectorAndHistory) {
     settle();
     log.emitted.clear();
 
-    state->trashMoves().removeTrashedNodes({inner});
+    state->treeUpkeep().prune({inner});
     // The focus was inside: it lands on the former parent, without a history entry.
     EXPECT_EQ(state->focus(), mid);
     EXPECT_EQ(state->navigationHistory(), (std::vector<NodeRef>{root, mid, small}));
@@ -189,13 +189,13 @@ TEST_F(TrashTest, PruningRepairsFocusSelectionPreviewCollectorAndHistory) {
     // A sibling under preview and selection stays; a focus still inside stays.
     state->select(child(mid, "m1.pdf"));
     state->setQuickLookURL(std::string("/scan/Mid/m1.pdf"));
-    state->trashMoves().removeTrashedNodes({child(root, "t.txt")});
+    state->treeUpkeep().prune({child(root, "t.txt")});
     EXPECT_EQ(state->focus(), mid);
     EXPECT_EQ(state->selection(), child(mid, "m1.pdf"));
     EXPECT_EQ(state->quickLookURL(), "/scan/Mid/m1.pdf");
 
     // The focus's own folder goes: the focus climbs to what is left.
-    state->trashMoves().removeTrashedNodes({mid});
+    state->treeUpkeep().prune({mid});
     EXPECT_EQ(state->focus(), root);
     EXPECT_EQ(state->selection(), NodeRef());
     EXPECT_EQ(state->pendingTrash(), NodeRef());
@@ -205,7 +205,7 @@ TEST_F(TrashTest, PruningRepairsFocusSelectionPreviewCollectorAndHistory) {
 TEST_F(TrashTest, PruningNothingInTheTreeChangesNothing) {
     const auto version = state->treeVersion();
     const NodeRef stranger = folder("/elsewhere", {file("x", 1)});
-    state->trashMoves().removeTrashedNodes({stranger, root, nullptr});
+    state->treeUpkeep().prune({stranger, root, nullptr});
     EXPECT_EQ(state->treeVersion(), version);
     EXPECT_TRUE(log.emitted.empty());
     EXPECT_EQ(utility->pendingCount(), 0u); // no statistics rebuild
@@ -217,8 +217,8 @@ TEST_F(TrashTest, StatisticsFollowTwoMovesInTheirOrder) {
     ASSERT_NE(pdfStat, state->typeStats().end());
     ASSERT_EQ(pdfStat->size, 70);
     const RGB pdf = state->extensionColors().at("pdf");
-    state->trashMoves().removeTrashedNodes({inner});
-    state->trashMoves().removeTrashedNodes({child(mid, "m1.pdf")});
+    state->treeUpkeep().prune({inner});
+    state->treeUpkeep().prune({child(mid, "m1.pdf")});
     ASSERT_EQ(utility->pendingCount(), 2u);
     utility->runNewest(); // the second collection finishes first
     deliver();

@@ -43,7 +43,7 @@ TEST_F(UninstallEntryWorkflowTest, ASessionsSignalsReachTheEntryOnlyWhileItLives
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "edit"), 1);
     EXPECT_EQ(alerts.uninstallSession(), session);
 
-    entry.reset();
+    dropWorkflows();
     asked.clear();
     emit session->trashed({"/scan/Big"});
     session->requestClose();
@@ -55,12 +55,12 @@ TEST_F(UninstallEntryWorkflowTest, ASearchThatEndsAfterTheEntryWentShowsNothing)
     std::filesystem::create_directories(dir.path().toStdString() + "/home/.cache/com.example.app");
     entry->offerLeftoversAfterTrash(app("com.example.app"), std::nullopt);
     ASSERT_GT(userInitiated->pendingCount(), 0u);
-    entry.reset();
+    dropWorkflows();
     settle();
     EXPECT_FALSE(alerts.uninstallSession());
 
     // The same search with the entry alive shows its session.
-    entry = std::make_unique<UninstallEntry>(changes, environment, results, alerts, *moves, upkeep());
+    buildWorkflows();
     entry->offerLeftoversAfterTrash(app("com.example.app"), std::nullopt);
     settle();
     ASSERT_TRUE(alerts.uninstallSession());

@@ -6,7 +6,6 @@ using namespace plenwick;
 using namespace plenwick::test;
 
 TEST_F(WorkflowTest, VolumeLoadsApplyOnlyWhileCurrentWantedAndOwned) {
-    volumes.emplace(changes, env, results);
     volumeSource->mounted = {volume("/", "Disk")};
     volumes->refreshVolumes();
     volumeSource->mounted = {volume("/", "Disk"), volume("/media/usb", "Stick")};
@@ -50,7 +49,7 @@ TEST_F(WorkflowTest, VolumeLoadsApplyOnlyWhileCurrentWantedAndOwned) {
 
     // A load whose owner went is dropped.
     volumes->refreshVolumes();
-    volumes.reset();
+    dropAll();
     settle();
     EXPECT_EQ(userInitiated->pendingCount(), 0u);
 }

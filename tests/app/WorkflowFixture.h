@@ -1,18 +1,14 @@
 #pragma once
-// The state's parts and workflows built directly, without the state: manual
-// executors, fixed volumes and a change set that records what its observers heard.
+// The state's parts and workflows as the program wires them, without the state:
+// manual executors, fixed volumes and a change set that records what its observers
+// heard.
 
 #include "StateFixture.h"
 
-#include "app/Alerts.h"
-#include "app/FolderRescan.h"
-#include "app/Navigation.h"
-#include "app/Presentation.h"
-#include "app/ScanResults.h"
-#include "app/ScanRun.h"
-#include "app/StatsUpdates.h"
-#include "app/VolumeRefresh.h"
+#include "app/NodeMapping.h"
+#include "app/StateParts.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -28,21 +24,32 @@ public:
 class WorkflowTest : public ::testing::Test {
 protected:
     WorkflowTest() {
-        env.userInitiated = userInitiated;
-        env.utility = utility;
-        env.volumeSource = volumeSource;
-        env.preferences = std::make_shared<MemoryPreferences>();
+        // What a rescan found gone reaches the prune.
+        results.addNodeHolder([this](const NodeMapping& mapping) {
+            if (const auto* prune = dynamic_cast<const PrunedNodes*>(&mapping))
+                for (const PrunedNodes::Removal& removal : prune->removals()) pruned.push_back(removal.node);
+        });
     }
-    // The workflows over the parts, wired as the state wires them; `pruned` hears
-    // what a rescan found gone.
+    ~WorkflowTest() override { dropAll(); }
+
+    // The workflows over the parts.
     void build() {
-        stats.emplace(changes, env, results);
-        presentation.emplace(changes, results, navigation, stats->statistics());
-        volumes.emplace(changes, env, results);
-        scan.emplace(changes, env, ScanRun::Parts{results, navigation, *presentation, alerts, *stats, *volumes});
-        rescan.emplace(changes, env, FolderRescan::Parts{results, alerts, *scan, *stats, *volumes},
-                       [this](const std::vector<NodeRef>& nodes) { pruned.insert(pruned.end(), nodes.begin(), nodes.end()); });
-        results.addNodeHolder([this](const NodeMapping& mapping) { navigation.remap(mapping, results.root().get()); });
+        workflows.emplace(*parts);
+        scan = &workflows->scanRun;
+        rescan = &workflows->folderRescan;
+    }
+    // The workflows go: outcomes arriving later are dropped.
+    void dropWorkflows() {
+        workflows.reset();
+        scan = nullptr;
+        rescan = nullptr;
+    }
+    // Workflows and parts go.
+    void dropAll() {
+        dropWorkflows();
+        stats = nullptr;
+        volumes = nullptr;
+        parts.reset();
     }
     static void deliver() { QCoreApplication::processEvents(); }
     void settle() { settleJobs(*userInitiated, *utility); }
@@ -51,20 +58,29 @@ protected:
             if (fields & stateBit(field)) return true;
         return false;
     }
+    AppEnvironment fakeEnvironment() const {
+        AppEnvironment env;
+        env.userInitiated = userInitiated;
+        env.utility = utility;
+        env.volumeSource = volumeSource;
+        env.preferences = std::make_shared<MemoryPreferences>();
+        return env;
+    }
 
     std::shared_ptr<ManualExecutor> userInitiated = std::make_shared<ManualExecutor>();
     std::shared_ptr<ManualExecutor> utility = std::make_shared<ManualExecutor>();
     std::shared_ptr<FixedVolumes> volumeSource = std::make_shared<FixedVolumes>();
-    AppEnvironment env;
     HeardChanges changes;
-    ScanResults results{changes};
-    Navigation navigation{changes};
-    Alerts alerts{changes};
-    std::optional<StatsUpdates> stats;
-    std::optional<Presentation> presentation;
-    std::optional<VolumeRefresh> volumes;
-    std::optional<ScanRun> scan;
-    std::optional<FolderRescan> rescan;
+    std::optional<StateParts> parts{std::in_place, changes, fakeEnvironment()};
+    std::optional<StateWorkflows> workflows;
+    ScanResults& results = parts->results;
+    Navigation& navigation = parts->navigation;
+    Alerts& alerts = parts->alerts;
+    StatsUpdates* stats = &parts->stats;
+    Presentation& presentation = parts->presentation;
+    VolumeRefresh* volumes = &parts->volumes;
+    ScanRun* scan = nullptr;
+    FolderRescan* rescan = nullptr;
     std::vector<NodeRef> pruned;
     QTemporaryDir dir;
 };
