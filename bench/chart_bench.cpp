@@ -6,13 +6,16 @@
 #include "BenchCommon.h"
 #include "NoVolumes.h"
 
+#include "app/AppEnvironment.h"
 #include "app/AppState.h"
+#include "app/Preferences.h"
 #include "charts/SunburstScene.h"
 #include "charts/TreemapCushionRenderer.h"
 #include "charts/TreemapLayoutJob.h"
 #include "chartviews/AppStateChartState.h"
 #include "runtime/ManualExecutor.h"
 #include "scanner/DiskScanner.h"
+#include "scanner/FileTypeStat.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,10 @@
 // Prints: progress_frame_ms=… progress_frame_2x_ms=… progress_screen_ms=… progress_screen_2x_ms=…
 
 #include "NoVolumes.h"
-#include "ProgressFrame.h"
+#include "app/AppEnvironment.h"
 #include "app/AppState.h"
+#include "app/Preferences.h"
+#include "ProgressFrame.h"
 #include "runtime/ManualExecutor.h"
 
 #include <QApplication>

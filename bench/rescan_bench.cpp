@@ -9,7 +9,9 @@
 #include "BenchCommon.h"
 #include "NoVolumes.h"
 
+#include "app/AppEnvironment.h"
 #include "app/AppState.h"
+#include "app/Preferences.h"
 
 #include <QCoreApplication>
 

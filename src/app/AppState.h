@@ -13,53 +13,52 @@
 // updates, volume refresh), each owning its background job; the state forwards the
 // operations the views call and shares its one change set with all of them.
 
-#include "app/Alerts.h"
-#include "app/AppEnvironment.h"
-#include "app/FolderColors.h"
-#include "app/FolderRescan.h"
-#include "app/Navigation.h"
-#include "app/Presentation.h"
-#include "app/ScanResults.h"
-#include "app/ScanRun.h"
-#include "app/ScanSession.h"
-#include "app/StateParts.h"
+#include "app/Collector.h"
 #include "app/StateChanges.h"
-#include "app/TreeHardLinks.h"
-#include "app/StatsUpdates.h"
-#include "app/TrashMoves.h"
-#include "app/TypeStatistics.h"
-#include "app/UninstallEntry.h"
-#include "app/ViewSettings.h"
-#include "app/VolumeRefresh.h"
-#include "app/Volumes.h"
-#include "base/PathNames.h"
-#include "runtime/GuiThread.h"
+#include "app/StateField.h"
+#include "app/VolumeNameMap.h"
+#include "app/WindowPhase.h"
+#include "charts/ChartEnums.h"
 #include "scanner/Color.h"
-#include "scanner/DiskScanner.h"
 #include "scanner/FileNode.h"
-#include "scanner/FileTypeStatsBuilder.h"
-#include "scanner/TypeFilter.h"
-#include "scanner/VolumeInfo.h"
-#include "apps/AppInfo.h"
-#include "uninstaller/Remnant.h"
-#include "uninstaller/UninstallSession.h"
 
 #include <QObject>
 
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <source_location>
-#include <stop_token>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace plenwick {
+
+class ColorModeMemory;
+class FolderRescan;
+class Preferences;
+class ScanResults;
+class ScanRun;
+class StatsUpdates;
+class TreeHardLinks;
+class TreeUpkeep;
+class TrashMoves;
+class TypeFilter;
+class UninstallEntry;
+class UninstallSession;
+class VolumeRefresh;
+struct AppEnvironment;
+struct Executors;
+struct FileTypeStat;
+struct FolderColoring;
+struct ScanProgress;
+struct StateParts;
+struct StateWorkflows;
+struct TrashOutcome;
+struct VolumeInfo;
+class CollectorRules;
 
 class AppState final : public QObject {
     Q_OBJECT
@@ -76,59 +75,61 @@ public:
     using Fields = quint64;
     static constexpr Fields bit(Field field) noexcept { return stateBit(field); }
 
-    explicit AppState(AppEnvironment environment = AppEnvironment::standard(), QObject* parent = nullptr);
+    // With the standard environment: the real disks, services and preferences.
+    explicit AppState(QObject* parent = nullptr);
+    explicit AppState(AppEnvironment environment, QObject* parent = nullptr);
     ~AppState() override;
 
     // ---- Observed fields ----
-    const Phase& phase() const noexcept { return parts_.phase.current(); }
-    const std::vector<VolumeInfo>& volumes() const noexcept { return parts_.volumes.volumes().volumes(); }
-    const ScanProgress& scanProgress() const noexcept { return flows_.scanRun.session().progress(); }
-    const std::optional<std::string>& scanTarget() const noexcept { return flows_.scanRun.session().target(); }
-    const std::optional<VolumeInfo>& scanVolume() const noexcept { return parts_.volumes.volumes().scanVolume(); }
-    const std::optional<std::chrono::system_clock::time_point>& scanStartedAt() const noexcept { return flows_.scanRun.session().startedAt(); }
-    const NodeRef& root() const noexcept { return parts_.results.root(); }
-    const NodeRef& focus() const noexcept { return parts_.navigation.focus(); }
-    const NodeRef& selection() const noexcept { return parts_.navigation.selection(); }
-    const NodeRef& hovered() const noexcept { return parts_.navigation.hovered(); }
-    std::int64_t treeVersion() const noexcept { return parts_.results.treeVersion(); }
-    const NodeSet& refreshingFolders() const noexcept { return parts_.results.refreshingFolders(); }
-    Visualization visualization() const noexcept { return parts_.presentation.visualization(); }
-    ColorMode colorMode() const noexcept { return parts_.presentation.colorMode(); }
-    const std::optional<TypeFilter>& typeFilter() const noexcept { return parts_.presentation.typeFilter(); }
-    bool showInspector() const noexcept { return parts_.presentation.showInspector(); }
-    const std::optional<std::string>& quickLookURL() const noexcept { return parts_.presentation.quickLookURL(); }
+    const Phase& phase() const noexcept;
+    const std::vector<VolumeInfo>& volumes() const noexcept;
+    const ScanProgress& scanProgress() const noexcept;
+    const std::optional<std::string>& scanTarget() const noexcept;
+    const std::optional<VolumeInfo>& scanVolume() const noexcept;
+    const std::optional<std::chrono::system_clock::time_point>& scanStartedAt() const noexcept;
+    const NodeRef& root() const noexcept;
+    const NodeRef& focus() const noexcept;
+    const NodeRef& selection() const noexcept;
+    const NodeRef& hovered() const noexcept;
+    std::int64_t treeVersion() const noexcept;
+    const NodeSet& refreshingFolders() const noexcept;
+    Visualization visualization() const noexcept;
+    ColorMode colorMode() const noexcept;
+    const std::optional<TypeFilter>& typeFilter() const noexcept;
+    bool showInspector() const noexcept;
+    const std::optional<std::string>& quickLookURL() const noexcept;
     // The volumes' names by mount point (observed as volumeNames): replaced whole, so a
     // copy of the pointer is a snapshot that background work may read.
-    const std::shared_ptr<const VolumeNameMap>& volumeNames() const noexcept { return parts_.volumes.volumes().names(); }
-    const std::vector<FileTypeStat>& typeStats() const noexcept { return parts_.stats.statistics().stats(); }
-    const ExtensionColors& extensionColors() const noexcept { return parts_.stats.statistics().extensionColors(); }
+    const std::shared_ptr<const VolumeNameMap>& volumeNames() const noexcept;
+    const std::vector<FileTypeStat>& typeStats() const noexcept;
+    const ExtensionColors& extensionColors() const noexcept;
     // Counts the changes of `extensionColors` (reported with its bit), so that style
     // caches can tell them apart.
-    std::int64_t extensionColorsVersion() const noexcept { return parts_.stats.statistics().extensionColorsVersion(); }
-    const NodeRef& pendingTrash() const noexcept { return parts_.alerts.pendingTrash(); }
-    const std::vector<NodeRef>& collector() const noexcept { return parts_.collector.items(); }
-    std::int64_t collectorVersion() const noexcept { return parts_.collector.version(); }
-    const CollectorLeftovers& collectorLeftovers() const noexcept { return parts_.collector.leftovers(); }
-    const std::vector<NodeRef>& leftoverOffers() const noexcept { return parts_.collector.offers(); }
+    std::int64_t extensionColorsVersion() const noexcept;
+    const NodeRef& pendingTrash() const noexcept;
+    const std::vector<NodeRef>& collector() const noexcept;
+    std::int64_t collectorVersion() const noexcept;
+    const CollectorLeftovers& collectorLeftovers() const noexcept;
+    const std::vector<NodeRef>& leftoverOffers() const noexcept;
     // The app read for an offer (what the offer names it); none while it is read.
-    const AppInfo* leftoverOfferApp(const FileNode* node) const { return parts_.collector.offeredApp(node); }
-    const std::shared_ptr<UninstallSession>& uninstallSession() const noexcept { return parts_.alerts.uninstallSession(); }
-    const std::optional<std::string>& lastError() const noexcept { return parts_.alerts.lastError(); }
-    const std::optional<std::string>& lastErrorTitle() const noexcept { return parts_.alerts.lastErrorTitle(); }
-    const std::vector<NodeRef>& navigationHistory() const noexcept { return parts_.navigation.navigationHistory(); }
-    const std::vector<NodeRef>& forwardHistory() const noexcept { return parts_.navigation.forwardHistory(); }
+    const AppInfo* leftoverOfferApp(const FileNode* node) const;
+    const std::shared_ptr<UninstallSession>& uninstallSession() const noexcept;
+    const std::optional<std::string>& lastError() const noexcept;
+    const std::optional<std::string>& lastErrorTitle() const noexcept;
+    const std::vector<NodeRef>& navigationHistory() const noexcept;
+    const std::vector<NodeRef>& forwardHistory() const noexcept;
 
     // ---- Unobserved fields ----
-    bool hasStatsUpdates() const noexcept { return parts_.stats.statistics().hasPendingUpdates(); }
-    bool isCollected(const FileNode* node) const { return parts_.collector.isCollected(node); }
+    bool hasStatsUpdates() const noexcept;
+    bool isCollected(const FileNode* node) const;
     // Whether the node or one of its ancestors is collected.
-    bool isCollectedOrInside(const FileNode* node) const { return parts_.collector.isCollectedOrInside(node); }
+    bool isCollectedOrInside(const FileNode* node) const;
     // Whether a move of the collector to the Trash is under way (observed as collectorTrashing).
-    bool isTrashingCollector() const noexcept { return parts_.collector.isTrashing(); }
+    bool isTrashingCollector() const noexcept;
     // Where views run their own background work (previews, icons, chart rendering).
-    Executors executors() const noexcept { return {*parts_.environment.userInitiated, *parts_.environment.utility}; }
+    Executors executors() const noexcept;
     // The preferences store, where views keep their layout (column widths and order).
-    Preferences& preferences() const noexcept { return *parts_.environment.preferences; }
+    Preferences& preferences() const noexcept;
 
     // ---- Plain assignments by views and commands (one operation each) ----
     void setPhase(Phase phase);
@@ -153,83 +154,70 @@ public:
     // Selects a node (or nothing) and leaves an open preview where it is.
     void setSelection(NodeRef node);
     // The node of the tree at `path`, or none.
-    NodeRef nodeForURL(const std::string& path) const { return parts_.results.nodeForURL(path); }
+    NodeRef nodeForURL(const std::string& path) const;
     // The only way to change the collector.
-    void syncCollector(std::vector<NodeRef> nodes) { flows_.collectorRules.syncCollector(std::move(nodes)); }
+    void syncCollector(std::vector<NodeRef> nodes);
     // Whether following parents from `node` reaches the current root.
-    bool isInsideTree(const FileNode* node) const noexcept { return parts_.results.isInsideTree(node); }
+    bool isInsideTree(const FileNode* node) const noexcept;
 
     // ---- Collector ----
     // Adds the nodes strictly inside the tree that are neither collected nor inside a
     // collected folder or another node of the call; collected items inside an added
     // folder leave. Newly collected apps may be queued for the leftover offer.
-    void addToCollector(const std::vector<NodeRef>& nodes) { flows_.collectorRules.addToCollector(nodes); }
-    void removeFromCollector(const NodeRef& node) { flows_.collectorRules.removeFromCollector(node); }
+    void addToCollector(const std::vector<NodeRef>& nodes);
+    void removeFromCollector(const NodeRef& node);
     // The leftovers recorded outside the scan for a collected node.
-    const std::vector<Remnant>& leftovers(const FileNode* node) const {
-        return parts_.collector.leftoversOf(node);
-    }
-    std::int64_t sizeWithLeftovers(const FileNode& node) const {
-        return parts_.collector.sizeWithLeftovers(node);
-    }
+    const std::vector<Remnant>& leftovers(const FileNode* node) const;
+    std::int64_t sizeWithLeftovers(const FileNode& node) const;
     // The bytes counted inside `items` of files with another name in the tree outside
     // them: moving the items to the Trash leaves those bytes on disk.
-    std::int64_t bytesKeptUnderOtherNames(const std::vector<NodeRef>& items) const {
-        return parts_.results.hardLinks().bytesKeptOutside(items, root().get());
-    }
+    std::int64_t bytesKeptUnderOtherNames(const std::vector<NodeRef>& items) const;
     // The same bytes item by item, in the order of `items`.
-    std::vector<std::int64_t> bytesKeptUnderOtherNamesEach(const std::vector<NodeRef>& items) const {
-        return parts_.results.hardLinks().bytesKeptOutsideEach(items, root().get());
-    }
+    std::vector<std::int64_t> bytesKeptUnderOtherNamesEach(const std::vector<NodeRef>& items) const;
     // Answers the first offer; accepted, it opens a collector-mode session for the app.
-    void respondToLeftoverOffer(bool accept) { flows_.uninstallEntry.respondToLeftoverOffer(accept); }
+    void respondToLeftoverOffer(bool accept);
     // Whether an app chosen for uninstalling, or whose offer was accepted, is being
     // read: its session may open any moment, so no offer is asked meanwhile. Its end
     // is told as a change of `leftoverOffers`.
-    bool isOpeningUninstallSession() const noexcept { return flows_.uninstallEntry.isReadingApp(); }
+    bool isOpeningUninstallSession() const noexcept;
 
     // ---- Trash ----
     // Moves every collected item (and the leftovers recorded for the apps among them)
     // to the Trash in the background, prunes what moved and reports failures through
     // `lastError`; then calls `done` with the bytes freed. Refused while a move of the
     // collector is under way (`done` hears 0 at once).
-    using TrashDone = TrashMoves::TrashDone;
-    void trashCollected(TrashDone done = {}) { flows_.trashMoves.trashCollected(std::move(done)); }
+    using TrashDone = std::function<void(const TrashOutcome& outcome)>;
+    void trashCollected(TrashDone done = {});
     // Moves one item to the Trash in the background and prunes it; the caller has
     // cleared `pendingTrash`.
     void trashPending(const NodeRef& node);
 
     // ---- Rescan of one folder ----
     // Rescans the folder in place in the background (the whole target for the root).
-    void rescanFolder(const NodeRef& folder) { flows_.folderRescan.rescan(folder); }
+    void rescanFolder(const NodeRef& folder);
 
     // ---- Volumes ----
     void refreshVolumes();
     // Standardised path without trailing "/" ("/" stays). A relative path whose
     // working folder cannot be found stays as given: it matches no volume or node,
     // and its scan fails with the scanner's own error.
-    static std::string normalizedPath(const std::string& path) { return normalizedPathOrSelf(path); }
-    bool isWholeVolumeScan() const { return parts_.volumes.volumes().isWholeVolume(root().get()); }
+    static std::string normalizedPath(const std::string& path);
+    bool isWholeVolumeScan() const;
     // Used space of the scanned volume that the scan attributed to no item.
-    std::int64_t unattributedBytes() const { return parts_.volumes.volumes().unattributedBytes(root().get()); }
+    std::int64_t unattributedBytes() const;
     // The name every view shows for a node: a scanned volume's root by its volume's
     // name (VolumeNameMap.h).
-    std::string displayName(const FileNode& node) const {
-        return plenwick::displayName(node, *parts_.volumes.volumes().names());
-    }
+    std::string displayName(const FileNode& node) const;
 
     // ---- Scan lifecycle ----
     // A path holding a NUL byte names no file: nothing happens.
-    void startScan(const std::string& path) { flows_.scanRun.start(path); }
-    void cancelScan() { flows_.scanRun.cancel(); }
+    void startScan(const std::string& path);
+    void cancelScan();
     // `hardLinks`: the names of the tree's files with several of them.
-    void finishScan(NodeRef root, std::vector<FileTypeStat> stats, TreeHardLinks hardLinks = {}) {
-        flows_.scanRun.finish(std::move(root), std::move(stats), std::move(hardLinks));
-    }
+    void finishScan(NodeRef root, std::vector<FileTypeStat> stats);
+    void finishScan(NodeRef root, std::vector<FileTypeStat> stats, TreeHardLinks hardLinks);
     // Whole-tree statistics; empty when cancelled.
-    static std::vector<FileTypeStat> computeTypeStats(const NodeRef& root, std::stop_token stop = {}) {
-        return StatsUpdates::compute(root, std::move(stop));
-    }
+    static std::vector<FileTypeStat> computeTypeStats(const NodeRef& root, std::stop_token stop = {});
 
     // ---- Colours and the type highlight ----
     // A breakdown row clicked: the highlight of `filter` ends when it is the current
@@ -238,18 +226,18 @@ public:
     void toggleTypeHighlight(const TypeFilter& filter, ColorMode target);
     // The breakdown shown anew starts with an empty memory.
     void forgetColorModeMemory();
-    const ColorModeMemory& colorModeMemory() const noexcept { return parts_.presentation.colorModeMemory(); }
-    const FolderColoring* makeFolderColoring() const { return parts_.presentation.makeFolderColoring(); }
-    RGB color(const FileNode& node) const { return parts_.presentation.color(node); }
-    bool matchesTypeFilter(const FileNode& node) const { return parts_.presentation.matchesTypeFilter(node); }
+    const ColorModeMemory& colorModeMemory() const noexcept;
+    const FolderColoring* makeFolderColoring() const;
+    RGB color(const FileNode& node) const;
+    bool matchesTypeFilter(const FileNode& node) const;
 
     // ---- User actions and navigation ----
     void chooseFolder();
-    void rescanAll() { flows_.scanRun.rescanAll(); }
+    void rescanAll();
     void goHome();
     // Closes the results from the home page: any scan stops, the results go, the
     // volumes are read again.
-    void closeResults() { flows_.upkeep.closeResults(); }
+    void closeResults();
     void backToResults();
     void navigate(const NodeRef& node);
     void goBack();
@@ -259,20 +247,20 @@ public:
     // Reads the app in the background, then opens an uninstall session for it;
     // refuses, with the alert "Can’t Uninstall", an app it can't read and one that
     // comes with the system. The session's view starts the search.
-    void uninstallApp(const std::string& bundleURL) { flows_.uninstallEntry.uninstallApp(bundleURL); }
+    void uninstallApp(const std::string& bundleURL);
     // Closes the shown session, but only when it is `session`.
-    void closeUninstallSession(const UninstallSession* session) { flows_.uninstallEntry.closeUninstallSession(session); }
+    void closeUninstallSession(const UninstallSession* session);
 
     // ---- The parts and workflows, for tests and rare callers ----
-    ScanResults& results() noexcept { return parts_.results; }
-    ScanRun& scanRun() noexcept { return flows_.scanRun; }
-    FolderRescan& folderRescan() noexcept { return flows_.folderRescan; }
-    VolumeRefresh& volumeRefresh() noexcept { return parts_.volumes; }
-    StatsUpdates& statsUpdates() noexcept { return parts_.stats; }
-    CollectorRules& collectorRules() noexcept { return flows_.collectorRules; }
-    TrashMoves& trashMoves() noexcept { return flows_.trashMoves; }
-    TreeUpkeep& treeUpkeep() noexcept { return flows_.upkeep; }
-    UninstallEntry& uninstallEntry() noexcept { return flows_.uninstallEntry; }
+    ScanResults& results() noexcept;
+    ScanRun& scanRun() noexcept;
+    FolderRescan& folderRescan() noexcept;
+    VolumeRefresh& volumeRefresh() noexcept;
+    StatsUpdates& statsUpdates() noexcept;
+    CollectorRules& collectorRules() noexcept;
+    TrashMoves& trashMoves() noexcept;
+    TreeUpkeep& treeUpkeep() noexcept;
+    UninstallEntry& uninstallEntry() noexcept;
 
 signals:
     void changed(quint64 fields);
@@ -303,8 +291,8 @@ private:
     void settlePhase();
 
     StateChanges changes_{[this](StateChanges::Fields fields) { emit changed(fields); }, [this] { settlePhase(); }};
-    StateParts parts_;
-    StateWorkflows flows_;
+    std::unique_ptr<StateParts> parts_;
+    std::unique_ptr<StateWorkflows> flows_;
 };
 
 } // namespace plenwick

@@ -11,8 +11,8 @@
 #include "app/Collector.h"
 #include "app/StateChanges.h"
 #include "app/TreeUpkeep.h"
-#include "scanner/FileNode.h"
 #include "apps/AppInfo.h"
+#include "scanner/FileNode.h"
 #include "uninstaller/Remnant.h"
 
 #include <QObject>
@@ -30,6 +30,14 @@ class Alerts;
 class FolderRescan;
 class ScanResults;
 
+// What a move of the collector did: the bytes that went to the Trash, and whether
+// some went to a Trash inside the scanned folder, where they still count (moved,
+// not freed).
+struct TrashOutcome {
+    std::int64_t bytes = 0;
+    bool intoScannedTrash = false;
+};
+
 class TrashMoves {
 public:
     TrashMoves(StateChanges& changes, const AppEnvironment& environment, ScanResults& results, Collector& collector,
@@ -42,13 +50,7 @@ public:
     ~TrashMoves() { stop_.request_stop(); }
 
     // ---- Moves ----
-    // What a move of the collector did: the bytes that went to the Trash, and whether
-    // some went to a Trash inside the scanned folder, where they still count (moved,
-    // not freed).
-    struct TrashOutcome {
-        std::int64_t bytes = 0;
-        bool intoScannedTrash = false;
-    };
+    using TrashOutcome = plenwick::TrashOutcome;
     // Moves every collected item (and the leftovers recorded for the apps among them),
     // has what moved pruned and reports failures through the last error; then calls `done`
     // with the outcome. Refused while a move of the collector is under way (`done`

@@ -12,7 +12,6 @@
 
 namespace plenwick {
 
-using ExtensionColors = std::unordered_map<std::string, RGB>;
 using TypeTotals = FileTypeStatsBuilder::Entries;
 
 // Adds `more` into `into`; an extension already present keeps its first category.

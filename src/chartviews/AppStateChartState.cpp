@@ -1,6 +1,8 @@
 #include "chartviews/AppStateChartState.h"
 
 #include "app/AppState.h"
+#include "app/FolderColors.h"
+#include "scanner/TypeFilter.h"
 
 namespace plenwick {
 

@@ -4,6 +4,7 @@
 #include "chartviews/TreemapHighlightOverlay.h"
 #include "chartviews/TreemapModel.h"
 #include "chartviews/TreemapStatusBar.h"
+#include "runtime/Executor.h"
 #include "runtime/TaskClock.h"
 #include "shell/FileActions.h"
 #include "shell/ShellStyle.h"

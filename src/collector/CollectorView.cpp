@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/CommandShortcuts.h"
+#include "app/TrashMoves.h"
 #include "collector/CollectorBarButtons.h"
 #include "collector/CollectorChipStrip.h"
 #include "collector/CollectorMotion.h"

@@ -7,6 +7,7 @@
 #include "shell/ShellIconImage.h"
 #include "shell/ShellStyle.h"
 #include "shell/Symbols.h"
+#include "uninstaller/Remnant.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

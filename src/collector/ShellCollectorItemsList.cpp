@@ -11,6 +11,7 @@
 #include "shell/ShellIconImage.h"
 #include "shell/ShellStyle.h"
 #include "shell/Symbols.h"
+#include "uninstaller/Remnant.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

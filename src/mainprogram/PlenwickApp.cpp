@@ -1,7 +1,9 @@
 #include "mainprogram/PlenwickApp.h"
 
+#include "app/AppEnvironment.h"
 #include "app/AppState.h"
 #include "app/HelperController.h"
+#include "app/Preferences.h"
 #include "app/StartupItemsServices.h"
 #include "base/PathNames.h"
 #include "mainprogram/AppCommands.h"

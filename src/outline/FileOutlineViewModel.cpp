@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "outline/OutlineNameMatcher.h"
 #include "platform/ByteCountFormatter.h"
+#include "runtime/Executor.h"
 #include "services/Formatters.h"
 
 namespace plenwick {

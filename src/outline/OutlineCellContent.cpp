@@ -4,6 +4,7 @@
 #include "app/SizeShare.h"
 #include "base/Utf8.h"
 #include "platform/ByteCountFormatter.h"
+#include "scanner/TypeFilter.h"
 #include "services/Formatters.h"
 
 #include <QLocale>

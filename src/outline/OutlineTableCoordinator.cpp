@@ -1,6 +1,7 @@
 #include "outline/OutlineTableCoordinator.h"
 
 #include "app/AppState.h"
+#include "app/Preferences.h"
 #include "nodemenu/NodeContextMenu.h"
 #include "outline/OutlineCellDelegate.h"
 #include "outline/OutlineItemModel.h"

@@ -7,6 +7,7 @@
 #include "outline/OutlineItemModel.h"
 #include "outline/OutlineTableView.h"
 #include "runtime/BackgroundTask.h"
+#include "runtime/Executor.h"
 
 #include <QHeaderView>
 #include <QScopedValueRollback>

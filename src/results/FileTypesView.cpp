@@ -1,9 +1,13 @@
 #include "results/FileTypesView.h"
 
 #include "app/AppState.h"
+#include "app/ColorModeMemory.h"
 #include "outline/OutlinePlaceholder.h"
 #include "results/FileTypesRowView.h"
 #include "runtime/BackgroundTask.h"
+#include "runtime/Executor.h"
+#include "scanner/FileTypeStat.h"
+#include "scanner/TypeFilter.h"
 #include "shell/ActivitySpinner.h"
 #include "shell/ShellSegmentedPicker.h"
 #include "shell/ShellStyle.h"

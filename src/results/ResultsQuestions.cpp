@@ -2,7 +2,9 @@
 
 #include "app/AppState.h"
 #include "app/SizeShare.h"
+#include "apps/AppInfo.h"
 #include "platform/ByteCountFormatter.h"
+#include "uninstaller/UninstallSession.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,16 +1,18 @@
 #include "results/ResultsView.h"
 
 #include "app/AppState.h"
+#include "app/Preferences.h"
 #include "chartviews/SunburstView.h"
 #include "chartviews/TreemapView.h"
 #include "collector/CollectorView.h"
+#include "nodemenu/NodeContextMenu.h"
 #include "outline/FileOutlineView.h"
 #include "results/BreadcrumbBar.h"
 #include "results/InspectorSplitter.h"
 #include "results/InspectorView.h"
-#include "nodemenu/NodeContextMenu.h"
 #include "results/PreviewWindow.h"
 #include "results/ResultsQuestions.h"
+#include "runtime/Executor.h"
 #include "shell/Divider.h"
 
 #include <QEasingCurve>

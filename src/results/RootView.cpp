@@ -1,16 +1,19 @@
 #include "results/RootView.h"
 
 #include "app/AppState.h"
+#include "app/Preferences.h"
 #include "app/RecentScans.h"
-#include "platform/MotionPreference.h"
 #include "home/VolumePickerView.h"
+#include "platform/MotionPreference.h"
 #include "results/ResultsTexts.h"
 #include "results/ResultsToolbar.h"
 #include "results/ResultsView.h"
 #include "results/ScanFailedView.h"
 #include "results/ScanProgressView.h"
+#include "runtime/Executor.h"
 #include "shell/ShellPictureFade.h"
 #include "shell/Symbols.h"
+#include "uninstaller/UninstallSession.h"
 #include "uninstallerview/UninstallerView.h"
 
 #include <QDialog>

@@ -1,4 +1,6 @@
 #include "results/ScanProgressModel.h"
+#include "scanner/DiskScanner.h"
+#include "scanner/VolumeInfo.h"
 
 #include "base/PathNames.h"
 #include "base/Utf8.h"

@@ -4,6 +4,8 @@
 // recent-scan records. No widgets; each function is tested on plain values.
 
 #include "app/AppState.h"
+#include "scanner/DiskScanner.h"
+#include "scanner/VolumeInfo.h"
 
 #include <array>
 #include <optional>

@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "home/HomeTexts.h"
 #include "platform/ByteCountFormatter.h"
+#include "scanner/VolumeInfo.h"
 #include "shell/ShellCardBackground.h"
 #include "shell/ShellStyle.h"
 #include "shell/ShellText.h"

@@ -13,6 +13,7 @@
 #include "results/ShellActionButton.h"
 #include "results/ShellShareBar.h"
 #include "runtime/BackgroundTask.h"
+#include "runtime/Executor.h"
 #include "services/Formatters.h"
 #include "shell/ActivitySpinner.h"
 #include "shell/FileActions.h"

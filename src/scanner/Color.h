@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 namespace plenwick {
 
@@ -26,6 +28,9 @@ inline constexpr RGB defaultNodeColor{0.62, 0.62, 0.66};
 
 inline constexpr std::size_t extensionPaletteSize = 12;
 using ExtensionPalette = std::array<RGB, extensionPaletteSize>;
+
+// The colour each extension was given, by extension.
+using ExtensionColors = std::unordered_map<std::string, RGB>;
 
 // The twelve colours given to the largest extensions, in order.
 ExtensionPalette makeExtensionPalette() noexcept;

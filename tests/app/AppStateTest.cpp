@@ -1,4 +1,5 @@
 #include "StateFixture.h"
+#include "app/ScanResults.h"
 
 using namespace plenwick;
 using namespace plenwick::test;

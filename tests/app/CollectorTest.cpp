@@ -1,4 +1,8 @@
 #include "StateFixture.h"
+#include "app/CollectorRules.h"
+#include "apps/AppInfo.h"
+#include "uninstaller/Remnant.h"
+#include "uninstaller/UninstallSession.h"
 
 #include <algorithm>
 

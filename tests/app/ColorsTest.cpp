@@ -1,4 +1,6 @@
 #include "StateFixture.h"
+#include "scanner/FileTypeStat.h"
+#include "scanner/TypeFilter.h"
 
 #include "app/FolderColors.h"
 

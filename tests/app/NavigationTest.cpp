@@ -1,4 +1,6 @@
 #include "StateFixture.h"
+#include "app/VolumeRefresh.h"
+#include "scanner/VolumeInfo.h"
 
 using namespace plenwick;
 using namespace plenwick::test;

@@ -3,6 +3,10 @@
 // nothing keeps a subtree that left the tree alive.
 
 #include "StateFixture.h"
+#include "app/CollectorRules.h"
+#include "app/FolderRescan.h"
+#include "app/ScanRun.h"
+#include "uninstaller/Remnant.h"
 
 using namespace plenwick;
 using namespace plenwick::test;

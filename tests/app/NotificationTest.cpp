@@ -2,6 +2,8 @@
 // state is notifying.
 
 #include "StateFixture.h"
+#include "app/ColorModeMemory.h"
+#include "scanner/TypeFilter.h"
 
 #include "app/FailureReport.h"
 #include "runtime/OperationWhileNotifying.h"

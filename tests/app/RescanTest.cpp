@@ -1,4 +1,10 @@
 #include "StateFixture.h"
+#include "app/CollectorRules.h"
+#include "app/StatsUpdates.h"
+#include "apps/AppInfo.h"
+#include "scanner/DiskScanner.h"
+#include "scanner/FileTypeStat.h"
+#include "uninstaller/Remnant.h"
 
 #include "app/RescanHardLinks.h"
 #include "common/TestSupport.h"

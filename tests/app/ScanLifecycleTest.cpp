@@ -1,4 +1,9 @@
 #include "StateFixture.h"
+#include "app/ScanRun.h"
+#include "app/StatsUpdates.h"
+#include "scanner/DiskScanner.h"
+#include "scanner/FileTypeStat.h"
+#include "scanner/VolumeInfo.h"
 
 #include "common/TestSupport.h"
 

@@ -3,9 +3,16 @@
 // temp fixture trees on disk, and small trees built in memory.
 
 #include "apps/ReadApp.h"
+#include "app/AppEnvironment.h"
 #include "app/AppState.h"
+#include "app/Preferences.h"
+#include "app/VolumeSource.h"
+#include "apps/AppInfo.h"
 #include "common/AppServiceFakes.h"
 #include "runtime/ManualExecutor.h"
+#include "scanner/VolumeInfo.h"
+#include "services/ItemTrasher.h"
+#include "uninstaller/Remnant.h"
 
 #include <QCoreApplication>
 #include <QThread>

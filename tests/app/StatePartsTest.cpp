@@ -2,6 +2,9 @@
 // real changes, in the change set it shares with the state.
 
 #include "StateFixture.h"
+#include "app/StateParts.h"
+#include "scanner/DiskScanner.h"
+#include "scanner/FileTypeStatsBuilder.h"
 
 #include "app/Collector.h"
 #include "app/Navigation.h"

@@ -1,4 +1,8 @@
 #include "StateFixture.h"
+#include "app/AppEnvironment.h"
+#include "app/TrashMoves.h"
+#include "scanner/FileTypeStat.h"
+#include "uninstaller/UninstallSession.h"
 
 #include "app/ScannedTrash.h"
 

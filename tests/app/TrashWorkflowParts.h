@@ -3,6 +3,13 @@
 // state, with a record of what they asked of the tree's upkeep, read from what it did.
 
 #include "StateFixture.h"
+#include "app/Alerts.h"
+#include "app/AppEnvironment.h"
+#include "app/CollectorRules.h"
+#include "app/ScanResults.h"
+#include "app/TrashMoves.h"
+#include "app/TreeUpkeep.h"
+#include "app/UninstallEntry.h"
 
 #include "app/NodeMapping.h"
 #include "app/StateParts.h"

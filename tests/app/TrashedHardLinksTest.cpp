@@ -1,4 +1,6 @@
 #include "StateFixture.h"
+#include "app/TrashMoves.h"
+#include "scanner/FileTypeStat.h"
 
 #include <algorithm>
 

@@ -1,5 +1,8 @@
 #include "apps/ReadApp.h"
+#include "app/ScanRun.h"
+#include "app/UninstallEntry.h"
 #include "StateFixture.h"
+#include "uninstaller/UninstallSession.h"
 
 #include "common/PlistFixtures.h"
 

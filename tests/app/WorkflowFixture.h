@@ -4,6 +4,16 @@
 // heard.
 
 #include "StateFixture.h"
+#include "app/Alerts.h"
+#include "app/AppEnvironment.h"
+#include "app/FolderRescan.h"
+#include "app/Navigation.h"
+#include "app/Preferences.h"
+#include "app/Presentation.h"
+#include "app/ScanResults.h"
+#include "app/ScanRun.h"
+#include "app/StatsUpdates.h"
+#include "app/VolumeRefresh.h"
 
 #include "app/NodeMapping.h"
 #include "app/StateParts.h"

@@ -1,10 +1,14 @@
 // The engines on the real application state: the adapter and the slice driver.
 #include "TreemapFixture.h"
 
+#include "app/AppEnvironment.h"
 #include "app/AppState.h"
+#include "app/Preferences.h"
+#include "app/StatsUpdates.h"
 #include "chartviews/AppStateChartState.h"
 #include "chartviews/TreemapLayoutDriver.h"
 #include "runtime/ManualExecutor.h"
+#include "scanner/FileTypeStat.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,12 +1,16 @@
 // The sunburst view on a real application state: pointer input through the widget,
 // the transitions it starts, what it follows in the state, and its accessibility.
 #include "app/StateFixture.h"
-#include "common/DuringNotification.h"
+#include "app/ScanRun.h"
+#include "app/StatsUpdates.h"
+#include "app/VolumeRefresh.h"
 #include "chartviews/SunburstArcsLayer.h"
 #include "chartviews/SunburstCentreDisc.h"
 #include "chartviews/SunburstOverlayLayer.h"
 #include "chartviews/SunburstTexts.h"
 #include "chartviews/SunburstView.h"
+#include "common/DuringNotification.h"
+#include "scanner/FileTypeStat.h"
 
 #include "platform/MotionPreference.h"
 

@@ -4,10 +4,14 @@
 
 #include "charts/TestTree.h"
 
+#include "app/AppEnvironment.h"
 #include "app/AppState.h"
+#include "app/Preferences.h"
+#include "app/VolumeSource.h"
 #include "chartviews/TreemapModel.h"
 #include "runtime/ManualClock.h"
 #include "runtime/ManualExecutor.h"
+#include "scanner/VolumeInfo.h"
 
 #include <QCoreApplication>
 

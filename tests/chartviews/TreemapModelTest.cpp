@@ -1,6 +1,9 @@
 // The treemap model against a manual executor and a manual clock: when it renders,
 // what it drops, and its answers to the pointer.
 #include "TreemapFixture.h"
+#include "app/StatsUpdates.h"
+#include "scanner/FileTypeStat.h"
+#include "scanner/TypeFilter.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,7 @@
 // The treemap view offscreen: what it shows, what the pointer does, and a few pixels
 // of the outline layer.
 #include "TreemapFixture.h"
+#include "app/ScanRun.h"
 #include "common/DuringNotification.h"
 
 #include "chartviews/TreemapHighlightOverlay.h"

@@ -1,6 +1,7 @@
 // What the collector says it frees: an unreadable folder's size is no figure, and the
 // bytes of a file that keeps another name in the tree are not freed, and its row says so.
 #include "app/StateFixture.h"
+#include "app/TreeHardLinks.h"
 
 #include "collector/CollectorBarButtons.h"
 #include "collector/CollectorChipStrip.h"

@@ -1,4 +1,6 @@
 #include "app/StateFixture.h"
+#include "app/CollectorRules.h"
+#include "app/TreeUpkeep.h"
 
 #include "collector/CollectorRules.h"
 #include "collector/CollectorTexts.h"

@@ -1,4 +1,6 @@
 #include "app/StateFixture.h"
+#include "app/CollectorRules.h"
+#include "uninstaller/Remnant.h"
 
 #include "collector/CollectorBarButtons.h"
 #include "collector/CollectorChipStrip.h"

@@ -1,17 +1,20 @@
 #include "HomeFixture.h"
+#include "app/Preferences.h"
+#include "app/VolumeRefresh.h"
+#include "scanner/VolumeInfo.h"
 
 #include "app/RecentScans.h"
-#include "home/HomeBannerTransition.h"
 #include "home/HomeBanners.h"
+#include "home/HomeBannerTransition.h"
 #include "home/HomeControls.h"
+#include "home/HomeTexts.h"
 #include "home/RecentScansList.h"
 #include "home/ScanFolderCard.h"
 #include "home/ToolCards.h"
-#include "home/HomeTexts.h"
 #include "home/VolumeCard.h"
-#include "shell/WrappedToolTip.h"
 #include "platform/MotionPreference.h"
 #include "shell/FileIconCache.h"
+#include "shell/WrappedToolTip.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

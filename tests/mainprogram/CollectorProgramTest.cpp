@@ -2,6 +2,8 @@
 // pooled scans, the menus' keys, the bar's buttons and the system's Trash (a Trash of
 // the test's, through XDG_DATA_HOME).
 #include "app/StateFixture.h"
+#include "app/AppEnvironment.h"
+#include "app/Preferences.h"
 
 #include "collector/CollectorView.h"
 #include "collector/ShellCollectorConfirmSheet.h"

@@ -1,4 +1,6 @@
 #include "app/StateFixture.h"
+#include "app/ScanRun.h"
+#include "uninstaller/UninstallSession.h"
 
 #include "mainprogram/AppCommands.h"
 #include "mainprogram/CommandRules.h"

@@ -3,6 +3,9 @@
 // scans a remembered folder again; a folder dropped on the window is scanned; the tool
 // cards run the menu commands.
 #include "app/StateFixture.h"
+#include "app/AppEnvironment.h"
+#include "app/Preferences.h"
+#include "scanner/VolumeInfo.h"
 
 #include "app/RecentScans.h"
 #include "home/HomeBanners.h"

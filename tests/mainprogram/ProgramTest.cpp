@@ -1,4 +1,6 @@
 #include "app/StateFixture.h"
+#include "app/AppEnvironment.h"
+#include "app/Preferences.h"
 #include "base/ParallelFor.h"
 
 #include "mainprogram/MainWindow.h"

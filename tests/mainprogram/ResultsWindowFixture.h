@@ -3,6 +3,8 @@
 // what the views show as a user sees them.
 
 #include "app/StateFixture.h"
+#include "app/AppEnvironment.h"
+#include "app/Preferences.h"
 #include "mainprogram/MainWindow.h"
 #include "mainprogram/PlenwickApp.h"
 #include "results/ResultsView.h"

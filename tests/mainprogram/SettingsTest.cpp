@@ -1,4 +1,6 @@
 #include "app/StateFixture.h"
+#include "app/AppEnvironment.h"
+#include "app/Preferences.h"
 
 #include "app/HelperController.h"
 #include "common/FakeHelperProcesses.h"

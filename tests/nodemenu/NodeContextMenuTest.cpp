@@ -4,6 +4,7 @@
 #include "app/PathRelations.h"
 #include "base/HomeDirectory.h"
 #include "nodemenu/NodeContextMenu.h"
+#include "scanner/FileTypeStat.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,9 @@
 // mode, the pause before a search, and walks that a newer key supersedes.
 
 #include "app/StateFixture.h"
+#include "app/ScanResults.h"
 #include "outline/FileOutlineViewModel.h"
+#include "scanner/FileTypeStat.h"
 
 #include <QLocale>
 

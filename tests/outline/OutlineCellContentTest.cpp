@@ -4,6 +4,7 @@
 #include "app/StateFixture.h"
 #include "outline/OutlineCellContent.h"
 #include "scanner/FileCategory.h"
+#include "scanner/TypeFilter.h"
 
 #include <QLocale>
 

@@ -6,6 +6,7 @@
 #include "outline/OutlineItemModel.h"
 #include "outline/OutlineTableCoordinator.h"
 #include "outline/OutlineTableView.h"
+#include "scanner/FileTypeStat.h"
 
 #include <QApplication>
 #include <QHeaderView>

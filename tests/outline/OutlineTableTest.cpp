@@ -3,9 +3,14 @@
 // fitting the name column.
 
 #include "OutlineTableFixture.h"
+#include "app/Preferences.h"
+#include "app/ScanResults.h"
+#include "app/ScanRun.h"
+#include "app/VolumeRefresh.h"
 #include "outline/LocaleNameCollation.h"
 #include "outline/OutlineColumns.h"
 #include "outline/OutlineHeaderLayout.h"
+#include "scanner/TypeFilter.h"
 
 #include <QMenu>
 #include <QScrollBar>

@@ -1,4 +1,5 @@
 #include "app/StateFixture.h"
+#include "scanner/VolumeInfo.h"
 
 #include "home/HomeTexts.h"
 #include "results/DiskUsageSegments.h"

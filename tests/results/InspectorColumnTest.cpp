@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "app/Preferences.h"
 
 #include "results/InspectorColumnWidth.h"
 #include "results/InspectorSplitter.h"

@@ -1,6 +1,9 @@
 #include "app/StateFixture.h"
 #include "common/FakeDesktopOpener.h"
 #include "home/HomeTexts.h"
+#include "scanner/FileTypeStat.h"
+#include "scanner/TypeFilter.h"
+#include "scanner/VolumeInfo.h"
 
 #include "results/FileKindText.h"
 #include "results/FileTypesRowView.h"
@@ -10,9 +13,9 @@
 #include "results/ShellDiskUsageSummary.h"
 #include "results/ShellInspectorDetails.h"
 #include "results/ShellShareBar.h"
+#include "services/Formatters.h"
 #include "shell/ShellText.h"
 #include "shell/WrappedToolTip.h"
-#include "services/Formatters.h"
 
 #include <QAbstractButton>
 #include <QApplication>

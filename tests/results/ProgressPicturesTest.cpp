@@ -3,8 +3,10 @@
 // PLENWICK_SHOTS_DIR set the pictures are also written there as PNG files.
 
 #include "app/StateFixture.h"
+#include "app/VolumeRefresh.h"
 #include "common/Palettes.h"
 #include "results/ScanProgressView.h"
+#include "scanner/DiskScanner.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,9 @@
 #include "ViewFixture.h"
+#include "apps/AppInfo.h"
 
 #include "results/ResultsQuestions.h"
 #include "results/ResultsView.h"
+#include "scanner/FileTypeStat.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

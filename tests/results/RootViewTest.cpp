@@ -1,4 +1,6 @@
 #include "ViewFixture.h"
+#include "app/VolumeRefresh.h"
+#include "uninstaller/UninstallSession.h"
 
 #include "home/HomeTexts.h"
 #include "platform/MotionPreference.h"

@@ -4,6 +4,7 @@
 #include "app/StateFixture.h"
 #include "platform/ByteCountFormatter.h"
 #include "results/ScanProgressModel.h"
+#include "scanner/DiskScanner.h"
 #include "services/Formatters.h"
 
 #include <gtest/gtest.h>

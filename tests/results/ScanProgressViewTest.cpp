@@ -3,12 +3,15 @@
 // the recent-scan records.
 
 #include "app/StateFixture.h"
+#include "app/ScanRun.h"
+#include "app/VolumeRefresh.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/MotionPreference.h"
 #include "results/ScanProgressBar.h"
 #include "results/ScanProgressView.h"
 #include "results/ShellScanRings.h"
 #include "results/ShellStatTile.h"
+#include "scanner/DiskScanner.h"
 #include "services/Formatters.h"
 #include "shell/ShellNumericText.h"
 

@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "app/TreeHardLinks.h"
 
 #include "results/ResultsQuestions.h"
 #include "results/ResultsView.h"

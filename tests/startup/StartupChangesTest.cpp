@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -160,7 +161,9 @@ TEST(StartupChanges, AKillDuringTheRewriteLeavesNoTemporary) {
         ASSERT_GT(pid, 0);
         usleep(static_cast<useconds_t>(200 + (kill * 137) % 3000));
         ::kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        // Reaped for certain: a zombie still answers for its process id.
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
         const auto whole = entryAt(entry);
         ASSERT_TRUE(whole) << "torn after kill " << kill;
         ASSERT_EQ(whole->exec, "chat --tray");
@@ -169,7 +172,7 @@ TEST(StartupChanges, AKillDuringTheRewriteLeavesNoTemporary) {
     ASSERT_EQ(setAutostartEntryEnabled(entry, true), std::nullopt);
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(dir / "autostart")) names.push_back(item.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"chat.desktop"});
+    EXPECT_EQ(names, std::vector<std::string>{"chat.desktop"}) << "this process is " << ::getpid();
 }
 
 TEST(StartupChanges, AHiddenCopyOfASystemWideEntryIsTurnedOnNotDeleted) {
