@@ -7,7 +7,6 @@
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
-#include "platform/TrashInfo.h"
 
 #include <algorithm>
 
@@ -31,18 +30,6 @@ bool mayHoldAppFolder(const std::string& path) {
                         [&](const std::string& folder) { return normalizedPathOrSelf(folder) == normalized; });
 }
 
-// Desktop entries are apps only where menus find them: in a folder of installed
-// entries or, in the Trash, when trashed from one. A launcher on the desktop or a
-// downloaded entry is none, as its reader says.
-bool liesWhereEntriesAreInstalled(const std::string& path) {
-    std::string installed = normalizedPathOrSelf(path);
-    if (const std::optional<std::string> original = originalPathOfTrashedItem(installed))
-        installed = normalizedPathOrSelf(*original);
-    const std::vector<std::string> folders = applicationsFolders();
-    return std::any_of(folders.begin(), folders.end(),
-                       [&](const std::string& folder) { return isInsideFolder(installed, normalizedPathOrSelf(folder)); });
-}
-
 template <typename Names>
 bool holdsDesktopEntry(const Names& names) {
     return names.size() <= maxAppFolderEntries &&
@@ -61,7 +48,7 @@ std::optional<AppKind> appKindAt(const std::string& path) {
     const std::string name = lastPathComponent(path);
     if (S_ISREG(st.st_mode)) {
         if (isDesktopEntryName(name))
-            return liesWhereEntriesAreInstalled(path) ? std::optional(AppKind::desktopEntry) : std::nullopt;
+            return installedEntryPath(path) ? std::optional(AppKind::desktopEntry) : std::nullopt;
         if (isAppImageFile(path)) return AppKind::appImage;
         return std::nullopt;
     }
@@ -79,7 +66,7 @@ std::optional<AppKind> appKindOfListed(const ListedItem& item) {
     const std::string name = lastPathComponent(item.path);
     if (!item.folder) {
         if (isDesktopEntryName(name))
-            return liesWhereEntriesAreInstalled(item.path) ? std::optional(AppKind::desktopEntry) : std::nullopt;
+            return installedEntryPath(item.path) ? std::optional(AppKind::desktopEntry) : std::nullopt;
         if (isAppImageName(name)) return AppKind::appImage;
         return std::nullopt;
     }

@@ -7,9 +7,6 @@
 #include "apps/LinuxApps.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
-#include "platform/TrashInfo.h"
-
-#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -30,23 +27,13 @@ std::optional<AppInfo> readContainingApp(const std::string& path, const std::sto
 } // namespace
 
 std::optional<AppInfo> readDesktopEntryApp(const std::string& path, std::stop_token stop) {
-    // Where the entry is installed: where it lies or, in the Trash, where it was
-    // trashed from (the Trash renames an item whose name is taken there, and its
-    // folder no longer says the ID's prefix).
-    const std::string normalized = normalizedPathOrSelf(path);
-    const std::optional<std::string> original = originalPathOfTrashedItem(normalized);
-    const std::string installed =
-        original && isDesktopEntryName(lastPathComponent(*original)) ? normalizedPathOrSelf(*original) : normalized;
-    // Only the user's own menu folder holds entries that are apps of the user's: an
-    // entry downloaded anywhere else names nothing. The system's and other managers'
-    // folders are read only to say who removes their apps.
+    const std::optional<std::string> installedPath = installedEntryPath(path);
+    if (!installedPath) return std::nullopt;
+    const std::string& installed = *installedPath;
+    // Only the user's own menu folder holds entries that are apps of the user's. The
+    // system's and other managers' folders are read only to say who removes their apps.
     const bool usersEntry =
         isInsideFolder(installed, normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "applications")));
-    const std::vector<std::string> folders = applicationsFolders();
-    if (!usersEntry && std::none_of(folders.begin(), folders.end(), [&](const std::string& folder) {
-            return isInsideFolder(installed, normalizedPathOrSelf(folder));
-        }))
-        return std::nullopt;
     const std::optional<DesktopEntry> entry = readDesktopEntryFile(path);
     if (!entry || entry->type != "Application") return std::nullopt;
     const std::string id = desktopEntryID(installed);

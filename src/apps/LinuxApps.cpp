@@ -1,5 +1,7 @@
 #include "apps/LinuxApps.h"
 
+#include "apps/DesktopEntry.h"
+
 #include "base/Descriptor.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
@@ -217,6 +219,19 @@ std::string desktopEntryID(const std::string& path) {
             return withoutDesktopEntrySuffix(desktopFileID(normalized, applications));
     }
     return withoutDesktopEntrySuffix(lastPathComponent(normalized));
+}
+
+std::optional<std::string> installedEntryPath(const std::string& path) {
+    const std::string normalized = normalizedPathOrSelf(path);
+    const std::optional<std::string> original = originalPathOfTrashedItem(normalized);
+    const std::string installed =
+        original && isDesktopEntryName(lastPathComponent(*original)) ? normalizedPathOrSelf(*original) : normalized;
+    const std::vector<std::string> folders = applicationsFolders();
+    if (std::none_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+            return isInsideFolder(installed, normalizedPathOrSelf(folder));
+        }))
+        return std::nullopt;
+    return installed;
 }
 
 } // namespace plenwick

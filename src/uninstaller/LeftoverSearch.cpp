@@ -184,11 +184,6 @@ std::vector<std::string> dotEntryForms(std::string_view name) {
     return forms;
 }
 
-// Whether `path` is `other` or holds it.
-bool isOrHolds(std::string_view path, std::string_view other) {
-    return path == other || isInsideFolder(other, path);
-}
-
 // Whether the desktop file ID may name entries as the app's own: a match name (3
 // characters or more, no generic word), so that an ID "data" claims no "data.png".
 bool namesEntriesOfItsOwn(const std::string& id) {
@@ -343,8 +338,9 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     for (const auto& [path, found] : findings.all()) {
         if (stop.stop_requested()) return {};
         // The app itself, anything inside it and any folder holding it are never leftovers.
-        if (isOrHolds(path, appPath) || isInsideFolder(path, appPath)) continue;
-        if (std::any_of(structural.begin(), structural.end(), [&](const std::string& s) { return isOrHolds(path, s); }))
+        if (isAtOrInsideFolder(appPath, path) || isInsideFolder(path, appPath)) continue;
+        if (std::any_of(structural.begin(), structural.end(),
+                        [&](const std::string& s) { return isAtOrInsideFolder(s, path); }))
             continue;
         const bool inSearchedFolder = std::any_of(searched.begin(), searched.end(),
                                                   [&](const std::string& folder) { return isInsideFolder(path, folder); });
