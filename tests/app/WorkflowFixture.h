@@ -8,7 +8,6 @@
 #include "app/AppEnvironment.h"
 #include "app/FolderRescan.h"
 #include "app/Navigation.h"
-#include "app/Preferences.h"
 #include "app/Presentation.h"
 #include "app/ScanResults.h"
 #include "app/ScanRun.h"
@@ -17,6 +16,7 @@
 
 #include "app/NodeMapping.h"
 #include "app/StateParts.h"
+#include "common/TestEnvironment.h"
 
 #include <memory>
 #include <optional>
@@ -69,12 +69,7 @@ protected:
         return false;
     }
     AppEnvironment fakeEnvironment() const {
-        AppEnvironment env;
-        env.userInitiated = userInitiated;
-        env.utility = utility;
-        env.volumeSource = volumeSource;
-        env.preferences = std::make_shared<MemoryPreferences>();
-        return env;
+        return testEnvironment(userInitiated, utility, volumeSource);
     }
 
     std::shared_ptr<ManualExecutor> userInitiated = std::make_shared<ManualExecutor>();

@@ -1,12 +1,11 @@
 // The engines on the real application state: the adapter and the slice driver.
 #include "TreemapFixture.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppState.h"
-#include "app/Preferences.h"
 #include "app/StatsUpdates.h"
 #include "chartviews/AppStateChartState.h"
 #include "chartviews/TreemapLayoutDriver.h"
+#include "common/TestEnvironment.h"
 #include "runtime/ManualExecutor.h"
 #include "scanner/FileTypeStat.h"
 
@@ -24,12 +23,9 @@ namespace {
 class ChartsOnAppState : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppEnvironment env;
-        env.userInitiated = std::make_shared<ManualExecutor>();
-        env.utility = std::make_shared<ManualExecutor>();
-        env.volumeSource = std::make_shared<NoVolumes>();
-        env.preferences = std::make_shared<MemoryPreferences>();
-        state = std::make_unique<AppState>(std::move(env));
+        state = std::make_unique<AppState>(
+            testEnvironment(std::make_shared<ManualExecutor>(), std::make_shared<ManualExecutor>(),
+                            std::make_shared<NoVolumes>()));
         charts = std::make_unique<AppStateChartState>(*state);
         root = folder("/scan", files(3000, 10));
         FileTypeStat stat;

@@ -4,11 +4,10 @@
 
 #include "charts/TestTree.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppState.h"
-#include "app/Preferences.h"
 #include "app/VolumeSource.h"
 #include "chartviews/TreemapModel.h"
+#include "common/TestEnvironment.h"
 #include "runtime/ManualClock.h"
 #include "runtime/ManualExecutor.h"
 #include "scanner/VolumeInfo.h"
@@ -38,12 +37,7 @@ public:
 class TreemapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppEnvironment env;
-        env.userInitiated = user;
-        env.utility = utility;
-        env.volumeSource = std::make_shared<NoVolumes>();
-        env.preferences = std::make_shared<MemoryPreferences>();
-        state = std::make_unique<AppState>(std::move(env));
+        state = std::make_unique<AppState>(testEnvironment(user, utility, std::make_shared<NoVolumes>()));
 
         a = file("a.png", 40000);
         b = file("b.txt", 20000);

@@ -3,10 +3,10 @@
 // the test's, through XDG_DATA_HOME).
 #include "app/StateFixture.h"
 #include "app/AppEnvironment.h"
-#include "app/Preferences.h"
 
 #include "collector/CollectorView.h"
 #include "collector/ShellCollectorConfirmSheet.h"
+#include "common/TestEnvironment.h"
 #include "mainprogram/MainWindow.h"
 #include "mainprogram/PlenwickApp.h"
 #include "results/ResultsQuestions.h"
@@ -29,12 +29,8 @@ namespace fs = std::filesystem;
 using Kind = AppState::Phase::Kind;
 
 AppEnvironment pooled() {
-    AppEnvironment env;
-    env.userInitiated = std::make_shared<ThreadPoolExecutor>(2);
-    env.utility = std::make_shared<ThreadPoolExecutor>(1);
-    env.volumeSource = std::make_shared<FixedVolumes>();
-    env.preferences = std::make_shared<MemoryPreferences>();
-    return env;
+    return testEnvironment(std::make_shared<ThreadPoolExecutor>(2), std::make_shared<ThreadPoolExecutor>(1),
+                           std::make_shared<FixedVolumes>());
 }
 
 void write(const fs::path& path, std::size_t bytes) {

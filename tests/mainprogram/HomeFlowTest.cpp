@@ -4,10 +4,10 @@
 // cards run the menu commands.
 #include "app/StateFixture.h"
 #include "app/AppEnvironment.h"
-#include "app/Preferences.h"
 #include "scanner/VolumeInfo.h"
 
 #include "app/RecentScans.h"
+#include "common/TestEnvironment.h"
 #include "home/HomeBanners.h"
 #include "home/HomeControls.h"
 #include "home/RecentScansList.h"
@@ -38,9 +38,6 @@ using Kind = AppState::Phase::Kind;
 // Real pools, one disk mounted at `mountPoint`, preferences in memory.
 std::function<AppEnvironment()> environmentWithDisk(const std::string& mountPoint) {
     return [mountPoint] {
-        AppEnvironment env;
-        env.userInitiated = std::make_shared<ThreadPoolExecutor>(2);
-        env.utility = std::make_shared<ThreadPoolExecutor>(1);
         auto volumes = std::make_shared<FixedVolumes>();
         VolumeInfo disk;
         disk.url = mountPoint;
@@ -50,9 +47,8 @@ std::function<AppEnvironment()> environmentWithDisk(const std::string& mountPoin
         disk.isInternal = true;
         disk.fileSystem = "ext4";
         volumes->mounted = {disk};
-        env.volumeSource = volumes;
-        env.preferences = std::make_shared<MemoryPreferences>();
-        return env;
+        return testEnvironment(std::make_shared<ThreadPoolExecutor>(2), std::make_shared<ThreadPoolExecutor>(1),
+                               volumes);
     };
 }
 

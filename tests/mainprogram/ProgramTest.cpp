@@ -1,8 +1,8 @@
 #include "app/StateFixture.h"
 #include "app/AppEnvironment.h"
-#include "app/Preferences.h"
 #include "base/ParallelFor.h"
 
+#include "common/TestEnvironment.h"
 #include "mainprogram/MainWindow.h"
 #include "mainprogram/PlenwickApp.h"
 #include "platform/MotionPreference.h"
@@ -68,13 +68,10 @@ std::weak_ptr<Executor> lastUserInitiated, lastUtility;
 
 // The program's environment with real pools, fixed volumes and no dialogs.
 AppEnvironment pooledEnvironment() {
-    AppEnvironment env;
-    env.userInitiated = std::make_shared<ThreadPoolExecutor>(2);
-    env.utility = std::make_shared<ThreadPoolExecutor>(1);
+    AppEnvironment env = testEnvironment(std::make_shared<ThreadPoolExecutor>(2),
+                                         std::make_shared<ThreadPoolExecutor>(1), std::make_shared<FixedVolumes>());
     lastUserInitiated = env.userInitiated;
     lastUtility = env.utility;
-    env.volumeSource = std::make_shared<FixedVolumes>();
-    env.preferences = std::make_shared<MemoryPreferences>();
     return env;
 }
 

@@ -3,8 +3,7 @@
 // what the views show as a user sees them.
 
 #include "app/StateFixture.h"
-#include "app/AppEnvironment.h"
-#include "app/Preferences.h"
+#include "common/TestEnvironment.h"
 #include "mainprogram/MainWindow.h"
 #include "mainprogram/PlenwickApp.h"
 #include "results/ResultsView.h"
@@ -23,12 +22,7 @@ class ResultsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         program = std::make_unique<PlenwickApp>([this] {
-            AppEnvironment env;
-            env.userInitiated = user;
-            env.utility = utility;
-            env.volumeSource = volumes;
-            env.preferences = std::make_shared<MemoryPreferences>();
-            return env;
+            return testEnvironment(user, utility, volumes);
         });
         program->showMainWindow();
     }

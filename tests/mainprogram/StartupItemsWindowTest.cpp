@@ -1,7 +1,7 @@
 #include "app/StateFixture.h"
 #include "app/AppEnvironment.h"
-#include "app/Preferences.h"
 
+#include "common/TestEnvironment.h"
 #include "mainprogram/AppCommands.h"
 #include "mainprogram/MainWindow.h"
 #include "mainprogram/PlenwickApp.h"
@@ -15,12 +15,8 @@ namespace plenwick::test {
 namespace {
 
 AppEnvironment quietEnvironment() {
-    AppEnvironment env;
-    env.userInitiated = std::make_shared<ManualExecutor>();
-    env.utility = std::make_shared<ManualExecutor>();
-    env.volumeSource = std::make_shared<FixedVolumes>();
-    env.preferences = std::make_shared<MemoryPreferences>();
-    return env;
+    return testEnvironment(std::make_shared<ManualExecutor>(), std::make_shared<ManualExecutor>(),
+                           std::make_shared<FixedVolumes>());
 }
 
 TEST(StartupItemsScene, OneWindowThatComesForwardWithItsModel) {
