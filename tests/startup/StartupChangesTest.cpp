@@ -168,11 +168,13 @@ TEST(StartupChanges, AKillDuringTheRewriteLeavesNoTemporary) {
         ASSERT_TRUE(whole) << "torn after kill " << kill;
         ASSERT_EQ(whole->exec, "chat --tray");
     }
-    // The next change of the folder takes away what a killed one may have left.
+    // The next change of the folder takes away what a killed one may have left. The
+    // entry may be in either state: turned off and on, it is written at least once.
+    ASSERT_EQ(setAutostartEntryEnabled(entry, false), std::nullopt);
     ASSERT_EQ(setAutostartEntryEnabled(entry, true), std::nullopt);
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(dir / "autostart")) names.push_back(item.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"chat.desktop"}) << "this process is " << ::getpid();
+    EXPECT_EQ(names, std::vector<std::string>{"chat.desktop"});
 }
 
 TEST(StartupChanges, AHiddenCopyOfASystemWideEntryIsTurnedOnNotDeleted) {
