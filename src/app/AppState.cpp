@@ -19,21 +19,10 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
 
 AppState::~AppState() = default;
 
-const AppState::Phase& AppState::phase() const noexcept {
-    return parts_->phase.current();
-}
-
-const std::vector<VolumeInfo>& AppState::volumes() const noexcept {
-    return parts_->volumes.volumes().volumes();
-}
-
-const ScanProgress& AppState::scanProgress() const noexcept {
-    return flows_->scanRun.session().progress();
-}
-
-const std::optional<std::string>& AppState::scanTarget() const noexcept {
-    return flows_->scanRun.session().target();
-}
+const AppState::Phase& AppState::phase() const noexcept { return parts_->phase.current(); }
+const std::vector<VolumeInfo>& AppState::volumes() const noexcept { return parts_->volumes.volumes().volumes(); }
+const ScanProgress& AppState::scanProgress() const noexcept { return flows_->scanRun.session().progress(); }
+const std::optional<std::string>& AppState::scanTarget() const noexcept { return flows_->scanRun.session().target(); }
 
 const std::optional<VolumeInfo>& AppState::scanVolume() const noexcept {
     return parts_->volumes.volumes().scanVolume();
@@ -43,45 +32,16 @@ const std::optional<std::chrono::system_clock::time_point>& AppState::scanStarte
     return flows_->scanRun.session().startedAt();
 }
 
-const NodeRef& AppState::root() const noexcept {
-    return parts_->results.root();
-}
-
-const NodeRef& AppState::focus() const noexcept {
-    return parts_->navigation.focus();
-}
-
-const NodeRef& AppState::selection() const noexcept {
-    return parts_->navigation.selection();
-}
-
-const NodeRef& AppState::hovered() const noexcept {
-    return parts_->navigation.hovered();
-}
-
-std::int64_t AppState::treeVersion() const noexcept {
-    return parts_->results.treeVersion();
-}
-
-const NodeSet& AppState::refreshingFolders() const noexcept {
-    return parts_->results.refreshingFolders();
-}
-
-Visualization AppState::visualization() const noexcept {
-    return parts_->presentation.visualization();
-}
-
-ColorMode AppState::colorMode() const noexcept {
-    return parts_->presentation.colorMode();
-}
-
-const std::optional<TypeFilter>& AppState::typeFilter() const noexcept {
-    return parts_->presentation.typeFilter();
-}
-
-bool AppState::showInspector() const noexcept {
-    return parts_->presentation.showInspector();
-}
+const NodeRef& AppState::root() const noexcept { return parts_->results.root(); }
+const NodeRef& AppState::focus() const noexcept { return parts_->navigation.focus(); }
+const NodeRef& AppState::selection() const noexcept { return parts_->navigation.selection(); }
+const NodeRef& AppState::hovered() const noexcept { return parts_->navigation.hovered(); }
+std::int64_t AppState::treeVersion() const noexcept { return parts_->results.treeVersion(); }
+const NodeSet& AppState::refreshingFolders() const noexcept { return parts_->results.refreshingFolders(); }
+Visualization AppState::visualization() const noexcept { return parts_->presentation.visualization(); }
+ColorMode AppState::colorMode() const noexcept { return parts_->presentation.colorMode(); }
+const std::optional<TypeFilter>& AppState::typeFilter() const noexcept { return parts_->presentation.typeFilter(); }
+bool AppState::showInspector() const noexcept { return parts_->presentation.showInspector(); }
 
 const std::optional<std::string>& AppState::quickLookURL() const noexcept {
     return parts_->presentation.quickLookURL();
@@ -91,9 +51,7 @@ const std::shared_ptr<const VolumeNameMap>& AppState::volumeNames() const noexce
     return parts_->volumes.volumes().names();
 }
 
-const std::vector<FileTypeStat>& AppState::typeStats() const noexcept {
-    return parts_->stats.statistics().stats();
-}
+const std::vector<FileTypeStat>& AppState::typeStats() const noexcept { return parts_->stats.statistics().stats(); }
 
 const ExtensionColors& AppState::extensionColors() const noexcept {
     return parts_->stats.statistics().extensionColors();
@@ -103,93 +61,40 @@ std::int64_t AppState::extensionColorsVersion() const noexcept {
     return parts_->stats.statistics().extensionColorsVersion();
 }
 
-const NodeRef& AppState::pendingTrash() const noexcept {
-    return parts_->alerts.pendingTrash();
-}
-
-const std::vector<NodeRef>& AppState::collector() const noexcept {
-    return parts_->collector.items();
-}
-
-std::int64_t AppState::collectorVersion() const noexcept {
-    return parts_->collector.version();
-}
-
-const CollectorLeftovers& AppState::collectorLeftovers() const noexcept {
-    return parts_->collector.leftovers();
-}
-
-const std::vector<NodeRef>& AppState::leftoverOffers() const noexcept {
-    return parts_->collector.offers();
-}
-
-const AppInfo* AppState::leftoverOfferApp(const FileNode* node) const {
-    return parts_->collector.offeredApp(node);
-}
+const NodeRef& AppState::pendingTrash() const noexcept { return parts_->alerts.pendingTrash(); }
+const std::vector<NodeRef>& AppState::collector() const noexcept { return parts_->collector.items(); }
+std::int64_t AppState::collectorVersion() const noexcept { return parts_->collector.version(); }
+const CollectorLeftovers& AppState::collectorLeftovers() const noexcept { return parts_->collector.leftovers(); }
+const std::vector<NodeRef>& AppState::leftoverOffers() const noexcept { return parts_->collector.offers(); }
+const AppInfo* AppState::leftoverOfferApp(const FileNode* node) const { return parts_->collector.offeredApp(node); }
 
 const std::shared_ptr<UninstallSession>& AppState::uninstallSession() const noexcept {
     return parts_->alerts.uninstallSession();
 }
 
-const std::optional<std::string>& AppState::lastError() const noexcept {
-    return parts_->alerts.lastError();
-}
-
-const std::optional<std::string>& AppState::lastErrorTitle() const noexcept {
-    return parts_->alerts.lastErrorTitle();
-}
+const std::optional<std::string>& AppState::lastError() const noexcept { return parts_->alerts.lastError(); }
+const std::optional<std::string>& AppState::lastErrorTitle() const noexcept { return parts_->alerts.lastErrorTitle(); }
 
 const std::vector<NodeRef>& AppState::navigationHistory() const noexcept {
     return parts_->navigation.navigationHistory();
 }
 
-const std::vector<NodeRef>& AppState::forwardHistory() const noexcept {
-    return parts_->navigation.forwardHistory();
-}
-
-bool AppState::hasStatsUpdates() const noexcept {
-    return parts_->stats.statistics().hasPendingUpdates();
-}
-
-bool AppState::isCollected(const FileNode* node) const {
-    return parts_->collector.isCollected(node);
-}
-
-bool AppState::isCollectedOrInside(const FileNode* node) const {
-    return parts_->collector.isCollectedOrInside(node);
-}
-
-bool AppState::isTrashingCollector() const noexcept {
-    return parts_->collector.isTrashing();
-}
+const std::vector<NodeRef>& AppState::forwardHistory() const noexcept { return parts_->navigation.forwardHistory(); }
+bool AppState::hasStatsUpdates() const noexcept { return parts_->stats.statistics().hasPendingUpdates(); }
+bool AppState::isCollected(const FileNode* node) const { return parts_->collector.isCollected(node); }
+bool AppState::isCollectedOrInside(const FileNode* node) const { return parts_->collector.isCollectedOrInside(node); }
+bool AppState::isTrashingCollector() const noexcept { return parts_->collector.isTrashing(); }
 
 Executors AppState::executors() const noexcept {
     return {*parts_->environment.userInitiated, *parts_->environment.utility};
 }
 
-Preferences& AppState::preferences() const noexcept {
-    return *parts_->environment.preferences;
-}
-
-NodeRef AppState::nodeForURL(const std::string& path) const {
-    return parts_->results.nodeForURL(path);
-}
-
-void AppState::syncCollector(std::vector<NodeRef> nodes) {
-    flows_->collectorRules.syncCollector(std::move(nodes));
-}
-
-bool AppState::isInsideTree(const FileNode* node) const noexcept {
-    return parts_->results.isInsideTree(node);
-}
-
-void AppState::addToCollector(const std::vector<NodeRef>& nodes) {
-    flows_->collectorRules.addToCollector(nodes);
-}
-
-void AppState::removeFromCollector(const NodeRef& node) {
-    flows_->collectorRules.removeFromCollector(node);
-}
+Preferences& AppState::preferences() const noexcept { return *parts_->environment.preferences; }
+NodeRef AppState::nodeForURL(const std::string& path) const { return parts_->results.nodeForURL(path); }
+void AppState::syncCollector(std::vector<NodeRef> nodes) { flows_->collectorRules.syncCollector(std::move(nodes)); }
+bool AppState::isInsideTree(const FileNode* node) const noexcept { return parts_->results.isInsideTree(node); }
+void AppState::addToCollector(const std::vector<NodeRef>& nodes) { flows_->collectorRules.addToCollector(nodes); }
+void AppState::removeFromCollector(const NodeRef& node) { flows_->collectorRules.removeFromCollector(node); }
 
 const std::vector<Remnant>& AppState::leftovers(const FileNode* node) const {
     return parts_->collector.leftoversOf(node);
@@ -207,41 +112,19 @@ std::vector<std::int64_t> AppState::bytesKeptUnderOtherNamesEach(const std::vect
     return parts_->results.hardLinks().bytesKeptOutsideEach(items, root().get());
 }
 
-void AppState::respondToLeftoverOffer(bool accept) {
-    flows_->uninstallEntry.respondToLeftoverOffer(accept);
-}
-
-bool AppState::isOpeningUninstallSession() const noexcept {
-    return flows_->uninstallEntry.isReadingApp();
-}
-
-void AppState::trashCollected(TrashDone done) {
-    flows_->trashMoves.trashCollected(std::move(done));
-}
-
-void AppState::rescanFolder(const NodeRef& folder) {
-    flows_->folderRescan.rescan(folder);
-}
-
-bool AppState::isWholeVolumeScan() const {
-    return parts_->volumes.volumes().isWholeVolume(root().get());
-}
-
-std::int64_t AppState::unattributedBytes() const {
-    return parts_->volumes.volumes().unattributedBytes(root().get());
-}
+void AppState::respondToLeftoverOffer(bool accept) { flows_->uninstallEntry.respondToLeftoverOffer(accept); }
+bool AppState::isOpeningUninstallSession() const noexcept { return flows_->uninstallEntry.isReadingApp(); }
+void AppState::trashCollected(TrashDone done) { flows_->trashMoves.trashCollected(std::move(done)); }
+void AppState::rescanFolder(const NodeRef& folder) { flows_->folderRescan.rescan(folder); }
+bool AppState::isWholeVolumeScan() const { return parts_->volumes.volumes().isWholeVolume(root().get()); }
+std::int64_t AppState::unattributedBytes() const { return parts_->volumes.volumes().unattributedBytes(root().get()); }
 
 std::string AppState::displayName(const FileNode& node) const {
     return plenwick::displayName(node, *parts_->volumes.volumes().names());
 }
 
-void AppState::startScan(const std::string& path) {
-    flows_->scanRun.start(path);
-}
-
-void AppState::cancelScan() {
-    flows_->scanRun.cancel();
-}
+void AppState::startScan(const std::string& path) { flows_->scanRun.start(path); }
+void AppState::cancelScan() { flows_->scanRun.cancel(); }
 
 void AppState::finishScan(NodeRef root, std::vector<FileTypeStat> stats) {
     finishScan(std::move(root), std::move(stats), TreeHardLinks{});
@@ -251,77 +134,28 @@ void AppState::finishScan(NodeRef root, std::vector<FileTypeStat> stats, TreeHar
     flows_->scanRun.finish(std::move(root), std::move(stats), std::move(hardLinks));
 }
 
-const ColorModeMemory& AppState::colorModeMemory() const noexcept {
-    return parts_->presentation.colorModeMemory();
-}
-
-const FolderColoring* AppState::makeFolderColoring() const {
-    return parts_->presentation.makeFolderColoring();
-}
-
-RGB AppState::color(const FileNode& node) const {
-    return parts_->presentation.color(node);
-}
-
-bool AppState::matchesTypeFilter(const FileNode& node) const {
-    return parts_->presentation.matchesTypeFilter(node);
-}
-
-void AppState::rescanAll() {
-    flows_->scanRun.rescanAll();
-}
-
-void AppState::closeResults() {
-    flows_->upkeep.closeResults();
-}
-
-void AppState::uninstallApp(const std::string& bundleURL) {
-    flows_->uninstallEntry.uninstallApp(bundleURL);
-}
+const ColorModeMemory& AppState::colorModeMemory() const noexcept { return parts_->presentation.colorModeMemory(); }
+const FolderColoring* AppState::makeFolderColoring() const { return parts_->presentation.makeFolderColoring(); }
+RGB AppState::color(const FileNode& node) const { return parts_->presentation.color(node); }
+bool AppState::matchesTypeFilter(const FileNode& node) const { return parts_->presentation.matchesTypeFilter(node); }
+void AppState::rescanAll() { flows_->scanRun.rescanAll(); }
+void AppState::closeResults() { flows_->upkeep.closeResults(); }
+void AppState::uninstallApp(const std::string& bundleURL) { flows_->uninstallEntry.uninstallApp(bundleURL); }
 
 void AppState::closeUninstallSession(const UninstallSession* session) {
     flows_->uninstallEntry.closeUninstallSession(session);
 }
 
-ScanResults& AppState::results() noexcept {
-    return parts_->results;
-}
-
-ScanRun& AppState::scanRun() noexcept {
-    return flows_->scanRun;
-}
-
-FolderRescan& AppState::folderRescan() noexcept {
-    return flows_->folderRescan;
-}
-
-VolumeRefresh& AppState::volumeRefresh() noexcept {
-    return parts_->volumes;
-}
-
-StatsUpdates& AppState::statsUpdates() noexcept {
-    return parts_->stats;
-}
-
-CollectorRules& AppState::collectorRules() noexcept {
-    return flows_->collectorRules;
-}
-
-TrashMoves& AppState::trashMoves() noexcept {
-    return flows_->trashMoves;
-}
-
-TreeUpkeep& AppState::treeUpkeep() noexcept {
-    return flows_->upkeep;
-}
-
-UninstallEntry& AppState::uninstallEntry() noexcept {
-    return flows_->uninstallEntry;
-}
-
-std::string AppState::normalizedPath(const std::string& path) {
-    return normalizedPathOrSelf(path);
-}
+ScanResults& AppState::results() noexcept { return parts_->results; }
+ScanRun& AppState::scanRun() noexcept { return flows_->scanRun; }
+FolderRescan& AppState::folderRescan() noexcept { return flows_->folderRescan; }
+VolumeRefresh& AppState::volumeRefresh() noexcept { return parts_->volumes; }
+StatsUpdates& AppState::statsUpdates() noexcept { return parts_->stats; }
+CollectorRules& AppState::collectorRules() noexcept { return flows_->collectorRules; }
+TrashMoves& AppState::trashMoves() noexcept { return flows_->trashMoves; }
+TreeUpkeep& AppState::treeUpkeep() noexcept { return flows_->upkeep; }
+UninstallEntry& AppState::uninstallEntry() noexcept { return flows_->uninstallEntry; }
+std::string AppState::normalizedPath(const std::string& path) { return normalizedPathOrSelf(path); }
 
 std::vector<FileTypeStat> AppState::computeTypeStats(const NodeRef& root, std::stop_token stop) {
     return StatsUpdates::compute(root, std::move(stop));

@@ -36,29 +36,29 @@
 
 namespace plenwick {
 
-class ColorModeMemory;
-class FolderRescan;
-class Preferences;
-class ScanResults;
-class ScanRun;
-class StatsUpdates;
-class TreeHardLinks;
-class TreeUpkeep;
-class TrashMoves;
-class TypeFilter;
-class UninstallEntry;
-class UninstallSession;
-class VolumeRefresh;
 struct AppEnvironment;
+class CollectorRules;
+class ColorModeMemory;
 struct Executors;
 struct FileTypeStat;
 struct FolderColoring;
+class FolderRescan;
+class Preferences;
 struct ScanProgress;
+class ScanResults;
+class ScanRun;
 struct StateParts;
 struct StateWorkflows;
+class StatsUpdates;
+class TrashMoves;
 struct TrashOutcome;
+class TreeHardLinks;
+class TreeUpkeep;
+class TypeFilter;
+class UninstallEntry;
+class UninstallSession;
 struct VolumeInfo;
-class CollectorRules;
+class VolumeRefresh;
 
 class AppState final : public QObject {
     Q_OBJECT

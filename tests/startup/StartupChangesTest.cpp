@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -161,9 +160,7 @@ TEST(StartupChanges, AKillDuringTheRewriteLeavesNoTemporary) {
         ASSERT_GT(pid, 0);
         usleep(static_cast<useconds_t>(200 + (kill * 137) % 3000));
         ::kill(pid, SIGKILL);
-        // Reaped for certain: a zombie still answers for its process id.
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        waitpid(pid, nullptr, 0);
         const auto whole = entryAt(entry);
         ASSERT_TRUE(whole) << "torn after kill " << kill;
         ASSERT_EQ(whole->exec, "chat --tray");
