@@ -96,6 +96,18 @@ void paintName(CellPaint& c, const FileNode& node, const OutlineTableCoordinator
                        detailMetrics.elidedText(*detail, Qt::ElideLeft, textWidth));
 }
 
+void paintDisclosure(QPainter& painter, const QStyleOptionViewItem& option, const QRect& rect, bool open,
+                     const QStyle& style) {
+    if (rect.isEmpty()) return;
+    QStyleOption branch;
+    branch.initFrom(option.widget);
+    branch.rect = rect;
+    branch.palette = option.palette;
+    branch.state = QStyle::State_Item | QStyle::State_Children | (option.state & (QStyle::State_Selected | QStyle::State_Active));
+    if (open) branch.state |= QStyle::State_Open;
+    style.drawPrimitive(QStyle::PE_IndicatorBranch, &branch, &painter, option.widget);
+}
+
 void paintText(CellPaint& c, const QString& text, OutlineTone tone) {
     const QFont font = shellFont(ShellTextStyle::callout);
     const QFontMetrics metrics(font);
@@ -149,13 +161,8 @@ void OutlineCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const auto* model = qobject_cast<const OutlineItemModel*>(index.model());
     const FileNode* node = model ? model->nodeAt(index) : nullptr;
     const std::optional<OutlineColumn> column = outlineColumnAt(index.column());
-    // A row indented past its column has no room left in it; one indented nearly as far
-    // has its name drawn by the table at the column's end instead.
     if (!node || !column || option.rect.isEmpty()) return;
-    if (*column == OutlineColumn::name) {
-        const auto* table = qobject_cast<const OutlineTableView*>(option.widget);
-        if (option.rect.width() < (table ? table->nameRoom() : kOutlineNameRoomLeast)) return;
-    }
+    const auto* table = qobject_cast<const OutlineTableView*>(option.widget);
 
     QStyleOptionViewItem background = option;
     background.state &= ~QStyle::State_MouseOver;
@@ -176,7 +183,14 @@ void OutlineCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     palette.setCurrentColorGroup((option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive);
     CellPaint cell{*painter, option.rect, palette, emphasized};
     switch (*column) {
-    case OutlineColumn::name: paintName(cell, *node, coordinator_, collected); break;
+    case OutlineColumn::name:
+        // The name follows the row's indentation, behind its disclosure triangle.
+        if (table) {
+            paintDisclosure(*painter, option, table->disclosureRect(index), table->isExpanded(index), *style);
+            cell.rect.setLeft(cell.rect.left() + table->nameOffset(index));
+        }
+        paintName(cell, *node, coordinator_, collected);
+        break;
     case OutlineColumn::share: paintShare(cell, *node, coordinator_, collected); break;
     case OutlineColumn::size:
         paintText(cell, outlineSizeText(*node), collected.collected ? OutlineTone::secondary : OutlineTone::label);

@@ -12,8 +12,8 @@ namespace {
 
 // Copies the children of `folder` with their fields and names; false when the
 // folder's list changed between batches.
-bool copyChildren(const FileNode& folder, std::vector<NodeRef>& children, std::vector<bool>& opens,
-                  std::vector<OutlineSortFields>& fields, std::string& nameBytes, std::vector<std::size_t>& nameEnds,
+bool copyChildren(const FileNode& folder, std::vector<NodeRef>& children, std::vector<OutlineSortFields>& fields,
+                  std::string& nameBytes, std::vector<std::size_t>& nameEnds,
                   const std::stop_token& stop) {
     std::size_t count = 0;
     {
@@ -32,7 +32,6 @@ bool copyChildren(const FileNode& folder, std::vector<NodeRef>& children, std::v
         for (std::size_t i = children.size(); i < end; ++i) {
             const FileNode& child = *listed[i];
             children.push_back(listed[i]);
-            opens.push_back(child.isContainer() && child.childCount() > 0);
             fields.push_back(OutlineSortFields::of(child));
             nameBytes.append(child.name());
             nameEnds.push_back(nameBytes.size());
@@ -54,8 +53,7 @@ OutlineFolderOrders orderFolderChildren(const OutlineSort& sort, const std::vect
         std::vector<std::size_t> nameEnds;
         // The references taken stay in the result even when it is of no use, so that
         // they are released where the result goes, not here.
-        std::vector<bool>& opens = order.storedOpens;
-        if (!copyChildren(*folder, order.children, opens, fields, nameBytes, nameEnds, stop)) {
+        if (!copyChildren(*folder, order.children, fields, nameBytes, nameEnds, stop)) {
             out.complete = false;
             return out;
         }
@@ -73,11 +71,7 @@ OutlineFolderOrders orderFolderChildren(const OutlineSort& sort, const std::vect
         const std::vector<std::uint32_t> positions = sort.order(fields, names, collation);
         std::vector<NodeRef> sorted;
         sorted.reserve(positions.size());
-        order.opens.reserve(positions.size());
-        for (std::uint32_t i : positions) {
-            sorted.push_back(std::move(order.children[i]));
-            order.opens.push_back(opens[i]);
-        }
+        for (std::uint32_t i : positions) sorted.push_back(std::move(order.children[i]));
         order.children = std::move(sorted);
     }
     return out;

@@ -14,12 +14,6 @@ struct OutlineFolderOrder {
     NodeRef folder;
     // The folder's children in the ordering.
     std::vector<NodeRef> children;
-    // Per child, whether it holds children of its own (read with its fields, so the
-    // rows need not read 100,000 nodes again on the GUI thread).
-    std::vector<bool> opens;
-    // The same for the children in the order the tree keeps them, which the size
-    // orders list: a later sort by size need not read the children again.
-    std::vector<bool> storedOpens;
 };
 
 struct OutlineFolderOrders {

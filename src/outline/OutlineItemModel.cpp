@@ -10,66 +10,48 @@
 namespace plenwick {
 
 OutlineItemModel::OutlineItemModel(const NameCollation& names, QObject* parent)
-    : QAbstractItemModel(parent), names_(names) {}
+    : QAbstractTableModel(parent), names_(names) {}
 
 OutlineItemModel::~OutlineItemModel() = default;
 
 namespace {
 
-// Folders with at least this many children keep what was read of them for the size
-// orders; smaller ones are read again at little cost.
-constexpr std::size_t kStoredOpensMinimum = 1024;
+// Past this many children held, letting go of them (a reference each) waits for the
+// next turn of the event loop, out of the frame that changed the rows.
+constexpr std::size_t kFreedLater = 20000;
 
 } // namespace
 
 void OutlineItemModel::setSort(const OutlineSort& sort, std::shared_ptr<const FolderOrders> ready) {
     sort_ = sort;
-    if (ready)
-        for (const auto& [folder, order] : *ready)
-            if (order.storedOpens.size() >= kStoredOpensMinimum && order.storedOpens.size() == order.children.size())
-                storedOpens_[folder] = order.storedOpens;
-    if (ready_) retiredReady_.push_back(std::move(ready_));
+    std::size_t entries = 0;
+    for (const auto& [folder, children] : sorted_) entries += children.size();
+    if (ready_)
+        for (const auto& [folder, order] : *ready_) entries += order.children.size();
+    if (entries > kFreedLater) {
+        auto freed = std::make_shared<std::pair<decltype(sorted_), decltype(ready_)>>(std::move(sorted_), std::move(ready_));
+        QTimer::singleShot(0, this, [freed] {});
+    }
+    sorted_.clear();
     ready_ = std::move(ready);
 }
 
 void OutlineItemModel::clearRows() {
-    top_.listed = false;
-    top_.children = {};
-    top_.reversed = false;
-    top_.sorted.clear();
-    top_.opens.clear();
-    top_.positions.reset();
-    top_.searches = 0;
-    // Freeing the rows of wide folders (their lists and lookup tables) takes
-    // milliseconds: past this many listed entries it waits for the next turn of the
-    // event loop, out of the frame that resets.
-    constexpr std::size_t kFreedLater = 20000;
-    std::size_t entries = 0;
-    for (const Row& row : rows_) entries += row.children.size();
-    if (entries > kFreedLater) {
-        struct Freed {
-            std::deque<Row> rows;
-            std::unordered_map<const FileNode*, Row*> rowOfNode;
-            std::vector<std::shared_ptr<const FolderOrders>> ready;
-        };
-        auto freed = std::make_shared<Freed>(Freed{std::move(rows_), std::move(rowOfNode_), std::move(retiredReady_)});
-        QTimer::singleShot(0, this, [freed] {});
-    }
-    rowOfNode_.clear();
+    setSort(sort_);
     rows_.clear();
-    retiredReady_.clear();
-    lastParent_ = nullptr;
-    lastPosition_ = -1;
-    lastList_ = nullptr;
+    rows_.shrink_to_fit();
+    open_.clear();
+    lastRow_ = 0;
 }
 
-void OutlineItemModel::showTree(NodeRef root) {
+void OutlineItemModel::showTree(NodeRef root, const std::vector<NodeRef>& open) {
     beginResetModel();
     clearRows();
     isTree_ = true;
     treeRoot_ = std::move(root);
-    storedOpens_.clear();
     flat_.clear();
+    for (const NodeRef& node : open) open_.insert(node.get());
+    listRows();
     endResetModel();
 }
 
@@ -78,207 +60,196 @@ void OutlineItemModel::showFlat(std::vector<NodeRef> nodes) {
     clearRows();
     isTree_ = false;
     treeRoot_.reset();
-    storedOpens_.clear();
     flat_ = std::move(nodes);
+    listRows();
     endResetModel();
 }
 
 void OutlineItemModel::showNothing() { showFlat({}); }
-
-void OutlineItemModel::reload() {
-    beginResetModel();
-    clearRows();
-    endResetModel();
-}
 
 void OutlineItemModel::beginReload() {
     beginResetModel();
     clearRows();
 }
 
-void OutlineItemModel::endReload() { endResetModel(); }
-
-void OutlineItemModel::endReload(std::vector<NodeRef> flatNodes) {
-    if (!isTree_) flat_ = std::move(flatNodes);
+void OutlineItemModel::endTreeReload(const std::vector<NodeRef>& open) {
+    for (const NodeRef& node : open) open_.insert(node.get());
+    listRows();
     endResetModel();
 }
 
-void OutlineItemModel::list(Row& row) const {
-    if (row.listed) return;
-    row.listed = true;
-    if (&row == &top_) {
-        if (isTree_) {
-            if (treeRoot_) row.sorted.push_back(treeRoot_);
-        } else {
-            row.sorted = flat_;
-        }
-        row.children = row.sorted;
-    } else if (isTree_) {
-        if (sort_.key == OutlineSortKey::size) {
-            // The order the tree keeps, or its reverse (equal sizes then come in
-            // descending name order): no copy of the children.
-            row.children = row.node->children();
-            row.reversed = sort_.ascending;
-            if (const auto it = storedOpens_.find(row.node);
-                it != storedOpens_.end() && it->second.size() == row.children.size()) {
-                row.opens = it->second;
-                return;
-            }
-        } else if (const auto it = ready_ ? ready_->find(row.node) : FolderOrders::const_iterator();
-                   ready_ && it != ready_->end() && it->second.opens.size() == it->second.children.size()) {
-            row.children = it->second.children;
-            row.opens = it->second.opens;
-            return;
-        } else {
-            row.sorted = sort_.sortedChildren(*row.node, names_);
-            row.children = row.sorted;
-        }
-    }
-    if (!isTree_) return;
-    // One pass over the nodes, fetched ahead: in a folder of 150,000 files each node
-    // read on its own would wait for memory.
-    constexpr std::size_t kAhead = 16;
-    const std::size_t count = row.children.size();
-    row.opens.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) __builtin_prefetch(row.children[i + kAhead].get());
-        const FileNode& node = *row.children[i];
-        row.opens[i] = node.isContainer() && node.childCount() > 0;
-    }
-    if (row.node && sort_.key == OutlineSortKey::size && count >= kStoredOpensMinimum) storedOpens_[row.node] = row.opens;
+void OutlineItemModel::endFlatReload(std::vector<NodeRef> flatNodes) {
+    if (!isTree_) flat_ = std::move(flatNodes);
+    listRows();
+    endResetModel();
 }
 
-OutlineItemModel::Row* OutlineItemModel::listOf(Row& parent, int position) const {
-    if (&parent == lastParent_ && position == lastPosition_) return lastList_;
-    list(parent);
-    if (position < 0 || position >= static_cast<int>(parent.count())) return nullptr;
-    const FileNode* node = parent.at(static_cast<std::size_t>(position));
-    Row* row = nullptr;
-    if (auto it = rowOfNode_.find(node); it != rowOfNode_.end()) {
-        row = it->second;
-    } else {
-        row = &rows_.emplace_back();
-        row->node = node;
-        row->parent = &parent;
-        row->position = position;
-        row->depth = parent.depth + 1;
-        rowOfNode_.emplace(node, row);
+void OutlineItemModel::relist() {
+    if (isTree_) {
+        relist({});
+        return;
     }
-    list(*row);
-    lastParent_ = &parent;
-    lastPosition_ = position;
-    lastList_ = row;
-    return row;
+    relist(std::vector<NodeRef>(flat_));
 }
 
-OutlineItemModel::Row* OutlineItemModel::listOf(const QModelIndex& index) const {
-    if (!index.isValid()) {
-        list(top_);
-        return &top_;
+void OutlineItemModel::relist(std::vector<NodeRef> flatNodes) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The table's indexes that outlive the change (its selection, its current row)
+    // follow their nodes.
+    const QModelIndexList from = persistentIndexList();
+    std::vector<const FileNode*> fromNodes;
+    fromNodes.reserve(static_cast<std::size_t>(from.size()));
+    for (const QModelIndex& index : from) fromNodes.push_back(nodeAt(index));
+    if (!isTree_) flat_ = std::move(flatNodes);
+    listRows();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const int row = rowOf(fromNodes[static_cast<std::size_t>(i)]);
+        to.append(row < 0 ? QModelIndex() : createIndex(row, from[i].column()));
     }
-    Row* parent = parentListOf(index);
-    if (!parent || index.column() != 0 || !isTree_) return nullptr;
-    return listOf(*parent, index.row());
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int OutlineItemModel::positionIn(Row& row, const FileNode* node) const {
-    list(row);
-    // A list is searched (150,000 entries take a fraction of a millisecond) until it
-    // has been searched a few times: a reload looks each expanded folder up once, and
-    // a lookup table made then would cost the frame more than the searches it saves.
-    constexpr int kSearches = 4;
-    if (!row.positions && row.searches < kSearches) {
-        ++row.searches;
-        const auto it = std::find_if(row.children.begin(), row.children.end(),
-                                     [node](const NodeRef& child) { return child.get() == node; });
-        if (it == row.children.end()) return -1;
-        const auto stored = static_cast<int>(it - row.children.begin());
-        return row.reversed ? static_cast<int>(row.children.size()) - 1 - stored : stored;
-    }
-    if (!row.positions) {
-        row.positions = std::make_unique<std::unordered_map<const FileNode*, int>>();
-        row.positions->reserve(row.count());
-        for (std::size_t i = 0; i < row.count(); ++i) row.positions->emplace(row.at(i), static_cast<int>(i));
-    }
-    const auto it = row.positions->find(node);
-    return it == row.positions->end() ? -1 : it->second;
-}
-
-FileNode* OutlineItemModel::nodeAt(const QModelIndex& index) const {
-    Row* parent = parentListOf(index);
-    if (!parent || index.row() < 0 || index.row() >= static_cast<int>(parent->count())) return nullptr;
-    return parent->at(static_cast<std::size_t>(index.row()));
-}
-
-QModelIndex OutlineItemModel::indexOf(const FileNode* node) {
-    if (!node) return {};
-    list(top_);
+void OutlineItemModel::listRows() {
+    // The old rows go at once: a new array is built whole, and freeing one is cheap.
+    std::vector<Row> rows;
     if (!isTree_) {
-        const int position = positionIn(top_, node);
-        return position < 0 ? QModelIndex() : createIndex(position, 0, &top_);
+        rows.reserve(flat_.size());
+        for (const NodeRef& node : flat_) rows.push_back({node.get(), 0});
+    } else if (treeRoot_) {
+        rows.reserve(rows_.size() + 1);
+        rows.push_back({treeRoot_.get(), 0});
+        if (isOpen(treeRoot_.get())) appendRowsBelow(*treeRoot_, 0, rows);
     }
-    if (!treeRoot_) return {};
-    // The folders from the root down to the node's parent, each listed in turn.
-    std::vector<const FileNode*> chain;
-    for (const FileNode* n = node; n; n = n->parent()) {
-        chain.push_back(n);
-        if (n == treeRoot_.get()) break;
-    }
-    if (chain.back() != treeRoot_.get()) return {};
-    Row* parent = &top_;
-    int position = 0;
-    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
-        parent = listOf(*parent, position);
-        if (!parent) return {};
-        position = positionIn(*parent, *it);
-        if (position < 0) return {};
-    }
-    return createIndex(position, 0, parent);
+    rows_ = std::move(rows);
+    lastRow_ = 0;
 }
 
-std::vector<QModelIndex> OutlineItemModel::listedFolders() const {
-    std::vector<const Row*> listed;
-    for (const Row& row : rows_)
-        if (row.listed && !row.children.empty()) listed.push_back(&row);
-    std::stable_sort(listed.begin(), listed.end(), [](const Row* a, const Row* b) { return a->depth < b->depth; });
-    std::vector<QModelIndex> out;
-    out.reserve(listed.size());
-    for (const Row* row : listed) out.push_back(createIndex(row->position, 0, row->parent));
+void OutlineItemModel::appendRowsBelow(const FileNode& folder, int depth, std::vector<Row>& out) {
+    // The open folders among the children, mostly none or a few: the other children
+    // are appended without a lookup each.
+    std::vector<const FileNode*> openChildren;
+    for (const FileNode* node : open_)
+        if (node->parent() == &folder) openChildren.push_back(node);
+    auto appendChild = [&](FileNode* child) {
+        out.push_back({child, depth + 1});
+        if (!openChildren.empty() && std::find(openChildren.begin(), openChildren.end(), child) != openChildren.end())
+            appendRowsBelow(*child, depth + 1, out);
+    };
+    // Children in the order the tree keeps or its reverse need no copy; other orders
+    // come from the background or are sorted here once per sort.
+    if (sort_.key == OutlineSortKey::size) {
+        const std::span<const NodeRef> children = folder.children();
+        if (sort_.ascending) {
+            for (auto it = children.rbegin(); it != children.rend(); ++it) appendChild(it->get());
+        } else {
+            for (const NodeRef& child : children) appendChild(child.get());
+        }
+        return;
+    }
+    const std::vector<NodeRef>* children = nullptr;
+    if (ready_)
+        if (const auto it = ready_->find(&folder); it != ready_->end() && it->second.children.size() == folder.childCount())
+            children = &it->second.children;
+    if (!children) {
+        auto it = sorted_.find(&folder);
+        if (it == sorted_.end()) it = sorted_.emplace(&folder, sort_.sortedChildren(folder, names_)).first;
+        children = &it->second;
+    }
+    for (const NodeRef& child : *children) appendChild(child.get());
+}
+
+void OutlineItemModel::setOpen(const FileNode* node, bool open) {
+    if (!isTree_ || !node || isOpen(node) == open) return;
+    if (open && !(node->isContainer() && node->childCount() > 0)) return;
+    const int row = rowOf(node);
+    if (row < 0) {
+        // Not on screen: only remembered, for when the folders above it open.
+        if (open) {
+            open_.insert(node);
+        } else {
+            open_.erase(node);
+        }
+        return;
+    }
+    const int depth = rows_[static_cast<std::size_t>(row)].depth;
+    if (open) {
+        open_.insert(node);
+        std::vector<Row> below;
+        appendRowsBelow(*node, depth, below);
+        if (below.empty()) return;
+        beginInsertRows({}, row + 1, row + static_cast<int>(below.size()));
+        rows_.insert(rows_.begin() + row + 1, below.begin(), below.end());
+        endInsertRows();
+        return;
+    }
+    open_.erase(node);
+    const auto first = rows_.begin() + row + 1;
+    const auto end = std::find_if(first, rows_.end(), [depth](const Row& r) { return r.depth <= depth; });
+    if (first == end) return;
+    beginRemoveRows({}, row + 1, row + static_cast<int>(end - first));
+    rows_.erase(first, end);
+    endRemoveRows();
+}
+
+std::vector<NodeRef> OutlineItemModel::openFolders() const {
+    std::vector<std::pair<int, const FileNode*>> byDepth;
+    byDepth.reserve(open_.size());
+    for (const FileNode* node : open_) {
+        int depth = 0;
+        for (const FileNode* n = node->parent(); n; n = n->parent()) ++depth;
+        byDepth.emplace_back(depth, node);
+    }
+    std::sort(byDepth.begin(), byDepth.end());
+    std::vector<NodeRef> out;
+    out.reserve(byDepth.size());
+    for (const auto& [depth, node] : byDepth) out.push_back(retainNode(const_cast<FileNode*>(node)));
     return out;
 }
 
-QModelIndex OutlineItemModel::index(int row, int column, const QModelIndex& parent) const {
-    if (row < 0 || column < 0 || column >= kOutlineColumnCount) return {};
-    // The table lays out a folder by asking for its rows one after another: the list
-    // last asked for is taken without a lookup.
-    Row* rows = parent.isValid() && parent.internalPointer() == lastParent_ && parent.row() == lastPosition_ &&
-                        parent.column() == 0 && parent.model() == this
-                    ? lastList_
-                    : listOf(parent);
-    if (!rows || row >= static_cast<int>(rows->children.size())) return {};
-    return createIndex(row, column, rows);
+int OutlineItemModel::rowOf(const FileNode* node) const {
+    if (!node || rows_.empty()) return -1;
+    // Outwards from the row last found, as the hover and the selection move a row at
+    // a time, then the rest.
+    const int count = static_cast<int>(rows_.size());
+    const int start = std::clamp(lastRow_, 0, count - 1);
+    constexpr int kNear = 256;
+    for (int d = 0; d <= kNear; ++d) {
+        if (start + d < count && rows_[static_cast<std::size_t>(start + d)].node == node) return lastRow_ = start + d;
+        if (d > 0 && start - d >= 0 && rows_[static_cast<std::size_t>(start - d)].node == node) return lastRow_ = start - d;
+    }
+    const auto it = std::find_if(rows_.begin(), rows_.end(), [node](const Row& r) { return r.node == node; });
+    if (it == rows_.end()) return -1;
+    return lastRow_ = static_cast<int>(it - rows_.begin());
 }
 
-QModelIndex OutlineItemModel::parent(const QModelIndex& child) const {
-    Row* parent = parentListOf(child);
-    if (!parent || parent == &top_) return {};
-    return createIndex(parent->position, 0, parent->parent);
+FileNode* OutlineItemModel::nodeAt(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this || index.row() >= static_cast<int>(rows_.size())) return nullptr;
+    return rows_[static_cast<std::size_t>(index.row())].node;
+}
+
+QModelIndex OutlineItemModel::indexOf(const FileNode* node) const {
+    const int row = rowOf(node);
+    return row < 0 ? QModelIndex() : createIndex(row, 0);
+}
+
+int OutlineItemModel::levelOf(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return 0;
+    return rows_[static_cast<std::size_t>(index.row())].depth;
+}
+
+bool OutlineItemModel::opens(const QModelIndex& index) const {
+    const FileNode* node = isTree_ ? nodeAt(index) : nullptr;
+    return node && node->isContainer() && node->childCount() > 0;
 }
 
 int OutlineItemModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() && parent.column() != 0) return 0;
-    const Row* rows = listOf(parent);
-    return rows ? static_cast<int>(rows->children.size()) : 0;
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int OutlineItemModel::columnCount(const QModelIndex&) const { return kOutlineColumnCount; }
-
-bool OutlineItemModel::hasChildren(const QModelIndex& parent) const {
-    if (!parent.isValid()) return rowCount(parent) > 0;
-    const Row* rows = parentListOf(parent);
-    if (!isTree_ || !rows || parent.column() != 0 || parent.row() < 0) return false;
-    return rows->opensAt(static_cast<std::size_t>(parent.row()));
-}
+int OutlineItemModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kOutlineColumnCount; }
 
 QVariant OutlineItemModel::data(const QModelIndex& index, int role) const {
     const FileNode* shown = nodeAt(index);
@@ -316,14 +287,8 @@ QVariant OutlineItemModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 Qt::ItemFlags OutlineItemModel::flags(const QModelIndex& index) const {
-    const Row* rows = parentListOf(index);
-    if (!rows || index.row() < 0 || index.row() >= static_cast<int>(rows->children.size())) return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    // A row that opens on nothing says so: the table then asks nothing more of it as it
-    // lays out a folder's rows, which counts with 100,000 of them.
-    if (!isTree_ || index.column() != 0 || !rows->opensAt(static_cast<std::size_t>(index.row())))
-        flags |= Qt::ItemNeverHasChildren;
-    return flags;
+    if (!nodeAt(index)) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
 void OutlineItemModel::sort(int column, Qt::SortOrder order) { emit sortRequested(column, order); }

@@ -109,18 +109,12 @@ void OutlineSelectionSync::selectAndCenter(const NodeRef& node, bool scroll) {
 void OutlineSelectionSync::revealNode(const FileNode* node, bool expandItself, bool centre) {
     const OutlineTree* tree = listing_.tree();
     if (!tree || !listing_.inLoadedTree(node)) return;
-    std::vector<QModelIndex> toExpand;
-    for (const FileNode* a : listedAncestors(node, tree->root.get())) {
-        const QModelIndex index = model_.indexOf(a);
-        if (index.isValid() && !view_.isExpanded(index)) toExpand.push_back(index);
-    }
-    if (expandItself && node->isContainer()) {
-        const QModelIndex index = model_.indexOf(node);
-        if (index.isValid() && !view_.isExpanded(index)) toExpand.push_back(index);
-    }
-    if (!toExpand.empty()) {
+    std::vector<const FileNode*> toOpen = listedAncestors(node, tree->root.get());
+    if (expandItself && node->isContainer()) toOpen.push_back(node);
+    std::erase_if(toOpen, [this](const FileNode* folder) { return model_.isOpen(folder); });
+    if (!toOpen.empty()) {
         QScopedValueRollback syncing(isSyncing_, true);
-        for (const QModelIndex& index : toExpand) view_.expand(index);
+        for (const FileNode* folder : toOpen) model_.setOpen(folder, true);
     }
     if (centre) {
         const QModelIndex index = model_.indexOf(node);
@@ -169,7 +163,7 @@ const FileNode* OutlineSelectionSync::hoverRowItem(const FileNode* node) {
     if (const OutlineTree* tree = listing_.tree()) {
         if (!listing_.inLoadedTree(node)) return nullptr;
         for (const FileNode* a : listedAncestors(node, tree->root.get()))
-            if (!view_.isExpanded(model_.indexOf(a))) return a;
+            if (!model_.isOpen(a)) return a;
         return node;
     }
     return listing_.listedSelfOrAncestor(node);

@@ -26,11 +26,7 @@ OutlineTableCoordinator::OutlineTableCoordinator(AppState& state, QWidget* paren
     view_->setAlternatingRowColors(false);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setUniformRowHeights(true);
     view_->setIndentation(11);
-    view_->setAnimated(false);
-    view_->setExpandsOnDoubleClick(false);
-    view_->setAllColumnsShowFocus(true);
     // Only when the other columns leave the name column no more than its minimum is
     // the list wider than the sidebar; it can then be scrolled sideways.
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -79,7 +75,7 @@ OutlineTableCoordinator::OutlineTableCoordinator(AppState& state, QWidget* paren
     connect(view_, &OutlineTableView::keyPressed, this, [this](QKeyEvent* event) {
         if (input_->keyPressed(*event)) event->accept();
     });
-    connect(view_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { input_->doubleClicked(index); });
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { input_->doubleClicked(index); });
     connect(view_, &OutlineTableView::dragStarted, this, [this] { input_->dragStarted(); });
     connect(view_, &OutlineTableView::contextMenuRequested, this, &OutlineTableCoordinator::showContextMenu);
 

@@ -96,7 +96,7 @@ void OutlineTableListing::clear() {
 }
 
 void OutlineTableListing::applyContent(OutlineContent content) {
-    if (const OutlineTree* shown = tree()) savedTree_ = SavedTree{shown->root, expandedNodes(), origin(), sort_};
+    if (const OutlineTree* shown = tree()) savedTree_ = SavedTree{shown->root, model_.openFolders(), origin(), sort_};
     const auto* newTree = std::get_if<OutlineTree>(&content);
     auto* newFlat = std::get_if<OutlineFlatList>(&content);
     if (newTree && savedTree_ && savedTree_->root != newTree->root) savedTree_.reset();
@@ -128,10 +128,11 @@ void OutlineTableListing::applyContent(OutlineContent content) {
     view_.setHoverNode(nullptr);
     {
         QScopedValueRollback changing(changingRows_, true);
-        // Flat rows keep no room for disclosure triangles.
-        view_.setRootIsDecorated(showsTree());
         if (const OutlineTree* shown = tree()) {
-            model_.showTree(shown->root);
+            // A tree comes back with the folders it had open, and opens at its root.
+            std::vector<NodeRef> open = savedTree_ ? savedTree_->expanded : std::vector<NodeRef>();
+            open.push_back(shown->root);
+            model_.showTree(shown->root, open);
         } else {
             model_.showFlat(mutableFlatList()->nodes);
         }
@@ -144,19 +145,9 @@ void OutlineTableListing::applyContent(OutlineContent content) {
         }
         return;
     }
-    const QModelIndex root = model_.index(0, 0);
     if (savedTree_) {
-        {
-            QScopedValueRollback changing(changingRows_, true);
-            expandAll(savedTree_->expanded);
-            view_.expand(root);
-        }
         restoreOrigin(savedTree_->origin);
         return;
-    }
-    {
-        QScopedValueRollback changing(changingRows_, true);
-        view_.expand(root);
     }
     scrollToStart();
 }
@@ -168,7 +159,7 @@ void OutlineTableListing::reloadPreservingState() {
 }
 
 void OutlineTableListing::beginReload() {
-    pendingReload_ = PendingReload{showsTree() ? expandedNodes() : std::vector<NodeRef>(), origin()};
+    pendingReload_ = PendingReload{showsTree() ? model_.openFolders() : std::vector<NodeRef>(), origin()};
     view_.setHoverNode(nullptr);
     QScopedValueRollback changing(changingRows_, true);
     model_.beginReload();
@@ -186,10 +177,11 @@ void OutlineTableListing::endReload() {
                 flat->updateMaxSize();
                 flatMembers_.reset();
             }
-            model_.endReload(flat->nodes);
+            model_.endFlatReload(flat->nodes);
         } else {
-            model_.endReload();
-            expandAll(pending.expanded);
+            // Folders the edit took out of the tree open no rows.
+            std::erase_if(pending.expanded, [this](const NodeRef& n) { return !inLoadedTree(n.get()); });
+            model_.endTreeReload(pending.expanded);
         }
     }
     restoreOrigin(pending.origin);
@@ -221,12 +213,19 @@ void OutlineTableListing::showSort(const OutlineSort& sort) {
 
 void OutlineTableListing::applySortNow() {
     model_.setSort(sort_);
+    relist();
+}
+
+void OutlineTableListing::relist() {
+    QScopedValueRollback changing(changingRows_, true);
     if (OutlineFlatList* flat = mutableFlatList()) {
         sort_.sort(flat->nodes, names_);
         flat->updateMaxSize();
         flatMembers_.reset();
+        model_.relist(flat->nodes);
+        return;
     }
-    reloadPreservingState();
+    model_.relist();
 }
 
 bool OutlineTableListing::startBackgroundSort() {
@@ -234,7 +233,7 @@ bool OutlineTableListing::startBackgroundSort() {
     // The size orders come from the stored order.
     if (!shown || sort_.key == OutlineSortKey::size) return false;
     std::vector<NodeRef> folders;
-    for (NodeRef& node : expandedNodes())
+    for (NodeRef& node : model_.openFolders())
         if (node->childCount() > kBackgroundSortMinimum) folders.push_back(std::move(node));
     if (folders.empty()) return false;
     std::stop_source& stop = sortStop_.emplace();
@@ -261,7 +260,7 @@ bool OutlineTableListing::startBackgroundSort() {
                 ready->emplace(folder, std::move(order));
             }
             model_.setSort(sort_, std::move(ready));
-            reloadPreservingState();
+            relist();
         },
         // A sort that fails (out of memory) leaves the rows sorted here.
         [this, token = stop.get_token()](std::exception_ptr) {
@@ -278,27 +277,9 @@ void OutlineTableListing::stopBackgroundSort() {
     sortStop_.reset();
 }
 
-void OutlineTableListing::dropFolderOrders() {
-    model_.setSort(model_.sort());
-    model_.forgetStoredOpens();
-}
+void OutlineTableListing::dropFolderOrders() { model_.setSort(model_.sort()); }
 
-// ---- Expansion and scroll position ----
-
-std::vector<NodeRef> OutlineTableListing::expandedNodes() const {
-    std::vector<NodeRef> out;
-    for (const QModelIndex& index : model_.listedFolders())
-        if (view_.isExpanded(index)) out.push_back(retainNode(model_.nodeAt(index)));
-    return out;
-}
-
-void OutlineTableListing::expandAll(const std::vector<NodeRef>& nodes) {
-    for (const NodeRef& node : nodes) {
-        if (!inLoadedTree(node.get())) continue;
-        const QModelIndex index = model_.indexOf(node.get());
-        if (index.isValid()) view_.expand(index);
-    }
-}
+// ---- Scroll position ----
 
 OutlineTableListing::Origin OutlineTableListing::origin() const {
     return {view_.horizontalScrollBar()->value(), view_.verticalScrollBar()->value()};

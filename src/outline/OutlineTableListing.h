@@ -99,6 +99,8 @@ private:
     void endReload();
     // Lists the rows in `sort_` at once, folders as they come.
     void applySortNow();
+    // Lists the same rows again in `sort_`, with the folders ordered so far.
+    void relist();
     // Takes `sort` for the content about to be listed and shows it in the header.
     void showSort(const OutlineSort& sort);
     // Starts ordering the large expanded folders in `sort_` in the background; false
@@ -108,9 +110,6 @@ private:
     // Forgets the folder orders found for the tree as it was.
     void dropFolderOrders();
 
-    // Rows of the tree reported expanded, outermost first.
-    std::vector<NodeRef> expandedNodes() const;
-    void expandAll(const std::vector<NodeRef>& nodes);
     Origin origin() const;
     void restoreOrigin(const Origin& origin);
     // The first row at the top, the first column at the left.

@@ -3,13 +3,11 @@
 #include "outline/OutlineColumns.h"
 #include "outline/OutlineItemModel.h"
 
-#include <QAbstractItemDelegate>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -17,8 +15,26 @@
 
 namespace plenwick {
 
-OutlineTableView::OutlineTableView(QWidget* parent) : QTreeView(parent) {
+OutlineTableView::OutlineTableView(QWidget* parent) : QTableView(parent) {
     setMouseTracking(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    // One row height for every row: the rows' places are then one array of the
+    // vertical header, however many rows a folder opens.
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    // The column header of a tree: columns move, but the first one stays first; the
+    // last one fills what is left.
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionsMovable(true);
+    columns->setFirstSectionMovable(false);
+    columns->setStretchLastSection(true);
+    columns->setHighlightSections(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The list also scrolls while the state tells its views of a change (a reveal, a
     // reload): the row under the mouse is reported once the event loop turns, never
     // from inside that, and once for a burst of scrolls.
@@ -32,23 +48,93 @@ OutlineTableView::OutlineTableView(QWidget* parent) : QTreeView(parent) {
     });
 }
 
+void OutlineTableView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (model) connect(model, &QAbstractItemModel::modelReset, this, &OutlineTableView::takeRowHeight);
+    takeRowHeight();
+}
+
+void OutlineTableView::takeRowHeight() {
+    const int height = itemDelegate()->sizeHint(QStyleOptionViewItem(), QModelIndex()).height();
+    if (height > 0 && height != verticalHeader()->defaultSectionSize()) verticalHeader()->setDefaultSectionSize(height);
+}
+
+OutlineItemModel* OutlineTableView::items() const { return qobject_cast<OutlineItemModel*>(model()); }
+
 FileNode* OutlineTableView::nodeAt(const QPoint& viewportPos) const {
-    const auto* items = qobject_cast<const OutlineItemModel*>(model());
-    return items ? items->nodeAt(indexAt(viewportPos)) : nullptr;
+    const OutlineItemModel* rows = items();
+    return rows ? rows->nodeAt(indexAt(viewportPos)) : nullptr;
 }
 
 FileNode* OutlineTableView::selectedNode() const {
-    const auto* items = qobject_cast<const OutlineItemModel*>(model());
-    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows(0) : QModelIndexList();
-    return items && !rows.isEmpty() ? items->nodeAt(rows.front()) : nullptr;
+    const OutlineItemModel* rows = items();
+    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows(0) : QModelIndexList();
+    return rows && !selected.isEmpty() ? rows->nodeAt(selected.front()) : nullptr;
 }
+
+// ---- Open folders ----
+
+bool OutlineTableView::isExpanded(const QModelIndex& index) const {
+    const OutlineItemModel* rows = items();
+    const FileNode* node = rows ? rows->nodeAt(index) : nullptr;
+    return node && rows->isOpen(node);
+}
+
+void OutlineTableView::expand(const QModelIndex& index) {
+    if (OutlineItemModel* rows = items()) rows->setOpen(rows->nodeAt(index), true);
+}
+
+void OutlineTableView::collapse(const QModelIndex& index) {
+    if (OutlineItemModel* rows = items()) rows->setOpen(rows->nodeAt(index), false);
+}
+
+void OutlineTableView::setIndentation(int width) {
+    indentation_ = std::max(0, width);
+    viewport()->update();
+}
+
+int OutlineTableView::nameRoom() const {
+    return outlineNameRoom(columnWidth(logicalIndex(OutlineColumn::name)), indentation_);
+}
+
+int OutlineTableView::nameOffset(const QModelIndex& index) const {
+    const OutlineItemModel* rows = items();
+    if (!rows || !rows->isTree()) return 0;
+    // A row of the tree is indented a level more than its depth, for the triangles of
+    // the top level; one indented so deep that less than the room of a name is left
+    // shows its name at the column's end.
+    const int level = rows->levelOf(index) + 1;
+    const int width = columnWidth(logicalIndex(OutlineColumn::name));
+    return std::min(indentation_ * level, std::max(0, width - nameRoom()));
+}
+
+QRect OutlineTableView::disclosureRect(const QModelIndex& index) const {
+    const OutlineItemModel* rows = items();
+    if (!rows || !rows->opens(index)) return {};
+    const int column = logicalIndex(OutlineColumn::name);
+    // Its own level's place, or just before a deep row's name.
+    const int level = rows->levelOf(index) + 1;
+    const int x = std::min(indentation_ * (level - 1), nameOffset(index) - indentation_);
+    if (x < 0 || isColumnHidden(column)) return {};
+    return QRect(columnViewportPosition(column) + x, rowViewportPosition(index.row()), indentation_,
+                 rowHeight(index.row()));
+}
+
+QRect OutlineTableView::visualRect(const QModelIndex& index) const {
+    QRect cell = QTableView::visualRect(index);
+    if (index.isValid() && index.column() == logicalIndex(OutlineColumn::name) && !cell.isEmpty())
+        cell.setLeft(cell.left() + nameOffset(index));
+    return cell;
+}
+
+// ---- Hover ----
 
 void OutlineTableView::setHoverNode(const FileNode* node) {
     if (hoverNode_ == node) return;
-    auto* items = qobject_cast<OutlineItemModel*>(model());
+    const OutlineItemModel* rows = items();
     auto repaintRowOf = [&](const FileNode* n) {
-        if (!n || !items) return;
-        const QRect rect = rowRect(items->indexOf(n));
+        if (!n || !rows) return;
+        const QRect rect = rowRect(rows->indexOf(n));
         if (!rect.isEmpty()) viewport()->update(rect);
     };
     repaintRowOf(hoverNode_);
@@ -57,15 +143,8 @@ void OutlineTableView::setHoverNode(const FileNode* node) {
 }
 
 QRect OutlineTableView::rowRect(const QModelIndex& index) const {
-    // Any shown cell of the row gives its place: the name cell of a row indented past
-    // its column is empty.
-    for (int visual = 0; index.isValid() && visual < header()->count(); ++visual) {
-        const int column = header()->logicalIndex(visual);
-        if (header()->isSectionHidden(column)) continue;
-        const QRect cell = visualRect(index.siblingAtColumn(column));
-        if (!cell.isEmpty()) return QRect(0, cell.top(), viewport()->width(), cell.height());
-    }
-    return {};
+    if (!index.isValid()) return {};
+    return QRect(0, rowViewportPosition(index.row()), viewport()->width(), rowHeight(index.row()));
 }
 
 void OutlineTableView::rehoverUnderMouse() {
@@ -75,6 +154,26 @@ void OutlineTableView::rehoverUnderMouse() {
     emit rowHovered(nodeAt(pos));
 }
 
+void OutlineTableView::paintEvent(QPaintEvent* event) {
+    // The hover highlight goes under the cells, which draw no background of their own
+    // unless selected.
+    const OutlineItemModel* rows = items();
+    const QModelIndex hovered = hoverNode_ && rows ? rows->indexOf(hoverNode_) : QModelIndex();
+    if (hovered.isValid() && !selectionModel()->isRowSelected(hovered.row(), {})) {
+        const QRect row = rowRect(hovered);
+        QPainter painter(viewport());
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(0.07);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(row).adjusted(10, 0, -10, 0), 5, 5);
+    }
+    QTableView::paintEvent(event);
+}
+
+// ---- Layout and scrolling ----
+
 void OutlineTableView::layoutNow() {
     executeDelayedItemsLayout();
     updateGeometries();
@@ -83,31 +182,55 @@ void OutlineTableView::layoutNow() {
 void OutlineTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     QScrollBar* sideways = horizontalScrollBar();
     const int x = sideways->value();
-    QTreeView::scrollTo(index, hint);
+    QTableView::scrollTo(index, hint);
     sideways->setValue(x);
 }
 
 void OutlineTableView::keyboardSearch(const QString& search) {
     // Type-select goes by the name column, whatever column holds the current cell.
     const QModelIndex current = currentIndex();
-    if (current.isValid() && current.column() != 0)
-        selectionModel()->setCurrentIndex(current.siblingAtColumn(0), QItemSelectionModel::NoUpdate);
-    QTreeView::keyboardSearch(search);
+    const int name = logicalIndex(OutlineColumn::name);
+    if (current.isValid() && current.column() != name)
+        selectionModel()->setCurrentIndex(current.siblingAtColumn(name), QItemSelectionModel::NoUpdate);
+    QTableView::keyboardSearch(search);
 }
 
+// ---- Input ----
+
 void OutlineTableView::mouseMoveEvent(QMouseEvent* event) {
-    QTreeView::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
     if (window() && window()->isActiveWindow()) emit rowHovered(nodeAt(event->position().toPoint()));
 }
 
 void OutlineTableView::mousePressEvent(QMouseEvent* event) {
     // A right click opens the menu of the clicked row without selecting it.
     if (event->button() == Qt::RightButton) return;
-    QTreeView::mousePressEvent(event);
+    // A click on a triangle opens or closes its folder, and selects nothing.
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (event->button() == Qt::LeftButton && disclosureRect(index).contains(pos)) {
+        if (isExpanded(index)) {
+            collapse(index);
+        } else {
+            expand(index);
+        }
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void OutlineTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second click on a triangle is another click on it, not a double click.
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && disclosureRect(indexAt(pos)).contains(pos)) {
+        mousePressEvent(event);
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void OutlineTableView::leaveEvent(QEvent* event) {
-    QTreeView::leaveEvent(event);
+    QTableView::leaveEvent(event);
     emit rowHovered(nullptr);
 }
 
@@ -117,32 +240,46 @@ void OutlineTableView::keyPressEvent(QKeyEvent* event) {
     emit keyPressed(event);
     if (event->isAccepted()) return;
     event->setAccepted(wasAccepted);
-    QTreeView::keyPressEvent(event);
+    // Plus and minus open and close the current row, as in any tree.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (event->key() == Qt::Key_Plus) {
+            expand(current);
+        } else {
+            collapse(current);
+        }
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 QModelIndex OutlineTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-    // Left closes an open row before it goes to the parent, also while the list is
-    // scrolled sideways, where the base view would go to the parent at once.
-    if (action == MoveLeft && itemsExpandable()) {
-        const QModelIndex row = currentIndex().siblingAtColumn(0);
-        if (row.isValid() && isExpanded(row)) {
-            collapse(row);
-            return currentIndex();
-        }
-    }
-    return QTreeView::moveCursor(action, modifiers);
-}
-
-void OutlineTableView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
-    // A key selects the current row through the rectangle of its name cell, which a row
-    // indented past the name column does not have: the row itself is selected then.
     const QModelIndex current = currentIndex();
-    if (current.isValid() && (command & QItemSelectionModel::Select) && !indexAt(rect.topLeft()).isValid() &&
-        !indexAt(rect.bottomRight()).isValid()) {
-        selectionModel()->select(current, command | QItemSelectionModel::Rows);
-        return;
+    const OutlineItemModel* rows = items();
+    if (!current.isValid() || !rows || (action != MoveLeft && action != MoveRight))
+        return QTableView::moveCursor(action, modifiers);
+    // Left closes an open row, else goes to its parent; Right opens a closed one, else
+    // goes to its first child. Neither moves between columns.
+    if (action == MoveLeft) {
+        if (isExpanded(current)) {
+            collapse(current);
+            return current;
+        }
+        const FileNode* node = rows->nodeAt(current);
+        const QModelIndex parent = rows->isTree() && node && node != rows->treeRoot().get() && node->parent()
+                                       ? rows->indexOf(node->parent())
+                                       : QModelIndex();
+        return parent.isValid() ? parent.siblingAtColumn(current.column()) : current;
     }
-    QTreeView::setSelection(rect, command);
+    if (!rows->opens(current)) return current;
+    if (!isExpanded(current)) {
+        expand(current);
+        return current;
+    }
+    const QModelIndex next = current.siblingAtRow(current.row() + 1);
+    return next.isValid() && rows->levelOf(next) > rows->levelOf(current) ? next : current;
 }
 
 void OutlineTableView::contextMenuEvent(QContextMenuEvent* event) {
@@ -154,12 +291,12 @@ void OutlineTableView::startDrag(Qt::DropActions) {
 }
 
 void OutlineTableView::resizeEvent(QResizeEvent* event) {
-    QTreeView::resizeEvent(event);
+    QTableView::resizeEvent(event);
     noteViewportWidth();
 }
 
 void OutlineTableView::showEvent(QShowEvent* event) {
-    QTreeView::showEvent(event);
+    QTableView::showEvent(event);
     noteViewportWidth();
 }
 
@@ -168,77 +305,6 @@ void OutlineTableView::noteViewportWidth() {
     if (width == lastViewportWidth_ || !isVisible()) return;
     lastViewportWidth_ = width;
     emit viewportResized();
-}
-
-void OutlineTableView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QStyleOptionViewItem row = option;
-    // The style's own hover look is replaced by the shared hover highlight.
-    row.state &= ~QStyle::State_MouseOver;
-    const auto* items = qobject_cast<const OutlineItemModel*>(model());
-    if (hoverNode_ && items && items->nodeAt(index) == hoverNode_ && !selectionModel()->isSelected(index)) {
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(0.07);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        const QRectF rect = QRectF(0, option.rect.top(), viewport()->width(), option.rect.height()).adjusted(10, 0, -10, 0);
-        painter->drawRoundedRect(rect, 5, 5);
-        painter->restore();
-    }
-    QTreeView::drawRow(painter, row, index);
-    drawDeepName(painter, row, index);
-}
-
-int OutlineTableView::nameRoom() const { return outlineNameRoom(columnWidth(treeColumn()), indentation()); }
-
-int OutlineTableView::treeColumn() const {
-    return treePosition() >= 0 ? treePosition() : header()->logicalIndex(0);
-}
-
-bool OutlineTableView::drawsNameAtColumnEnd(const QModelIndex& index) const {
-    const int column = treeColumn();
-    const int room = nameRoom();
-    if (column != logicalIndex(OutlineColumn::name) || columnWidth(column) < room) return false;
-    // The name cell is the column less the row's indentation. The cell's rectangle would
-    // say so too, but the table finds it by searching its rows for the row, which in a
-    // folder of 100,000 costs each paint a millisecond.
-    const auto* items = qobject_cast<const OutlineItemModel*>(model());
-    if (!items) return visualRect(index.siblingAtColumn(column)).width() < room;
-    const int level = items->levelOf(index) + (rootIsDecorated() ? 1 : 0);
-    return columnWidth(column) - indentation() * level < room;
-}
-
-void OutlineTableView::drawDeepName(QPainter* painter, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) const {
-    // Deep names give way, but each row keeps its icon and the start of its name: at the
-    // end of the name column, over the indentation, where its own cell has less room.
-    if (!drawsNameAtColumnEnd(index)) return;
-    const int column = treeColumn();
-    const QModelIndex name = index.siblingAtColumn(column);
-    const int left = columnViewportPosition(column), width = columnWidth(column);
-    QStyleOptionViewItem cell = option;
-    const int room = nameRoom();
-    cell.rect = QRect(left + width - room, option.rect.top(), room, option.rect.height());
-    cell.index = name;
-    cell.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(name));
-    painter->save();
-    painter->setClipRect(QRect(left, option.rect.top(), width, option.rect.height()), Qt::IntersectClip);
-    itemDelegateForIndex(name)->paint(painter, cell, name);
-    painter->restore();
-}
-
-void OutlineTableView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
-    // The branch marks stay inside the name column, however deep the row, and clear of
-    // a deep row's name drawn at the column's end.
-    const int column = treeColumn();
-    const int left = columnViewportPosition(column);
-    int width = columnWidth(column);
-    if (drawsNameAtColumnEnd(index)) width -= nameRoom();
-    painter->save();
-    painter->setClipRect(QRect(left, rect.top(), std::max(0, width), rect.height()), Qt::IntersectClip);
-    QTreeView::drawBranches(painter, rect, index);
-    painter->restore();
 }
 
 } // namespace plenwick

@@ -1,24 +1,39 @@
 #pragma once
-// The outline's tree table: a QTreeView that reports the row under the mouse, hands
-// keys, double clicks and context-menu requests to its coordinator first, draws the
-// hover highlight behind the hovered row, drags rows out as files and type-selects
-// by name. What any of these do is the coordinator's business.
+// The outline's tree table: a table of the rows on screen, in which the name column
+// indents each row by its depth behind a disclosure triangle. A click on the triangle
+// and the Left and Right keys open and close folders; the table reports the row under
+// the mouse, hands keys, double clicks and context-menu requests to its coordinator
+// first, draws the hover highlight behind the hovered row, drags rows out as files
+// and type-selects by name. What any of these do is the coordinator's business.
 
-#include <QTreeView>
+#include <QTableView>
 
 namespace plenwick {
 
 class FileNode;
+class OutlineItemModel;
 
-class OutlineTableView final : public QTreeView {
+class OutlineTableView final : public QTableView {
     Q_OBJECT
 
 public:
     explicit OutlineTableView(QWidget* parent = nullptr);
 
+    void setModel(QAbstractItemModel* model) override;
+    QHeaderView* header() const { return horizontalHeader(); }
+
     FileNode* nodeAt(const QPoint& viewportPos) const;
     // The node of the selected row; null when none is selected.
     FileNode* selectedNode() const;
+
+    // ---- Open folders, by their rows ----
+    bool isExpanded(const QModelIndex& index) const;
+    void expand(const QModelIndex& index);
+    void collapse(const QModelIndex& index);
+    // The width of one level of indentation.
+    int indentation() const noexcept { return indentation_; }
+    void setIndentation(int width);
+
     // The row drawn with the hover highlight (null: none).
     void setHoverNode(const FileNode* node);
     const FileNode* hoverNode() const noexcept { return hoverNode_; }
@@ -32,7 +47,14 @@ public:
     // The narrowest name cell of a row; one indented deeper shows its name in this
     // room at the end of the name column.
     int nameRoom() const;
+    // How far into the name column the name of the row of `index` starts.
+    int nameOffset(const QModelIndex& index) const;
+    // The disclosure triangle of the row of `index` in the viewport; empty for a row
+    // that has none.
+    QRect disclosureRect(const QModelIndex& index) const;
 
+    // The name cell is the column less the row's indentation.
+    QRect visualRect(const QModelIndex& index) const override;
     void keyboardSearch(const QString& search) override;
     // Scrolls up or down to show `index`, never sideways: the name column stays where
     // the user left it, whichever row is revealed.
@@ -52,31 +74,28 @@ signals:
     void viewportResized();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
+    OutlineItemModel* items() const;
     void noteViewportWidth();
-    // The logical column that holds the tree's indentation.
-    int treeColumn() const;
-    // Whether the row of `index` is indented so deep that its name is drawn at the end
-    // of the name column.
-    bool drawsNameAtColumnEnd(const QModelIndex& index) const;
-    void drawDeepName(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The row height the cells ask for, taken whenever the rows are listed afresh.
+    void takeRowHeight();
 
     const FileNode* hoverNode_ = nullptr;
     bool rehoverQueued_ = false;
     int lastViewportWidth_ = 0;
+    int indentation_ = 11;
 };
 
 } // namespace plenwick

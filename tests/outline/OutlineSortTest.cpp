@@ -139,11 +139,6 @@ TEST(OutlineSortTest, FolderOrdersFoundOffTheTreeEqualTheSortEvenForTrickyNames)
             EXPECT_EQ(orders.folders[0].folder, wide);
             EXPECT_EQ(orders.folders[0].children, sort.sortedChildren(*wide, english)) << rawValue(key) << ascending;
             EXPECT_EQ(orders.folders[1].children, sort.sortedChildren(*narrow, english)) << rawValue(key) << ascending;
-            // Beside each child, whether it opens on children of its own.
-            const OutlineFolderOrder& order = orders.folders[0];
-            ASSERT_EQ(order.opens.size(), order.children.size());
-            for (std::size_t i = 0; i < order.children.size(); ++i)
-                ASSERT_EQ(order.opens[i], order.children[i]->name() == "sub") << order.children[i]->name();
         }
     // Asked to stop, it gives up.
     std::stop_source stop;

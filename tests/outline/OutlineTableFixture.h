@@ -14,6 +14,21 @@
 
 namespace plenwick::test {
 
+// The rows directly below the row of `folder`, first to last: none when it is closed.
+inline std::vector<QModelIndex> rowsUnder(const OutlineItemModel& model, const FileNode* folder) {
+    std::vector<QModelIndex> rows;
+    const QModelIndex at = model.indexOf(folder);
+    if (!at.isValid()) return rows;
+    const int depth = model.levelOf(at);
+    for (int row = at.row() + 1; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        const int level = model.levelOf(index);
+        if (level <= depth) break;
+        if (level == depth + 1) rows.push_back(index);
+    }
+    return rows;
+}
+
 class OutlineTableTest : public StateTest {
 protected:
     void SetUp() override {
@@ -50,6 +65,12 @@ protected:
     OutlineItemModel& model() { return coordinator().model(); }
     QHeaderView& header() { return *table().header(); }
     QModelIndex indexOf(const NodeRef& node) { return model().indexOf(node.get()); }
+    std::vector<QModelIndex> rowsUnder(const NodeRef& folder) { return test::rowsUnder(model(), folder.get()); }
+    // The row of the folder that holds the row of `index`.
+    QModelIndex parentRow(const QModelIndex& index) {
+        const FileNode* node = model().nodeAt(index);
+        return node && node->parent() ? model().indexOf(node->parent()) : QModelIndex();
+    }
     bool isExpanded(const NodeRef& node) { return table().isExpanded(indexOf(node)); }
     QPoint centreOf(const NodeRef& node) { return table().visualRect(indexOf(node)).center(); }
 

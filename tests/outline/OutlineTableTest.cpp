@@ -52,7 +52,7 @@ TEST_F(OutlineTableTest, WithoutAScanTheSidebarSaysSoAndHoldsNoRows) {
     EXPECT_TRUE(view->footerText().isEmpty());
     scan(sampleRoot());
     EXPECT_FALSE(view->isShowingNothingScanned());
-    EXPECT_EQ(model().rowCount(), 1);
+    EXPECT_GT(model().rowCount(), 1) << "the root, open";
     state->scanRun().reset();
     EXPECT_TRUE(view->isShowingNothingScanned());
     EXPECT_EQ(model().rowCount(), 0);
@@ -121,10 +121,11 @@ TEST_F(OutlineTableTest, ATreeEditResetsAroundItAndKeepsExpansion) {
     EXPECT_TRUE(isExpanded(alpha));
     EXPECT_TRUE(isExpanded(beta));
     EXPECT_FALSE(indexOf(gamma).isValid());
-    EXPECT_EQ(model().rowCount(indexOf(root)), 3);
+    EXPECT_EQ(rowsUnder(root).size(), 3u);
     // Asking past the rows gives nothing.
-    EXPECT_FALSE(model().index(3, 0, indexOf(root)).isValid());
-    EXPECT_FALSE(model().index(0, kOutlineColumnCount, indexOf(root)).isValid());
+    EXPECT_FALSE(model().index(model().rowCount(), 0).isValid());
+    EXPECT_FALSE(model().index(0, kOutlineColumnCount).isValid());
+    EXPECT_EQ(model().nodeAt(model().index(model().rowCount(), 0)), nullptr);
     EXPECT_EQ(table().selectionModel()->selectedRows().size(), 1);
 }
 
@@ -282,8 +283,7 @@ TEST_F(OutlineTableTest, HeadersSortTheTreeInPlace) {
     table().expand(indexOf(alpha));
     auto namesUnderRoot = [&] {
         std::vector<std::string> names;
-        for (int i = 0; i < model().rowCount(indexOf(root)); ++i)
-            names.emplace_back(model().nodeAt(model().index(i, 0, indexOf(root)))->name());
+        for (const QModelIndex& row : rowsUnder(root)) names.emplace_back(model().nodeAt(row)->name());
         return names;
     };
     EXPECT_EQ(namesUnderRoot(), (std::vector<std::string>{"Alpha", "Gamma", "Delta", "z.txt"}));
@@ -368,7 +368,7 @@ TEST_F(OutlineTableTest, AWideFolderFindsEveryRowAndRevealsOneFarDownInEitherOrd
     view.reset();
     makeView(270);  // the sidebar's first width: the columns' first widths do not fit it
     scan(root);
-    ASSERT_EQ(model().rowCount(indexOf(root)), 3002);
+    ASSERT_EQ(rowsUnder(root).size(), 3002u);
     settle();
     EXPECT_EQ(table().verticalScrollBar()->value(), 0) << "the list opens at its top";
     EXPECT_EQ(table().horizontalScrollBar()->value(), 0);
@@ -393,16 +393,16 @@ TEST_F(OutlineTableTest, AWideFolderFindsEveryRowAndRevealsOneFarDownInEitherOrd
 
     for (int pass = 0; pass < 3; ++pass) {
         const QModelIndex top = indexOf(root);
+        const std::vector<QModelIndex> listed = rowsUnder(root);
+        ASSERT_EQ(listed.size(), 3002u);
         for (int row : {0, 1, 1500, 2999, 3000, 3001}) {
-            const QModelIndex index = model().index(row, 0, top);
+            const QModelIndex index = listed[static_cast<std::size_t>(row)];
             FileNode* node = model().nodeAt(index);
             ASSERT_TRUE(node) << row;
             EXPECT_EQ(model().indexOf(node), index) << row;
-            EXPECT_EQ(model().parent(index), top);
-            EXPECT_EQ(model().hasChildren(index), node->name() == "inbox") << node->name();
-            // A row that opens on nothing says so, and the table asks it nothing more.
-            EXPECT_EQ(bool(model().flags(index) & Qt::ItemNeverHasChildren), node->name() != "inbox") << node->name();
-            EXPECT_EQ(model().nodeAt(model().index(row, 2, top)), node);
+            EXPECT_EQ(parentRow(index), top);
+            EXPECT_EQ(model().opens(index), node->name() == "inbox") << node->name();
+            EXPECT_EQ(model().nodeAt(index.siblingAtColumn(2)), node);
         }
         // A row far down is revealed: its folder opened, scrolled to, selected.
         const NodeRef deep = child(child(root, "inbox"), "deep.eml");
@@ -410,12 +410,12 @@ TEST_F(OutlineTableTest, AWideFolderFindsEveryRowAndRevealsOneFarDownInEitherOrd
         settle();
         const QModelIndex deepIndex = indexOf(deep);
         ASSERT_TRUE(deepIndex.isValid());
-        EXPECT_EQ(model().parent(deepIndex), indexOf(child(root, "inbox")));
-        EXPECT_EQ(model().parent(model().parent(deepIndex)), top);
+        EXPECT_EQ(parentRow(deepIndex), indexOf(child(root, "inbox")));
+        EXPECT_EQ(parentRow(parentRow(deepIndex)), top);
         EXPECT_TRUE(table().viewport()->rect().contains(table().visualRect(deepIndex)));
         EXPECT_EQ(table().selectionModel()->selectedRows(), QModelIndexList{deepIndex});
         // Its depth as the model tells it is the one the table indents its name by.
-        for (const QModelIndex& shown : {top, model().parent(deepIndex), deepIndex})
+        for (const QModelIndex& shown : {top, parentRow(deepIndex), deepIndex})
             EXPECT_EQ(table().visualRect(shown).width(),
                       table().columnWidth(name) - table().indentation() * (model().levelOf(shown) + 1));
         state->select(root);
@@ -424,21 +424,21 @@ TEST_F(OutlineTableTest, AWideFolderFindsEveryRowAndRevealsOneFarDownInEitherOrd
         // read from its end.
         if (pass == 0) {
             header().setSortIndicator(name, Qt::AscendingOrder);
-            EXPECT_EQ(model().nodeAt(model().index(0, 0, indexOf(root)))->name(), "empty");
+            EXPECT_EQ(model().nodeAt(rowsUnder(root).front())->name(), "empty");
         } else if (pass == 1) {
             header().setSortIndicator(logicalIndex(OutlineColumn::size), Qt::AscendingOrder);
-            const QModelIndex listed = indexOf(root);
-            EXPECT_EQ(model().nodeAt(model().index(0, 0, listed))->name(), "empty");
-            EXPECT_EQ(model().nodeAt(model().index(1, 0, listed))->name(), "inbox");
-            EXPECT_EQ(model().nodeAt(model().index(3001, 0, listed))->name(), "w0.eml");
+            const std::vector<QModelIndex> listed = rowsUnder(root);
+            EXPECT_EQ(model().nodeAt(listed[0])->name(), "empty");
+            EXPECT_EQ(model().nodeAt(listed[1])->name(), "inbox");
+            EXPECT_EQ(model().nodeAt(listed[3001])->name(), "w0.eml");
         }
     }
 }
 
-// The names of the rows under `parent`, first to last.
-std::vector<std::string> rowNames(OutlineItemModel& model, const QModelIndex& parent) {
+// The names of the rows under the row of `folder`, first to last.
+std::vector<std::string> rowNames(OutlineItemModel& model, const NodeRef& folder) {
     std::vector<std::string> names;
-    for (int i = 0; i < model.rowCount(parent); ++i) names.emplace_back(model.nodeAt(model.index(i, 0, parent))->name());
+    for (const QModelIndex& row : rowsUnder(model, folder.get())) names.emplace_back(model.nodeAt(row)->name());
     return names;
 }
 
@@ -461,18 +461,18 @@ TEST_F(OutlineTableTest, AWideFolderIsSortedInTheBackgroundAndKeepsItsRowsUntilI
     state->select(selected);
     settle();
     ASSERT_TRUE(isExpanded(wide));
-    const std::vector<std::string> stored = rowNames(model(), indexOf(wide));
+    const std::vector<std::string> stored = rowNames(model(), wide);
 
     // The header shows the new order at once; the rows keep theirs until it is found.
     header().setSortIndicator(name, Qt::AscendingOrder);
     const OutlineSort byName{OutlineSortKey::name, true};
     EXPECT_EQ(coordinator().sort(), byName);
     ASSERT_TRUE(coordinator().isSortPending());
-    EXPECT_EQ(rowNames(model(), indexOf(wide)), stored);
+    EXPECT_EQ(rowNames(model(), wide), stored);
     runUserJobs();
     EXPECT_FALSE(coordinator().isSortPending());
-    EXPECT_EQ(rowNames(model(), indexOf(wide)), namesInOrder(wide, byName));
-    EXPECT_EQ(rowNames(model(), indexOf(root)), (std::vector<std::string>{"Inbox", "Small", "z.txt"}));
+    EXPECT_EQ(rowNames(model(), wide), namesInOrder(wide, byName));
+    EXPECT_EQ(rowNames(model(), root), (std::vector<std::string>{"Inbox", "Small", "z.txt"}));
     EXPECT_TRUE(isExpanded(wide));
     EXPECT_EQ(table().selectionModel()->selectedRows(), QModelIndexList{indexOf(selected)});
 
@@ -484,12 +484,12 @@ TEST_F(OutlineTableTest, AWideFolderIsSortedInTheBackgroundAndKeepsItsRowsUntilI
     const NodeRef removed = wide->children()[0];
     state->results().editTree([&] { wide->removeChildAt(0); });
     deliver();
-    EXPECT_EQ(rowNames(model(), indexOf(wide)), namesInOrder(wide, byName)) << "the rows keep the order they show";
+    EXPECT_EQ(rowNames(model(), wide), namesInOrder(wide, byName)) << "the rows keep the order they show";
     ASSERT_TRUE(coordinator().isSortPending()) << "found again for the tree as it is";
     runUserJobs();
     EXPECT_FALSE(coordinator().isSortPending());
     const OutlineSort byNameDescending{OutlineSortKey::name, false};
-    EXPECT_EQ(rowNames(model(), indexOf(wide)), namesInOrder(wide, byNameDescending));
+    EXPECT_EQ(rowNames(model(), wide), namesInOrder(wide, byNameDescending));
     EXPECT_FALSE(indexOf(removed).isValid());
 
     // A sort superseded before its order comes leaves no trace.
@@ -499,7 +499,7 @@ TEST_F(OutlineTableTest, AWideFolderIsSortedInTheBackgroundAndKeepsItsRowsUntilI
     EXPECT_FALSE(coordinator().isSortPending());
     runUserJobs();
     EXPECT_EQ(coordinator().sort(), OutlineSort{});
-    EXPECT_EQ(rowNames(model(), indexOf(wide)), namesInOrder(wide, OutlineSort{}));
+    EXPECT_EQ(rowNames(model(), wide), namesInOrder(wide, OutlineSort{}));
     EXPECT_TRUE(isExpanded(wide));
 }
 
@@ -535,11 +535,9 @@ TEST_F(OutlineTableTest, RowsOfAWideFolderSayWhichOpenInBothSizeOrdersAfterOther
     table().expand(indexOf(wide));
     auto rowsThatOpenWrong = [&] {
         std::vector<std::string> wrong;
-        const QModelIndex parent = indexOf(wide);
-        for (int row = 0; row < model().rowCount(parent); ++row) {
-            const QModelIndex index = model().index(row, 0, parent);
+        for (const QModelIndex& index : rowsUnder(wide)) {
             const FileNode& node = *model().nodeAt(index);
-            if (model().hasChildren(index) != (node.isContainer() && node.childCount() > 0)) wrong.emplace_back(node.name());
+            if (model().opens(index) != (node.isContainer() && node.childCount() > 0)) wrong.emplace_back(node.name());
         }
         return wrong;
     };
@@ -561,7 +559,7 @@ TEST_F(OutlineTableTest, RowsOfAWideFolderSayWhichOpenInBothSizeOrdersAfterOther
     header().setSortIndicator(size, Qt::AscendingOrder);
     deliver();
     EXPECT_EQ(rowsThatOpenWrong(), std::vector<std::string>{});
-    EXPECT_FALSE(model().hasChildren(indexOf(emptied)));
+    EXPECT_FALSE(model().opens(indexOf(emptied)));
 }
 
 // Ticks `title` in the header's menu.
