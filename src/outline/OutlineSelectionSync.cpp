@@ -94,6 +94,8 @@ void OutlineSelectionSync::selectAndCenter(const NodeRef& node, bool scroll) {
     const bool tree = listing_.showsTree();
     if (tree) revealNode(node.get(), false, false);
     const QModelIndex index = tree && !listing_.inLoadedTree(node.get()) ? QModelIndex() : model_.indexOf(node.get());
+    // Centred before it becomes current, which would scroll it just into view.
+    if (scroll && index.isValid()) centreIfHidden(index);
     {
         QScopedValueRollback syncing(isSyncing_, true);
         if (!index.isValid()) {
@@ -103,7 +105,6 @@ void OutlineSelectionSync::selectAndCenter(const NodeRef& node, bool scroll) {
             selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         }
     }
-    if (scroll && index.isValid()) centreIfHidden(index);
 }
 
 void OutlineSelectionSync::revealNode(const FileNode* node, bool expandItself, bool centre) {

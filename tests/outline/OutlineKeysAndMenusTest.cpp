@@ -113,6 +113,31 @@ TEST_F(OutlineKeysTest, ArrowsOpenAndCloseARowBeforeMovingToItsParentOrChild) {
     EXPECT_EQ(state->selection(), music);
 }
 
+TEST_F(OutlineKeysTest, TheTriangleOpensAndClosesItsFolderAndSelectsNothing) {
+    NodeRef root = sampleRoot();
+    scan(root);
+    NodeRef docs = child(root, "Docs"), music = child(root, "Music");
+    select(docs);
+    const QRect triangle = table().disclosureRect(indexOf(music));
+    ASSERT_FALSE(triangle.isEmpty());
+    EXPECT_TRUE(table().disclosureRect(indexOf(child(root, "top.bin"))).isEmpty()) << "a file has none";
+    QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, triangle.center());
+    EXPECT_TRUE(isExpanded(music));
+    EXPECT_EQ(state->selection(), docs);
+    // Clicked twice quickly, it opens and closes again, and zooms nowhere.
+    const NodeRef focus = state->focus();
+    doubleClick(table().disclosureRect(indexOf(music)).center());
+    EXPECT_TRUE(isExpanded(music));
+    EXPECT_EQ(state->focus(), focus);
+    EXPECT_EQ(state->selection(), docs);
+    // Plus and minus open and close the current row.
+    select(music);
+    QTest::keyClick(&table(), Qt::Key_Minus);
+    EXPECT_FALSE(isExpanded(music));
+    QTest::keyClick(&table(), Qt::Key_Plus);
+    EXPECT_TRUE(isExpanded(music));
+}
+
 TEST_F(OutlineKeysTest, TypingJumpsToRowsByName) {
     NodeRef root = sampleRoot();
     scan(root);

@@ -716,5 +716,22 @@ TEST_F(OutlineTableTest, MinimisingTheWindowLetsARunningWalkFinish) {
     EXPECT_EQ(userInitiated->pendingCount(), 0u);
 }
 
+TEST_F(OutlineTableTest, ARowRevealedFromFarAwayIsCentredNotJustScrolledIntoView) {
+    std::vector<NodeRef> files;
+    for (int i = 1; i <= 400; ++i) files.push_back(file("f" + std::to_string(i), (401 - i) * 1000));
+    NodeRef wide = folder("wide", std::move(files));
+    NodeRef chain = file("deep.bin", 900000000);
+    for (int level = 40; level >= 1; --level) chain = folder("level " + std::to_string(level), {chain});
+    scan(folder("/srv/names", {wide, chain}));
+    state->select(wide->children()[2]);
+    settle();
+    NodeRef deepest = chain;
+    while (deepest->childCount() > 0) deepest = deepest->children()[0];
+    state->select(deepest);
+    settle();
+    const QRect row = table().rowRect(indexOf(deepest));
+    EXPECT_NEAR(row.center().y(), table().viewport()->rect().center().y(), row.height());
+}
+
 } // namespace
 } // namespace plenwick::test
