@@ -2,9 +2,9 @@
 // Which rows the outline's table holds: the content listed (the tree below the scan
 // root, or a flat list), switched as the sidebar asks while a tree left for a flat
 // list keeps its expansion, scroll position and order for its return, and the
-// largest files come largest first when chosen; reloads in place
-// around tree edits and sorts, keeping expansion and scroll; and the order of the
-// rows, wide folders ordered in the background. GUI thread only.
+// largest files come largest first when chosen; reloads in place around tree edits,
+// keeping open folders and scroll; and the order of the rows, wide folders ordered in
+// the background, each new order taken in place. GUI thread only.
 
 #include "outline/LocaleNameCollation.h"
 #include "outline/OutlineContent.h"
