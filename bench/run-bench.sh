@@ -259,13 +259,12 @@ ui_bench() {
   echo "  progress frame       $progress_frame ms   (goal <= 16)   $(verdict "$progress_frame <= 16")"
   first_paint="$(field "$line" results_first_paint_ms)"
   echo "  results first paint  $first_paint ms   (goal <= 100)   $(verdict "$first_paint <= 100")"
-  for key in paint frame hover pointer_hover; do
+  for key in hover pointer_hover; do
     value="$(field "$line" "sunburst_${key}_ms")"
-    goal=8; [[ "$key" = *hover ]] && goal=2
-    printf '  sunburst %-13s %s ms   (goal <= %s)   %s\n' "$key" "$value" "$goal" "$(verdict "$value <= $goal")"
+    printf '  sunburst %-13s %s ms   (goal <= 2)   %s\n' "$key" "$value" "$(verdict "$value <= 2")"
   done
   echo "  widest folder below the root: $(field "$line" wide_rows) entries"
-  for goal in largest_ms:40 search_ms:50 search_nonascii_ms:50 sort_100k_ms:300 outline_reload_ms:5 outline_hover_ms:2 writer_wait_ms:10 wide_expand_ms:16 wide_scroll_ms:16 wide_sort_ms:16; do
+  for goal in largest_ms:40 search_ms:50 search_nonascii_ms:50 sort_100k_ms:300 outline_reload_ms:5 outline_hover_ms:2 writer_wait_ms:10; do
     key="${goal%%:*}" limit="${goal##*:}" value="$(field "$line" "${goal%%:*}")"
     echo "  $key  $value ms   (goal <= $limit)   $(verdict "$value <= $limit")"
   done
@@ -273,6 +272,11 @@ ui_bench() {
   echo "  treemap pipeline     $treemap_pipeline ms   (goal <= 80)   $(verdict "$treemap_pipeline <= 80")"
   treemap_hover="$(field "$line" treemap_hover_ms)"
   echo "  treemap hover        $treemap_hover ms   (goal <= 2)   $(verdict "$treemap_hover <= 2")"
+  # Frames are judged by the slowest one, which is what a user sees stutter.
+  for key in sunburst_paint sunburst_frame sunburst_zoom_in sunburst_zoom_out treemap_hover wide_expand wide_scroll wide_sort; do
+    typical="$(field "$line" "${key}_ms")" slowest="$(field "$line" "${key}_max_ms")"
+    printf '  %-18s typical %s ms, slowest %s ms   (goal: slowest <= 8)   %s\n' "$key" "$typical" "$slowest" "$(verdict "$slowest <= 8")"
+  done
 }
 if [ -x "$bin/plenwick-ui-bench" ]; then
   ui_bench "the 1,000,000-file tree" "$tree"

@@ -41,6 +41,7 @@ void OutlineItemModel::clearRows() {
     rows_.clear();
     rows_.shrink_to_fit();
     open_.clear();
+    openByParent_.clear();
     lastRow_ = 0;
 }
 
@@ -50,7 +51,7 @@ void OutlineItemModel::showTree(NodeRef root, const std::vector<NodeRef>& open) 
     isTree_ = true;
     treeRoot_ = std::move(root);
     flat_.clear();
-    for (const NodeRef& node : open) open_.insert(node.get());
+    for (const NodeRef& node : open) markOpen(node.get());
     listRows();
     endResetModel();
 }
@@ -73,7 +74,7 @@ void OutlineItemModel::beginReload() {
 }
 
 void OutlineItemModel::endTreeReload(const std::vector<NodeRef>& open) {
-    for (const NodeRef& node : open) open_.insert(node.get());
+    for (const NodeRef& node : open) markOpen(node.get());
     listRows();
     endResetModel();
 }
@@ -121,71 +122,93 @@ void OutlineItemModel::listRows() {
     } else if (treeRoot_) {
         rows.reserve(rows_.size() + 1);
         rows.push_back({treeRoot_.get(), 0});
-        if (isOpen(treeRoot_.get())) appendRowsBelow(*treeRoot_, 0, rows);
+        if (isOpen(treeRoot_.get()) && treeRoot_->childCount() > 0) appendRowsBelow(*treeRoot_, 0, rows);
     }
     rows_ = std::move(rows);
     lastRow_ = 0;
 }
 
-void OutlineItemModel::appendRowsBelow(const FileNode& folder, int depth, std::vector<Row>& out) {
-    // The open folders among the children, mostly none or a few: the other children
-    // are appended without a lookup each.
-    std::vector<const FileNode*> openChildren;
-    for (const FileNode* node : open_)
-        if (node->parent() == &folder) openChildren.push_back(node);
-    auto appendChild = [&](FileNode* child) {
-        out.push_back({child, depth + 1});
-        if (!openChildren.empty() && std::find(openChildren.begin(), openChildren.end(), child) != openChildren.end())
-            appendRowsBelow(*child, depth + 1, out);
-    };
+std::span<const NodeRef> OutlineItemModel::childrenInOrder(const FileNode& folder, bool& reversed) {
     // Children in the order the tree keeps or its reverse need no copy; other orders
     // come from the background or are sorted here once per sort.
+    reversed = false;
     if (sort_.key == OutlineSortKey::size) {
-        const std::span<const NodeRef> children = folder.children();
-        if (sort_.ascending) {
-            for (auto it = children.rbegin(); it != children.rend(); ++it) appendChild(it->get());
-        } else {
-            for (const NodeRef& child : children) appendChild(child.get());
-        }
-        return;
+        reversed = sort_.ascending;
+        return folder.children();
     }
-    const std::vector<NodeRef>* children = nullptr;
     if (ready_)
         if (const auto it = ready_->find(&folder); it != ready_->end() && it->second.children.size() == folder.childCount())
-            children = &it->second.children;
-    if (!children) {
-        auto it = sorted_.find(&folder);
-        if (it == sorted_.end()) it = sorted_.emplace(&folder, sort_.sortedChildren(folder, names_)).first;
-        children = &it->second;
+            return it->second.children;
+    auto it = sorted_.find(&folder);
+    if (it == sorted_.end()) it = sorted_.emplace(&folder, sort_.sortedChildren(folder, names_)).first;
+    return it->second;
+}
+
+void OutlineItemModel::appendRowsBelow(const FileNode& folder, int depth, std::vector<Row>& out) {
+    // Depth first without recursion: a chain of folders may be thousands deep.
+    struct Level {
+        std::span<const NodeRef> children;
+        bool reversed = false;
+        std::size_t next = 0;
+        int depth = 0;
+        const std::vector<const FileNode*>* open = nullptr; // of its children
+    };
+    std::vector<Level> stack;
+    auto enter = [&](const FileNode& f, int d) {
+        Level level;
+        level.children = childrenInOrder(f, level.reversed);
+        level.depth = d + 1;
+        if (const auto it = openByParent_.find(&f); it != openByParent_.end() && !it->second.empty())
+            level.open = &it->second;
+        stack.push_back(level);
+    };
+    enter(folder, depth);
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        const std::size_t count = level.children.size();
+        auto at = [&level, count](std::size_t i) {
+            return (level.reversed ? level.children[count - 1 - i] : level.children[i]).get();
+        };
+        if (!level.open) {
+            // No open folder among them: all at once.
+            for (std::size_t i = level.next; i < count; ++i) out.push_back({at(i), level.depth});
+            stack.pop_back();
+            continue;
+        }
+        if (level.next == count) {
+            stack.pop_back();
+            continue;
+        }
+        FileNode* child = at(level.next++);
+        const int childDepth = level.depth;
+        out.push_back({child, childDepth});
+        if (std::find(level.open->begin(), level.open->end(), child) != level.open->end()) enter(*child, childDepth);
     }
-    for (const NodeRef& child : *children) appendChild(child.get());
+}
+
+void OutlineItemModel::markOpen(const FileNode* node) {
+    if (open_.insert(node).second) openByParent_[node->parent()].push_back(node);
+}
+
+void OutlineItemModel::markClosed(const FileNode* node) {
+    if (!open_.erase(node)) return;
+    const auto it = openByParent_.find(node->parent());
+    if (it == openByParent_.end()) return;
+    std::erase(it->second, node);
+    if (it->second.empty()) openByParent_.erase(it);
 }
 
 void OutlineItemModel::setOpen(const FileNode* node, bool open) {
-    if (!isTree_ || !node || isOpen(node) == open) return;
-    if (open && !(node->isContainer() && node->childCount() > 0)) return;
-    const int row = rowOf(node);
-    if (row < 0) {
-        // Not on screen: only remembered, for when the folders above it open.
-        if (open) {
-            open_.insert(node);
-        } else {
-            open_.erase(node);
-        }
-        return;
-    }
-    const int depth = rows_[static_cast<std::size_t>(row)].depth;
     if (open) {
-        open_.insert(node);
-        std::vector<Row> below;
-        appendRowsBelow(*node, depth, below);
-        if (below.empty()) return;
-        beginInsertRows({}, row + 1, row + static_cast<int>(below.size()));
-        rows_.insert(rows_.begin() + row + 1, below.begin(), below.end());
-        endInsertRows();
+        const FileNode* folders[] = {node};
+        this->open(folders);
         return;
     }
-    open_.erase(node);
+    if (!isTree_ || !node || !isOpen(node)) return;
+    markClosed(node);
+    const int row = rowOf(node);
+    if (row < 0) return;
+    const int depth = rows_[static_cast<std::size_t>(row)].depth;
     const auto first = rows_.begin() + row + 1;
     const auto end = std::find_if(first, rows_.end(), [depth](const Row& r) { return r.depth <= depth; });
     if (first == end) return;
@@ -194,18 +217,35 @@ void OutlineItemModel::setOpen(const FileNode* node, bool open) {
     endRemoveRows();
 }
 
-std::vector<NodeRef> OutlineItemModel::openFolders() const {
-    std::vector<std::pair<int, const FileNode*>> byDepth;
-    byDepth.reserve(open_.size());
-    for (const FileNode* node : open_) {
-        int depth = 0;
-        for (const FileNode* n = node->parent(); n; n = n->parent()) ++depth;
-        byDepth.emplace_back(depth, node);
+void OutlineItemModel::open(std::span<const FileNode* const> folders) {
+    if (!isTree_) return;
+    std::vector<const FileNode*> opened;
+    for (const FileNode* node : folders)
+        if (node && !isOpen(node) && node->isContainer() && node->childCount() > 0) {
+            markOpen(node);
+            opened.push_back(node);
+        }
+    // The outermost folder shown lists those inside it with its own rows; a folder
+    // whose rows are listed already, or that has no row, needs nothing more.
+    for (const FileNode* node : opened) {
+        const int row = rowOf(node);
+        if (row < 0) continue;
+        const std::size_t at = static_cast<std::size_t>(row);
+        const int depth = rows_[at].depth;
+        if (at + 1 < rows_.size() && rows_[at + 1].depth > depth) continue;
+        std::vector<Row> below;
+        appendRowsBelow(*node, depth, below);
+        if (below.empty()) continue;
+        beginInsertRows({}, row + 1, row + static_cast<int>(below.size()));
+        rows_.insert(rows_.begin() + row + 1, below.begin(), below.end());
+        endInsertRows();
     }
-    std::sort(byDepth.begin(), byDepth.end());
+}
+
+std::vector<NodeRef> OutlineItemModel::openFolders() const {
     std::vector<NodeRef> out;
-    out.reserve(byDepth.size());
-    for (const auto& [depth, node] : byDepth) out.push_back(retainNode(const_cast<FileNode*>(node)));
+    out.reserve(open_.size());
+    for (const FileNode* node : open_) out.push_back(retainNode(const_cast<FileNode*>(node)));
     return out;
 }
 

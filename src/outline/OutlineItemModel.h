@@ -20,6 +20,7 @@
 #include <QAbstractTableModel>
 
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -74,7 +75,10 @@ public:
     // Opens or closes a folder with children in the tree. Its rows show when every
     // folder above it is open; a folder closed keeps the state of those inside it.
     void setOpen(const FileNode* node, bool open);
-    // The open folders, outermost first.
+    // Opens `folders` (outermost first, as a path down the tree), with one insertion
+    // of rows for those that come to show together.
+    void open(std::span<const FileNode* const> folders);
+    // The open folders, in no particular order.
     std::vector<NodeRef> openFolders() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -96,8 +100,12 @@ private:
     };
 
     void clearRows();
+    void markOpen(const FileNode* node);
+    void markClosed(const FileNode* node);
     // The rows of the content: the flat list, or the tree's visible rows.
     void listRows();
+    // The children of `folder` in the current order, read from the end when `reversed`.
+    std::span<const NodeRef> childrenInOrder(const FileNode& folder, bool& reversed);
     // Appends the rows below the open folder `folder`, whose row lies at `depth`.
     void appendRowsBelow(const FileNode& folder, int depth, std::vector<Row>& out);
     // The row index of `node`, or -1.
@@ -114,6 +122,9 @@ private:
     NodeRef treeRoot_;
     std::vector<NodeRef> flat_;
     std::unordered_set<const FileNode*> open_;
+    // The open folders by the folder that holds them: the rows of a folder are listed
+    // without a lookup for each child.
+    std::unordered_map<const FileNode*, std::vector<const FileNode*>> openByParent_;
     std::vector<Row> rows_;
     // Where the last row looked up was: the next is mostly near it.
     mutable int lastRow_ = 0;

@@ -115,7 +115,7 @@ void OutlineSelectionSync::revealNode(const FileNode* node, bool expandItself, b
     std::erase_if(toOpen, [this](const FileNode* folder) { return model_.isOpen(folder); });
     if (!toOpen.empty()) {
         QScopedValueRollback syncing(isSyncing_, true);
-        for (const FileNode* folder : toOpen) model_.setOpen(folder, true);
+        model_.open(toOpen);
     }
     if (centre) {
         const QModelIndex index = model_.indexOf(node);

@@ -733,5 +733,30 @@ TEST_F(OutlineTableTest, ARowRevealedFromFarAwayIsCentredNotJustScrolledIntoView
     EXPECT_NEAR(row.center().y(), table().viewport()->rect().center().y(), row.height());
 }
 
+TEST_F(OutlineTableTest, AChainThousandsDeepOpensAtOnceAndClosesFromItsTop) {
+    NodeRef chain = file("deep.bin", 5);
+    for (int level = 20000; level >= 1; --level) chain = folder("l" + std::to_string(level), {chain});
+    NodeRef root = folder("/chain", {chain, file("beside.txt", 1)});
+    scan(root);
+    NodeRef deepest = chain;
+    while (deepest->childCount() > 0) deepest = deepest->children()[0];
+    int inserts = 0;
+    QObject::connect(&model(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    state->select(deepest);
+    settle();
+    ASSERT_TRUE(indexOf(deepest).isValid());
+    EXPECT_EQ(model().levelOf(indexOf(deepest)), 20001);
+    EXPECT_EQ(inserts, 1) << "one insertion for the whole path";
+    EXPECT_EQ(model().rowCount(), 20003);
+    EXPECT_EQ(table().selectionModel()->selectedRows(), QModelIndexList{indexOf(deepest)});
+    // Closed at its top, the chain's rows go; opened again, they come back as they were.
+    table().collapse(indexOf(chain));
+    EXPECT_EQ(model().rowCount(), 3);
+    EXPECT_FALSE(indexOf(deepest).isValid());
+    table().expand(indexOf(chain));
+    EXPECT_EQ(model().rowCount(), 20003);
+    EXPECT_EQ(model().nodeAt(model().index(model().rowCount() - 1, 0))->name(), "beside.txt");
+}
+
 } // namespace
 } // namespace plenwick::test
