@@ -114,17 +114,16 @@ void OutlineItemModel::relist(std::vector<NodeRef> flatNodes) {
 }
 
 void OutlineItemModel::listRows() {
-    // The old rows go at once: a new array is built whole, and freeing one is cheap.
-    std::vector<Row> rows;
+    // Listed again into the same array: a new one of 250,000 rows would cost the frame
+    // its pages.
+    rows_.clear();
     if (!isTree_) {
-        rows.reserve(flat_.size());
-        for (const NodeRef& node : flat_) rows.push_back({node.get(), 0});
+        rows_.reserve(flat_.size());
+        for (const NodeRef& node : flat_) rows_.push_back({node.get(), 0});
     } else if (treeRoot_) {
-        rows.reserve(rows_.size() + 1);
-        rows.push_back({treeRoot_.get(), 0});
-        if (isOpen(treeRoot_.get()) && treeRoot_->childCount() > 0) appendRowsBelow(*treeRoot_, 0, rows);
+        rows_.push_back({treeRoot_.get(), 0});
+        if (isOpen(treeRoot_.get()) && treeRoot_->childCount() > 0) appendRowsBelow(*treeRoot_, 0, rows_);
     }
-    rows_ = std::move(rows);
     lastRow_ = 0;
 }
 
