@@ -258,6 +258,11 @@ void OutlineTableView::keyPressEvent(QKeyEvent* event) {
 QModelIndex OutlineTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     const QModelIndex current = currentIndex();
     const OutlineItemModel* rows = items();
+    // Home and End go to the first and last row, as in any list, not along the row.
+    if (action == MoveHome || action == MoveEnd) {
+        const QModelIndex row = QTableView::moveCursor(action, modifiers | Qt::ControlModifier);
+        return current.isValid() && row.isValid() ? row.siblingAtColumn(current.column()) : row;
+    }
     if (!current.isValid() || !rows || (action != MoveLeft && action != MoveRight))
         return QTableView::moveCursor(action, modifiers);
     // Left closes an open row, else goes to its parent; Right opens a closed one, else

@@ -113,7 +113,7 @@ TEST_F(OutlineKeysTest, ArrowsOpenAndCloseARowBeforeMovingToItsParentOrChild) {
     EXPECT_EQ(state->selection(), music);
 }
 
-TEST_F(OutlineKeysTest, TheTriangleOpensAndClosesItsFolderAndSelectsNothing) {
+TEST_F(OutlineKeysTest, TheTriangleOpensAndClosesItsFolderAndSelectsNothingAndHomeAndEndGoToTheEnds) {
     NodeRef root = sampleRoot();
     scan(root);
     NodeRef docs = child(root, "Docs"), music = child(root, "Music");
@@ -136,6 +136,11 @@ TEST_F(OutlineKeysTest, TheTriangleOpensAndClosesItsFolderAndSelectsNothing) {
     EXPECT_FALSE(isExpanded(music));
     QTest::keyClick(&table(), Qt::Key_Plus);
     EXPECT_TRUE(isExpanded(music));
+    // Home and End go to the first and last row.
+    QTest::keyClick(&table(), Qt::Key_End);
+    EXPECT_EQ(state->selection(), child(root, "top.bin"));
+    QTest::keyClick(&table(), Qt::Key_Home);
+    EXPECT_EQ(state->selection(), root);
 }
 
 TEST_F(OutlineKeysTest, TypingJumpsToRowsByName) {
