@@ -129,8 +129,10 @@ void OutlineTableListing::applyContent(OutlineContent content) {
     {
         QScopedValueRollback changing(changingRows_, true);
         if (const OutlineTree* shown = tree()) {
-            // A tree comes back with the folders it had open, and opens at its root.
+            // A tree comes back with the folders it had open that are still in it, and
+            // opens at its root.
             std::vector<NodeRef> open = savedTree_ ? savedTree_->expanded : std::vector<NodeRef>();
+            std::erase_if(open, [this](const NodeRef& n) { return !inLoadedTree(n.get()); });
             open.push_back(shown->root);
             model_.showTree(shown->root, open);
         } else {

@@ -161,6 +161,16 @@ TEST_F(OutlineTableTest, LeavingTheTreeAndComingBackRestoresItsRowsAndScroll) {
     EXPECT_TRUE(isExpanded(alpha));
     EXPECT_FALSE(isExpanded(child(alpha, "Beta")));
     EXPECT_EQ(table().verticalScrollBar()->value(), 120);
+
+    // A folder taken out of the tree while the flat list was shown is not open on return.
+    view->viewModel().setMode(OutlineMode::largest);
+    settle();
+    state->results().editTree([&] { root->removeChildAt(static_cast<std::size_t>(root->indexOfChild(delta.get()))); });
+    view->viewModel().setMode(OutlineMode::folders);
+    settle();
+    const std::vector<NodeRef> open = model().openFolders();
+    EXPECT_EQ(std::count(open.begin(), open.end(), delta), 0);
+    EXPECT_TRUE(isExpanded(alpha));
 }
 
 TEST_F(OutlineTableTest, TheLargestFilesComeLargestFirstWhenChosenAndTheTreeKeepsItsOrder) {
