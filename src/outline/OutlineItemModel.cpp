@@ -20,6 +20,9 @@ namespace {
 // next turn of the event loop, out of the frame that changed the rows.
 constexpr std::size_t kFreedLater = 20000;
 
+// A folder with children, which a row can open.
+bool holdsRows(const FileNode* node) { return node && node->isContainer() && node->childCount() > 0; }
+
 } // namespace
 
 void OutlineItemModel::setSort(const OutlineSort& sort, std::shared_ptr<const FolderOrders> ready) {
@@ -51,7 +54,7 @@ void OutlineItemModel::showTree(NodeRef root, const std::vector<NodeRef>& open) 
     isTree_ = true;
     treeRoot_ = std::move(root);
     flat_.clear();
-    for (const NodeRef& node : open) markOpen(node.get());
+    markOpenInTree(open);
     listRows();
     endResetModel();
 }
@@ -74,7 +77,7 @@ void OutlineItemModel::beginReload() {
 }
 
 void OutlineItemModel::endTreeReload(const std::vector<NodeRef>& open) {
-    for (const NodeRef& node : open) markOpen(node.get());
+    markOpenInTree(open);
     listRows();
     endResetModel();
 }
@@ -85,15 +88,13 @@ void OutlineItemModel::endFlatReload(std::vector<NodeRef> flatNodes) {
     endResetModel();
 }
 
-void OutlineItemModel::relist() {
-    if (isTree_) {
-        relist({});
-        return;
-    }
-    relist(std::vector<NodeRef>(flat_));
+void OutlineItemModel::relist(std::vector<NodeRef> flatNodes) {
+    // The old list stays alive in `flatNodes` while the rows still point into it.
+    if (!isTree_) std::swap(flat_, flatNodes);
+    relist();
 }
 
-void OutlineItemModel::relist(std::vector<NodeRef> flatNodes) {
+void OutlineItemModel::relist() {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // The table's indexes that outlive the change (its selection, its current row)
     // follow their nodes.
@@ -101,7 +102,6 @@ void OutlineItemModel::relist(std::vector<NodeRef> flatNodes) {
     std::vector<const FileNode*> fromNodes;
     fromNodes.reserve(static_cast<std::size_t>(from.size()));
     for (const QModelIndex& index : from) fromNodes.push_back(nodeAt(index));
-    if (!isTree_) flat_ = std::move(flatNodes);
     listRows();
     QModelIndexList to;
     to.reserve(from.size());
@@ -189,6 +189,22 @@ void OutlineItemModel::markOpen(const FileNode* node) {
     if (open_.insert(node).second) openByParent_[node->parent()].push_back(node);
 }
 
+void OutlineItemModel::markOpenInTree(const std::vector<NodeRef>& open) {
+    // Whether each node on the way up lies in the tree is noted, so that a chain of
+    // open folders thousands deep is walked once, not once per folder.
+    std::unordered_map<const FileNode*, bool> inTree{{treeRoot_.get(), true}};
+    std::vector<const FileNode*> path;
+    for (const NodeRef& folder : open) {
+        path.clear();
+        const FileNode* node = folder.get();
+        auto known = inTree.end();
+        for (; node && (known = inTree.find(node)) == inTree.end(); node = node->parent()) path.push_back(node);
+        const bool within = node && known->second;
+        for (const FileNode* n : path) inTree.emplace(n, within);
+        if (within) markOpen(folder.get());
+    }
+}
+
 void OutlineItemModel::markClosed(const FileNode* node) {
     if (!open_.erase(node)) return;
     const auto it = openByParent_.find(node->parent());
@@ -220,7 +236,7 @@ void OutlineItemModel::open(std::span<const FileNode* const> folders) {
     if (!isTree_) return;
     std::vector<const FileNode*> opened;
     for (const FileNode* node : folders)
-        if (node && !isOpen(node) && node->isContainer() && node->childCount() > 0) {
+        if (holdsRows(node) && !isOpen(node)) {
             markOpen(node);
             opened.push_back(node);
         }
@@ -280,8 +296,7 @@ int OutlineItemModel::levelOf(const QModelIndex& index) const {
 }
 
 bool OutlineItemModel::opens(const QModelIndex& index) const {
-    const FileNode* node = isTree_ ? nodeAt(index) : nullptr;
-    return node && node->isContainer() && node->childCount() > 0;
+    return isTree_ && holdsRows(nodeAt(index));
 }
 
 int OutlineItemModel::rowCount(const QModelIndex& parent) const {

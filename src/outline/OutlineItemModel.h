@@ -35,7 +35,7 @@ public:
     ~OutlineItemModel() override;
 
     // Replace what is listed; each resets the model. `open` are the folders shown
-    // open, the root among them when it is.
+    // open, the root among them when it is; those no longer in the tree are left out.
     void showTree(NodeRef root, const std::vector<NodeRef>& open);
     void showFlat(std::vector<NodeRef> nodes);
     void showNothing();
@@ -53,7 +53,8 @@ public:
     void setVolumeNames(std::shared_ptr<const VolumeNameMap> names) { volumeNames_ = std::move(names); }
     // A reload in two halves, with an edit of the tree between them: the first forgets
     // every row and lets the table know, the second lists the content again with the
-    // folders `open` shown open (for a flat list, `flatNodes` in place of the old nodes).
+    // folders `open` still in the tree shown open (for a flat list, `flatNodes` in
+    // place of the old nodes).
     void beginReload();
     void endTreeReload(const std::vector<NodeRef>& open);
     void endFlatReload(std::vector<NodeRef> flatNodes);
@@ -101,6 +102,8 @@ private:
 
     void clearRows();
     void markOpen(const FileNode* node);
+    // Marks open the folders of `open` that lie in the shown tree.
+    void markOpenInTree(const std::vector<NodeRef>& open);
     void markClosed(const FileNode* node);
     // The rows of the content: the flat list, or the tree's visible rows.
     void listRows();

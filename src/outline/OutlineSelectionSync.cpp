@@ -112,8 +112,7 @@ void OutlineSelectionSync::revealNode(const FileNode* node, bool expandItself, b
     if (!tree || !listing_.inLoadedTree(node)) return;
     std::vector<const FileNode*> toOpen = listedAncestors(node, tree->root.get());
     if (expandItself && node->isContainer()) toOpen.push_back(node);
-    std::erase_if(toOpen, [this](const FileNode* folder) { return model_.isOpen(folder); });
-    if (!toOpen.empty()) {
+    {
         QScopedValueRollback syncing(isSyncing_, true);
         model_.open(toOpen);
     }

@@ -129,10 +129,8 @@ void OutlineTableListing::applyContent(OutlineContent content) {
     {
         QScopedValueRollback changing(changingRows_, true);
         if (const OutlineTree* shown = tree()) {
-            // A tree comes back with the folders it had open that are still in it, and
-            // opens at its root.
+            // A tree comes back with the folders it had open, and opens at its root.
             std::vector<NodeRef> open = savedTree_ ? savedTree_->expanded : std::vector<NodeRef>();
-            std::erase_if(open, [this](const NodeRef& n) { return !inLoadedTree(n.get()); });
             open.push_back(shown->root);
             model_.showTree(shown->root, open);
         } else {
@@ -181,8 +179,6 @@ void OutlineTableListing::endReload() {
             }
             model_.endFlatReload(flat->nodes);
         } else {
-            // Folders the edit took out of the tree open no rows.
-            std::erase_if(pending.expanded, [this](const NodeRef& n) { return !inLoadedTree(n.get()); });
             model_.endTreeReload(pending.expanded);
         }
     }
