@@ -10,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -144,7 +145,15 @@ HandOff handOffToRunningCopy(const QString& service, const std::vector<std::stri
     }
     call.setAutoStartService(false);
     // Events are served while waiting, so that a copy in this very process can answer.
-    const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, timeoutMs);
+    // Not QDBus::BlockWithGui: in Qt 6.4 it misses an answer that comes before it starts
+    // listening ("no owner" comes at once) and then waits forever. The watcher sees it.
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call, timeoutMs));
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs + 1000, &loop, &QEventLoop::quit);
+    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!watcher.isFinished()) return HandOff::unanswered;
+    const QDBusMessage reply = watcher.reply();
     if (reply.type() == QDBusMessage::ReplyMessage) return HandOff::delivered;
     return nameHasNoOwner(QDBusError(reply)) ? HandOff::notRunning : HandOff::unanswered;
 }

@@ -62,6 +62,10 @@ TEST_F(SingleCopy, OpenWithoutALocalFileComesForwardAsActivateDoes) {
 
 TEST_F(SingleCopy, NobodyOwningTheNameMeansNotRunningAndTheFirstCopyKeepsIt) {
     EXPECT_EQ(handOffToRunningCopy(uniqueName("nobody"), {"/srv/data"}), HandOff::notRunning);
+    // "No owner" comes back at once; an answer that quick must never be waited for in
+    // vain. Launches in a row make a lost answer likely enough to show as a hang.
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(handOffToRunningCopy(uniqueName("nobody"), {}), HandOff::notRunning) << "launch " << i;
     AppActivation first(uniqueName("kept"), [] {});
     AppActivation second(uniqueName("kept"), [] {});
     EXPECT_TRUE(first.isRegistered());
