@@ -33,6 +33,15 @@ bool nameHasNoOwner(const QDBusError& error) {
            error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
 }
 
+// A call of the Application interface on the copy that owns `service`. Never starts
+// one: without an owner the bus answers at once with an error.
+QDBusMessage applicationCall(const QString& service, const QString& method) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service, AppActivation::objectPath(service),
+                                                       applicationInterface, method);
+    call.setAutoStartService(false);
+    return call;
+}
+
 // Windows a program brings to the front: not its menus, tool tips and the like.
 bool comesForward(const QWindow& window) {
     const Qt::WindowType type = window.type();
@@ -115,11 +124,9 @@ void requestActivation(const QString& service, std::function<void()> notRunning)
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(notRunning), Qt::QueuedConnection);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(service, AppActivation::objectPath(service),
-                                                       applicationInterface, QStringLiteral("Activate"));
+    QDBusMessage call = applicationCall(service, QStringLiteral("Activate"));
     call << QVariantMap();
-    // No owner: the bus answers at once with an error, and the program is started.
-    call.setAutoStartService(false);
+    // No owner: the program is started.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [notRunning = std::move(notRunning)](QDBusPendingCallWatcher* w) {
@@ -131,19 +138,13 @@ void requestActivation(const QString& service, std::function<void()> notRunning)
 HandOff handOffToRunningCopy(const QString& service, const std::vector<std::string>& paths, int timeoutMs) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return HandOff::notRunning;
-    QDBusMessage call;
-    if (paths.empty()) {
-        call = QDBusMessage::createMethodCall(service, AppActivation::objectPath(service), applicationInterface,
-                                              QStringLiteral("Activate"));
-        call << QVariantMap();
-    } else {
+    QDBusMessage call = applicationCall(service, paths.empty() ? QStringLiteral("Activate") : QStringLiteral("Open"));
+    if (!paths.empty()) {
         QStringList uris;
         for (const std::string& path : paths) uris << fileURL(path).toString(QUrl::FullyEncoded);
-        call = QDBusMessage::createMethodCall(service, AppActivation::objectPath(service), applicationInterface,
-                                              QStringLiteral("Open"));
-        call << uris << QVariantMap();
+        call << uris;
     }
-    call.setAutoStartService(false);
+    call << QVariantMap();
     // Events are served while waiting, so that a copy in this very process can answer.
     // Not QDBus::BlockWithGui: in Qt 6.4 it misses an answer that comes before it starts
     // listening ("no owner" comes at once) and then waits forever. The watcher sees it.
