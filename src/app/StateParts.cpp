@@ -8,8 +8,10 @@ namespace plenwick {
 namespace {
 
 AppEnvironment completed(AppEnvironment environment) {
-    environment.uninstall = completedUninstallServices(std::move(environment.uninstall), environment.userInitiated);
+    // One Trash for the state's moves and its uninstall sessions.
     environment.trash = completedTrashServices(std::move(environment.trash));
+    if (!environment.uninstall.trash) environment.uninstall.trash = environment.trash.trashItems;
+    environment.uninstall = completedUninstallServices(std::move(environment.uninstall), environment.userInitiated);
     return environment;
 }
 

@@ -10,7 +10,7 @@ TrashServices completedTrashServices(TrashServices services) {
     if (!services.trashItem)
         services.trashItem = [](const std::string& path) -> std::optional<std::string> { return moveToTrash(path); };
     if (!services.trashItems)
-        services.trashItems = [](const std::vector<std::string>& paths) { return ItemTrasher::trash(paths); };
+        services.trashItems = systemTrashItems();
     if (!services.readBundle)
         services.readBundle = [](const std::string& path, std::stop_token stop) { return readApp(path, stop); };
     if (!services.postAppsHandled)

@@ -20,7 +20,7 @@ struct TrashServices {
     // Moves one item; its path in the Trash when known. Throws std::system_error.
     std::function<std::optional<std::string>(const std::string& path)> trashItem;
     // Moves the leftovers of collected apps in one call (with the administrator step).
-    std::function<ItemTrasher::Result(const std::vector<std::string>& paths)> trashItems;
+    TrashItems trashItems;
     // Reads an app of any kind; none when it can't be read or `stop` was requested.
     std::function<std::optional<AppInfo>(const std::string& path, std::stop_token stop)> readBundle;
     // Tells the helper which apps are about to go (GUI thread).

@@ -13,7 +13,7 @@ UninstallServices completedUninstallServices(UninstallServices services, std::sh
     if (!services.registry) services.registry = std::make_shared<FolderAppRegistry>();
     if (!services.runningApps) services.runningApps = std::make_shared<ProcRunningApps>();
     if (!services.clock) services.clock = std::make_shared<TimerClock>();
-    if (!services.trash) services.trash = [](const std::vector<std::string>& urls) { return ItemTrasher::trash(urls); };
+    if (!services.trash) services.trash = systemTrashItems();
     if (!services.postAppsHandled)
         services.postAppsHandled = [](const std::vector<AppInfo>& apps) { postAppsHandled(apps); };
     return services;

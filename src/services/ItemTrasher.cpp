@@ -220,4 +220,8 @@ ItemTrasher::Result ItemTrasher::trash(const std::vector<std::string>& urls, con
     return result;
 }
 
+TrashItems systemTrashItems() {
+    return [](const std::vector<std::string>& urls) { return ItemTrasher::trash(urls); };
+}
+
 } // namespace plenwick

@@ -7,6 +7,7 @@
 #include "services/AdminScript.h"
 #include "services/ProgramRunner.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -64,5 +65,12 @@ public:
     static const char* const partlyHandedOverMessage;
     static const char* const pathTooLongMessage;
 };
+
+// Moves items to the Trash in one call, the administrator step included, and tells
+// what went; blocks. The one Trash the main program's moves and the uninstaller's
+// share, so that a test's Trash stands in for both.
+using TrashItems = std::function<ItemTrasher::Result(const std::vector<std::string>& urls)>;
+// ItemTrasher::trash with the prompt it makes itself.
+TrashItems systemTrashItems();
 
 } // namespace plenwick

@@ -12,6 +12,19 @@
 #include <unordered_set>
 
 namespace plenwick {
+namespace {
+
+std::string exceptionMessage(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "It couldn’t be moved to the Trash.";
+}
+
+} // namespace
 
 UninstallSession::UninstallSession(AppInfo app, Mode mode, UninstallServices services, QObject* parent)
     : QObject(parent), id_(QUuid::createUuid()), app_(std::move(app)), mode_(mode), services_(std::move(services)),
@@ -142,8 +155,24 @@ void UninstallSession::moveToTrash() {
     std::map<std::string, std::int64_t> sizes;
     for (const Remnant& r : remnants_) sizes.try_emplace(normalizedPathOrSelf(r.url), r.size);
 
-    const ItemTrasher::Result result = services_.trash(urls);
+    // The move may wait on the administrator's password prompt or on a service being
+    // stopped: it runs in the background, the window painting and answering meanwhile.
+    // A move that throws moved nothing the session knows of; it is told as a failure.
+    runInBackground(
+        *services_.executor, this, [trash = services_.trash, urls] { return trash(urls); },
+        [this, appPath, sizes = std::move(sizes)](ItemTrasher::Result result) {
+            applyMove(appPath, sizes, std::move(result));
+        },
+        [this, appPath, urls](std::exception_ptr error) {
+            ItemTrasher::Result result;
+            for (const std::string& url : urls) result.failures.push_back({url, exceptionMessage(error)});
+            applyMove(appPath, {}, std::move(result));
+        });
+}
 
+void UninstallSession::applyMove(const std::string& appPath, const std::map<std::string, std::int64_t>& sizes,
+                                 ItemTrasher::Result result) {
+    Operation op(observed_);
     std::int64_t freed = 0;
     bool appTrashed = false;
     for (const std::string& url : result.trashed) {
@@ -156,6 +185,8 @@ void UninstallSession::moveToTrash() {
     }
     if (mode_ == Mode::uninstall && appTrashed && services_.postAppsHandled) services_.postAppsHandled({app_});
 
+    // The owner may close (and drop) the session from its slots.
+    QPointer<UninstallSession> self(this);
     emit trashed(result.trashed);
     if (!self) return;
     const std::unordered_set<std::string> moved(result.trashed.begin(), result.trashed.end());
@@ -165,7 +196,11 @@ void UninstallSession::moveToTrash() {
                      Field::phase);
 }
 
-void UninstallSession::requestClose() { emit closeRequested(); }
+void UninstallSession::requestClose() {
+    // Items are on their way to the Trash: the window stays until they are.
+    if (phase_.kind() == Phase::Kind::working) return;
+    emit closeRequested();
+}
 
 void UninstallSession::quitApp() {
     Operation op(observed_);

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,8 +41,9 @@ struct UninstallServices {
     std::shared_ptr<const AppRegistry> registry;
     std::shared_ptr<RunningApps> runningApps;
     std::shared_ptr<TaskClock> clock; // the waits of the quit watch
-    // Moves the items to the Trash (ItemTrasher::trash without a prompt); blocks.
-    std::function<ItemTrasher::Result(const std::vector<std::string>& urls)> trash;
+    // Moves the items to the Trash, with the administrator step; blocks, so the
+    // session calls it on `executor`.
+    TrashItems trash;
     // Tells the helper program which apps were moved to the Trash.
     std::function<void(const std::vector<AppInfo>& apps)> postAppsHandled;
     // Where new sessions search; none: the current user's folders and the system's.
@@ -128,9 +130,11 @@ public:
     void selectAll(bool all);
     // The primary action: hands the ticked leftovers on (leftoversChosen, then
     // closeRequested), or moves them (and in uninstall mode the app, last) to the Trash
-    // and tells what went (trashed). Only while ready.
+    // in the background, `working` meanwhile, and tells what went (trashed) before it
+    // is `finished`. Only while ready.
     void moveToTrash();
-    // The window's own closing: asks the owner to close the session (closeRequested).
+    // The window's own closing: asks the owner to close the session (closeRequested);
+    // not while working.
     void requestClose();
     // Asks every running instance to quit and watches until none is left (at most 5 s).
     void quitApp();
@@ -159,6 +163,8 @@ private:
     };
 
     void applySearch(std::uint64_t generation, SearchResult result, const std::function<void()>& whenDone);
+    void applyMove(const std::string& appPath, const std::map<std::string, std::int64_t>& sizes,
+                   ItemTrasher::Result result);
 
     QUuid id_;
     AppInfo app_;

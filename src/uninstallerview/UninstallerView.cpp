@@ -13,8 +13,10 @@
 #include "shell/ShellText.h"
 #include "shell/Symbols.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QShortcut>
@@ -119,10 +121,29 @@ QSize UninstallerView::sizeHint() const { return QSize(viewWidth, layout()->tota
 
 void UninstallerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The window holding the view stays open while items are on their way to the Trash.
+    if (QWidget* holder = window(); holder != this && holder != closeGuarded_) {
+        if (closeGuarded_) closeGuarded_->removeEventFilter(this);
+        closeGuarded_ = holder;
+        holder->installEventFilter(this);
+    }
     if (appeared_) return;
     appeared_ = true;
     // A session searched before it was shown is not searched again.
     if (session_->phase().kind() == PhaseKind::scanning) session_->start();
+}
+
+bool UninstallerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == closeGuarded_ && session_->phase().kind() == PhaseKind::working) {
+        // A dialog's Escape rejects it without a close event.
+        const bool escape = (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        if (event->type() == QEvent::Close || escape) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void UninstallerView::changeEvent(QEvent* event) {
@@ -254,6 +275,9 @@ void UninstallerView::updatePhaseArea(bool remnantsChanged) {
     list_->setEnabled(session_->phase().kind() != PhaseKind::working);
     finished_->setVisible(area == uninstallerview::PhaseArea::finished);
     if (area != uninstallerview::PhaseArea::finished) return;
+    // The buttons were off while the Trash step ran, which took the focus from the
+    // window: Done takes it, so that Return and Escape answer again.
+    if (!isAncestorOf(QApplication::focusWidget())) footer_->doneButton()->setFocus(Qt::OtherFocusReason);
 
     const auto& failures = session_->phase().failures();
     const bool problems = failures.has_value();

@@ -7,6 +7,7 @@
 
 #include "uninstaller/UninstallSession.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -52,6 +53,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
     QSize sizeHint() const override;
@@ -67,6 +69,7 @@ private:
 
     std::shared_ptr<UninstallSession> session_;
     bool appeared_ = false;
+    QPointer<QWidget> closeGuarded_; // the window whose closing waits for the Trash step
     ShellIconImage* icon_;
     std::vector<std::string> iconCandidates_; // the bundles the icon was last read from
     std::uint64_t iconGeneration_ = 0;

@@ -57,6 +57,7 @@ TEST(HandledAppsEndToEnd, AnAppTheMainProgramTrashedIsNotOffered) {
     ASSERT_FALSE(uninstall.remnants().empty());
     uninstall.selectAll(false);
     uninstall.moveToTrash();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return uninstall.phase().kind() == UninstallSession::Phase::Kind::finished; }, 5000));
     ASSERT_TRUE(std::filesystem::exists(world.trash + "/Handled.app"));
 
     // Another one is dragged to the Trash by a file manager: no word on the bus.

@@ -4,6 +4,7 @@
 #include "common/StrictState.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 using namespace plenwick;
@@ -106,6 +107,7 @@ TEST_F(SessionTest, UninstallMovesLeftoversThenTheApp) {
                      [&](const std::vector<std::string>& urls) { reported = urls; });
     const std::int64_t expected = session->selectedSize();
     session->moveToTrash();
+    background.runAll();
 
     ASSERT_EQ(trashCalls.size(), 1u);
     EXPECT_EQ(trashCalls[0], (std::vector<std::string>{pref(), cache(), app.url}));
@@ -116,7 +118,48 @@ TEST_F(SessionTest, UninstallMovesLeftoversThenTheApp) {
 
     // A second press does nothing.
     session->moveToTrash();
+    background.runAll();
     EXPECT_EQ(trashCalls.size(), 1u);
+}
+
+// The move may wait on a password prompt: it runs off the GUI thread, and until it
+// ends the session is working, cannot be closed and takes no second move.
+TEST_F(SessionTest, TheMoveRunsInTheBackgroundWhileTheSessionWorks) {
+    auto session = searched(Mode::uninstall);
+    int closes = 0;
+    QObject::connect(session.get(), &UninstallSession::closeRequested, [&] { ++closes; });
+    session->moveToTrash();
+    EXPECT_TRUE(trashCalls.empty());
+    EXPECT_EQ(background.size(), 1u);
+    EXPECT_EQ(session->phase(), Phase::working());
+    session->requestClose();
+    session->moveToTrash();
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(background.size(), 1u);
+    EXPECT_TRUE(posted.empty());
+
+    background.runAll();
+    EXPECT_EQ(trashCalls.size(), 1u);
+    EXPECT_EQ(session->phase().kind(), Phase::Kind::finished);
+    EXPECT_EQ(posted.size(), 1u);
+    session->requestClose();
+    EXPECT_EQ(closes, 1);
+}
+
+// A Trash that throws moved nothing the session can vouch for: every item is told as
+// a failure, never a silent "Done".
+TEST_F(SessionTest, AMoveThatThrowsFinishesWithEveryItemFailed) {
+    services.trash = [](const std::vector<std::string>&) -> ItemTrasher::Result {
+        throw std::runtime_error("The Trash is gone.");
+    };
+    auto session = searched(Mode::uninstall);
+    session->moveToTrash();
+    background.runAll();
+    EXPECT_EQ(session->phase().kind(), Phase::Kind::finished);
+    EXPECT_EQ(session->phase().freed(), 0);
+    EXPECT_TRUE(session->phase().someStayed());
+    EXPECT_NE(session->phase().failures()->find("Example App.app: The Trash is gone."), std::string::npos);
+    EXPECT_TRUE(posted.empty());
 }
 
 TEST_F(SessionTest, AppThatFailsToMoveIsNamedAndNotAnnounced) {
@@ -124,6 +167,7 @@ TEST_F(SessionTest, AppThatFailsToMoveIsNamedAndNotAnnounced) {
     auto session = searched(Mode::uninstall);
     const std::int64_t leftovers = session->selectedSize() - session->appSize();
     session->moveToTrash();
+    background.runAll();
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(session->phase(), Phase::finished(leftovers, std::string("Example App.app: Permission denied")));
 }
@@ -135,6 +179,7 @@ TEST_F(SessionTest, NoLeftoversMovesOnlyTheApp) {
     EXPECT_TRUE(session->selected().empty());
     EXPECT_EQ(session->selectedSize(), session->appSize());
     session->moveToTrash();
+    background.runAll();
     EXPECT_EQ(trashCalls.at(0), std::vector<std::string>{app.url});
 }
 
@@ -143,6 +188,7 @@ TEST_F(SessionTest, AfterTrashLeavesTheAppAlone) {
     EXPECT_EQ(session->appSize(), 0);
     failing[cache()] = "Couldn’t be moved, even with administrator rights.";
     session->moveToTrash();
+    background.runAll();
     EXPECT_EQ(trashCalls.at(0), (std::vector<std::string>{pref(), cache()}));
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(session->phase().failures(),
@@ -177,6 +223,7 @@ TEST_F(SessionTest, ItemsReachTheTrashOnce) {
     EXPECT_EQ(session->remnants().size(), 3u);
     session->selectAll(true);
     session->moveToTrash();
+    background.runAll();
     EXPECT_EQ(trashCalls.at(0), (std::vector<std::string>{support(), pref(), cache()}));
 }
 
@@ -197,6 +244,7 @@ TEST_F(SessionTest, CollectorHandsOverTheTicksAndCloses) {
     UninstallSession* raw = session.get();
     const auto expected = raw->selectedRemnants();
     raw->moveToTrash();
+    background.runAll();
     EXPECT_EQ(events, (std::vector<std::string>{"collect", "close"}));
     EXPECT_EQ(urlsOf(collected), (std::vector<std::string>{support(), pref(), cache()}));
     EXPECT_EQ(collected, expected);
@@ -220,6 +268,7 @@ TEST_F(SessionDeathTest, ACallOffTheGuiThreadStopsTheProgram) {
 TEST_F(SessionTest, NothingHappensOutsideReady) {
     auto session = makeSession(Mode::uninstall);
     session->moveToTrash();
+    background.runAll();
     EXPECT_TRUE(trashCalls.empty());
     session->start();
     session.reset();

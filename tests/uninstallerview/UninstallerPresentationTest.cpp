@@ -98,6 +98,7 @@ TEST_F(PresentationTest, EveryModeSaysOnlyWhatWasFound) {
 TEST_F(PresentationTest, FinishedLines) {
     auto moved = searched(Mode::uninstall);
     moved->moveToTrash();
+    background.runAll();
     EXPECT_EQ(statusLine(*moved), "Moved to the Trash — about " + formatByteCount(moved->phase().freed()) +
                                       " will be freed when you empty it.");
     EXPECT_EQ(phaseArea(*moved), PhaseArea::finished);
@@ -106,10 +107,12 @@ TEST_F(PresentationTest, FinishedLines) {
     failing[cache()] = "no";
     auto nothing = searched(Mode::afterTrash);
     nothing->moveToTrash();
+    background.runAll();
     EXPECT_EQ(statusLine(*nothing), "Nothing was moved. Some items couldn’t be moved.");
     auto none = searched(Mode::afterTrash);
     none->selectAll(false);
     none->moveToTrash();
+    background.runAll();
     EXPECT_EQ(statusLine(*none), "Nothing was moved.");
 
     // An item that moved but stays partly the administrator's is no item left behind:
@@ -118,6 +121,7 @@ TEST_F(PresentationTest, FinishedLines) {
     partlyMoved[cache()] = "Moved to the Trash, but part of it still belongs to the administrator: x";
     auto partly = searched(Mode::afterTrash);
     partly->moveToTrash();
+    background.runAll();
     EXPECT_EQ(statusLine(*partly), "Moved to the Trash — about " + formatByteCount(partly->phase().freed()) +
                                        " will be freed when you empty it.");
     EXPECT_TRUE(partly->phase().failures().has_value());
@@ -150,6 +154,7 @@ TEST_F(PresentationTest, WarningsOnlyWhileReadyOrWorking) {
 
     session->selectAll(true);
     session->moveToTrash();
+    background.runAll();
     EXPECT_TRUE(banners(*session).empty()); // finished
     qputenv("HOME", home);
 }
@@ -175,6 +180,7 @@ TEST_F(PresentationTest, FooterFollowsPhaseModeAndTicks) {
     EXPECT_FALSE(footer(*session).selectAllChecked);
 
     session->moveToTrash();
+    background.runAll();
     f = footer(*session);
     EXPECT_TRUE(f.onlyDone);
 

@@ -9,12 +9,14 @@
 #include "uninstallerview/UninstallBanner.h"
 #include "uninstallerview/UninstallerFooter.h"
 
+#include "runtime/Executor.h"
 #include "shell/FileIconCache.h"
 #include "shell/ShellIconImage.h"
 #include "shell/ShellText.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -23,8 +25,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -126,6 +131,7 @@ TEST_F(ViewTest, EmptyAndFinishedAreasAndDone) {
     QObject::connect(session.get(), &UninstallSession::closeRequested, [&] { ++closed; });
     auto view = show(session);
     view->footer()->primaryButton()->click();
+    background.runAll();
     QApplication::processEvents();
     EXPECT_EQ(view->finishedHeadline()->text(), QStringLiteral("Finished with problems"));
     EXPECT_EQ(view->failuresText()->text(), QStringLiteral("Example App.app: Permission denied"));
@@ -136,6 +142,56 @@ TEST_F(ViewTest, EmptyAndFinishedAreasAndDone) {
     EXPECT_EQ(closed, 1);
 }
 
+// A Trash step that waits (on the administrator's password prompt, say) runs on a
+// thread of its own: the window paints and answers meanwhile, can't be closed and
+// takes no second press, and shows the outcome once the step ends.
+TEST_F(ViewTest, TheWindowStaysAliveWhileTheTrashStepWaits) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> stepRan = false, stepTimedOut = false;
+    services.trash = [&, released](const std::vector<std::string>& urls) {
+        stepRan = true;
+        // Bounded, so that a step wrongly run on the GUI thread fails the test rather than hanging it.
+        if (released.wait_for(std::chrono::seconds(5)) != std::future_status::ready) stepTimedOut = true;
+        return ItemTrasher::Result{urls, {}};
+    };
+    auto session = searchedShared(Mode::uninstall);
+    ThreadPoolExecutor pool(1);
+    UninstallServices slow = services;
+    slow.executor = std::shared_ptr<Executor>(&pool, [](Executor*) {});
+    session = std::make_shared<UninstallSession>(app, Mode::uninstall, slow);
+    bool searchedNow = false;
+    session->start([&] { searchedNow = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searchedNow; }, 5000));
+
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new UninstallerView(session, &window);
+    layout->addWidget(view);
+    window.show();
+    QApplication::processEvents();
+
+    view->footer()->primaryButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stepRan.load(); }, 5000));
+    EXPECT_EQ(session->phase().kind(), UninstallSession::Phase::Kind::working);
+    // The window paints, and its buttons are off.
+    EXPECT_FALSE(window.grab().isNull());
+    EXPECT_FALSE(view->footer()->primaryButton()->isEnabled());
+    // Neither its close button nor Escape closes it.
+    window.close();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->phase().kind() == UninstallSession::Phase::Kind::finished; }, 5000));
+    EXPECT_FALSE(stepTimedOut.load());
+    EXPECT_TRUE(view->footer()->doneButton()->isVisible());
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    pool.waitForDone();
+}
+
 TEST_F(ViewTest, ScrollBarsShowOnlyOverMoreThanFits) {
     // A few leftovers, then the finished page: each fits, so neither shows a scroll bar.
     auto session = searchedShared(Mode::uninstall);
@@ -143,6 +199,7 @@ TEST_F(ViewTest, ScrollBarsShowOnlyOverMoreThanFits) {
     ASSERT_TRUE(view->list()->isVisible());
     EXPECT_FALSE(view->list()->verticalScrollBar()->isVisible());
     view->footer()->primaryButton()->click();
+    background.runAll();
     QApplication::processEvents();
     ASSERT_TRUE(view->finishedArea()->isVisible());
     EXPECT_FALSE(view->finishedArea()->verticalScrollBar()->isVisible());
@@ -150,6 +207,7 @@ TEST_F(ViewTest, ScrollBarsShowOnlyOverMoreThanFits) {
     failing[app.url] = "Permission denied";
     auto failed = show(searchedShared(Mode::uninstall));
     failed->footer()->primaryButton()->click();
+    background.runAll();
     QApplication::processEvents();
     ASSERT_TRUE(failed->failuresText()->isVisible());
     EXPECT_FALSE(failed->finishedArea()->verticalScrollBar()->isVisible());
