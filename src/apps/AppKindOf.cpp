@@ -6,9 +6,12 @@
 #include "base/Descriptor.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
+#include "base/RegularFile.h"
+#include "base/TextLines.h"
 #include "base/Utf8.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,14 +23,50 @@ bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix) {
     return name.size() > suffix.size() && asciiLower(name.substr(name.size() - suffix.size())) == suffix;
 }
 
+// The desktop folder xdg-user-dirs names ("$HOME/…" or absolute), else ~/Desktop.
+std::string desktopFolder(const std::string& home) {
+    constexpr std::string_view key = "XDG_DESKTOP_DIR=";
+    const std::optional<std::string> dirs =
+        readRegularFile(appendingPathComponent(xdgConfigHome(), "user-dirs.dirs"), 64 * 1024);
+    std::string folder = appendingPathComponent(home, "Desktop");
+    forEachPart(dirs ? std::string_view(*dirs) : std::string_view(), '\n', [&](std::string_view line) {
+        line = trimmedBlanks(lineContent(line));
+        if (!line.starts_with(key)) return true;
+        std::string_view value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.starts_with("$HOME/")) folder = appendingPathComponent(home, value.substr(6));
+        else if (value.starts_with("/")) folder = std::string(value);
+        return false;
+    });
+    return folder;
+}
+
+// Each $XDG_CONFIG_DIRS' autostart folder (/etc/xdg/autostart without it), and the user's.
+std::vector<std::string> autostartFolders() {
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::vector<std::string> folders{appendingPathComponent(xdgConfigHome(), "autostart")};
+    forEachPart(dirs && *dirs ? dirs : "/etc/xdg", ':', [&](std::string_view folder) {
+        if (folder.starts_with("/")) folders.push_back(appendingPathComponent(folder, "autostart"));
+    });
+    return folders;
+}
+
 // Folders that hold desktop entries without being an app: the home folder and those
-// above it, and the folders of installed entries.
+// above it, the desktop folder (its launchers), the autostart folders, and the
+// folders of installed entries with their subfolders.
 bool mayHoldAppFolder(const std::string& path) {
     const std::string normalized = normalizedPathOrSelf(path);
-    if (isAtOrInsideFolder(normalizedPathOrSelf(homeDirectory()), normalized)) return false;
+    const std::string home = homeDirectory();
+    if (isAtOrInsideFolder(normalizedPathOrSelf(home), normalized)) return false;
+    std::vector<std::string> others = autostartFolders();
+    others.push_back(desktopFolder(home));
+    if (std::any_of(others.begin(), others.end(),
+                    [&](const std::string& folder) { return normalizedPathOrSelf(folder) == normalized; }))
+        return false;
     const std::vector<std::string> folders = applicationsFolders();
-    return std::none_of(folders.begin(), folders.end(),
-                        [&](const std::string& folder) { return normalizedPathOrSelf(folder) == normalized; });
+    return std::none_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+        return isAtOrInsideFolder(normalized, normalizedPathOrSelf(folder));
+    });
 }
 
 template <typename Names>

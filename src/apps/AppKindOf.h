@@ -9,7 +9,8 @@
 // - a regular file with an AppImage's header: an AppImage;
 // - a folder named "*.app": a bundle-style folder;
 // - another folder whose top level holds a desktop entry: an app folder. The home
-//   folder, a folder above it and the folders of installed entries are none.
+//   folder, a folder above it, the desktop folder, the autostart folders and the
+//   folders of installed entries with their subfolders are none: they hold launchers.
 
 #include "apps/AppInfo.h"
 

@@ -1,5 +1,6 @@
 // Plenwick: the disk-space analyser's main program.
 
+#include "mainprogram/ProgramArguments.h"
 #include "mainprogram/PlenwickApp.h"
 #include "shell/AppIcon.h"
 #include "shell/IconTheme.h"
@@ -7,10 +8,30 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace {
+
+// Answers help and version, or tells a misuse; nothing when the program is to run.
+std::optional<int> answerProgramArguments(const plenwick::ProgramArguments& line) {
+    using Request = plenwick::ProgramArguments::Request;
+    switch (line.request) {
+    case Request::run: return std::nullopt;
+    case Request::help: std::fputs(plenwick::helpText().c_str(), stdout); return 0;
+    case Request::version: std::fputs(plenwick::versionText(PLENWICK_VERSION).c_str(), stdout); return 0;
+    case Request::misuse: std::fprintf(stderr, "%s\n%s\n", line.error.c_str(), plenwick::misuseHint); return 2;
+    }
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // Help and version need neither the display nor a running copy: answered first.
+    if (std::vector<std::string> given(argv, argv + argc); plenwick::asksForHelpOrVersion(given))
+        return *answerProgramArguments(plenwick::readProgramArguments(given));
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("tarnwell"));
     QApplication::setApplicationName(QStringLiteral("Plenwick"));
@@ -21,9 +42,13 @@ int main(int argc, char** argv) {
     plenwick::useDefaultIconThemeWhereNoneIsSet();
     QApplication::setWindowIcon(plenwick::applicationIcon());
 
-    plenwick::PlenwickApp program;
     // Qt has taken its own options out of argv; what is left is ours, as raw bytes.
-    const std::vector<std::string> arguments(argv, argv + argc);
+    const plenwick::ProgramArguments line = plenwick::readProgramArguments(std::vector<std::string>(argv, argv + argc));
+    if (std::optional<int> answered = answerProgramArguments(line)) return *answered;
+    std::vector<std::string> arguments{argv[0]};
+    if (line.folder) arguments.push_back(*line.folder);
+
+    plenwick::PlenwickApp program;
     // One running copy: a second launch hands its folder to the first and ends.
     switch (program.claimOrHandOff(arguments)) {
     case plenwick::PlenwickApp::Launch::first: break;

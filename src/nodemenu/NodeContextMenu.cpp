@@ -4,6 +4,7 @@
 #include "app/FailureReport.h"
 #include "app/NodeActions.h"
 #include "app/PathRelations.h"
+#include "apps/AppKindOf.h"
 #include "shell/FileActions.h"
 
 #include <QAction>
@@ -28,9 +29,23 @@ void applyEntries(QMenu& menu, const std::vector<NodeMenuEntry>& entries) {
     }
 }
 
-// The entries with the refusal (`trashRefusal`) already known.
-std::vector<NodeMenuEntry> entriesFor(const AppState& state, const FileNode& node, NodeMenuSite site,
-                                      const std::optional<std::string>& refusal) {
+// What the menu judges on the disk, once for a menu: whether the Trash refuses the
+// node, and whether it is an app.
+struct OnDisk {
+    std::optional<std::string> refusal;
+    bool app = false;
+};
+
+OnDisk judgeOnDisk(const FileNode& node) {
+    // A link is never an app, whatever it points to (appKindAt does not follow it), and
+    // only files and folders are asked about.
+    const bool asked = node.kind() == FileNode::Kind::file || node.isContainer();
+    return {trashRefusal(node), asked && appKindAt(node.url()).has_value()};
+}
+
+// The entries with what the disk says already known.
+std::vector<NodeMenuEntry> entriesFor(const AppState& state, const FileNode& node, const OnDisk& disk) {
+    const std::optional<std::string>& refusal = disk.refusal;
     const bool isRoot = node.parent() == nullptr;
     const QString refused = refusal ? QString::fromStdString(*refusal) : QString();
     std::vector<NodeMenuEntry> entries{
@@ -51,15 +66,15 @@ std::vector<NodeMenuEntry> entriesFor(const AppState& state, const FileNode& nod
             {NodeMenuAction::addToCollector, QStringLiteral("Add to Collector"), !isRoot && !refusal, true, false, refused});
     entries.push_back(
         {NodeMenuAction::moveToTrash, QStringLiteral("Move to Trash…"), !isRoot && !refusal, false, true, refused});
-    if (site == NodeMenuSite::results && isAppNode(node))
+    if (disk.app)
         entries.push_back({NodeMenuAction::uninstall, QStringLiteral("Uninstall…")});
     return entries;
 }
 
 } // namespace
 
-std::vector<NodeMenuEntry> nodeMenuEntries(const AppState& state, const FileNode& node, NodeMenuSite site) {
-    return entriesFor(state, node, site, trashRefusal(node));
+std::vector<NodeMenuEntry> nodeMenuEntries(const AppState& state, const FileNode& node) {
+    return entriesFor(state, node, judgeOnDisk(node));
 }
 
 void performNodeMenuAction(AppState& state, const NodeRef& node, NodeMenuAction action) {
@@ -80,13 +95,13 @@ void performNodeMenuAction(AppState& state, const NodeRef& node, NodeMenuAction 
     }
 }
 
-void addNodeMenuEntries(QMenu& menu, AppState& state, const NodeRef& node, NodeMenuSite site) {
-    // Judged once for the menu: whether the node is the Trash's does not change while
-    // it is open, but the entries are worked out again as the state changes.
-    const std::optional<std::string> refusal = trashRefusal(*node);
+void addNodeMenuEntries(QMenu& menu, AppState& state, const NodeRef& node) {
+    // Judged once for the menu: whether the node is the Trash's or an app does not
+    // change while it is open, but the entries are worked out again as the state changes.
+    const OnDisk disk = judgeOnDisk(*node);
     menu.setToolTipsVisible(true);
     bool pendingSeparator = false;
-    for (const NodeMenuEntry& entry : entriesFor(state, *node, site, refusal)) {
+    for (const NodeMenuEntry& entry : entriesFor(state, *node, disk)) {
         pendingSeparator = pendingSeparator || entry.separatorBefore;
         if (pendingSeparator && !menu.actions().isEmpty()) menu.addSeparator();
         pendingSeparator = false;
@@ -99,20 +114,20 @@ void addNodeMenuEntries(QMenu& menu, AppState& state, const NodeRef& node, NodeM
         });
     }
     QMenu* target = &menu;
-    QObject::connect(&state, &AppState::changed, target, [&state, node, site, target, refusal](quint64 fields) {
+    QObject::connect(&state, &AppState::changed, target, [&state, node, target, disk](quint64 fields) {
         using F = AppState::Field;
         const quint64 read = AppState::bit(F::refreshingFolders) | AppState::bit(F::collector) |
                              AppState::bit(F::collectorVersion) | AppState::bit(F::root);
-        if (fields & read) applyEntries(*target, entriesFor(state, *node, site, refusal));
+        if (fields & read) applyEntries(*target, entriesFor(state, *node, disk));
     });
 }
 
-QMenu* makeNodeContextMenu(AppState& state, const NodeRef& node, NodeMenuSite site, QWidget* parent) {
+QMenu* makeNodeContextMenu(AppState& state, const NodeRef& node, QWidget* parent) {
     if (!node) return nullptr;
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("NodeContextMenu"));
-    addNodeMenuEntries(*menu, state, node, site);
+    addNodeMenuEntries(*menu, state, node);
     return menu;
 }
 
@@ -121,19 +136,19 @@ QMenu* makeNodeAndFolderContextMenu(AppState& state, const NodeRef& node, const 
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("NodeContextMenu"));
-    if (node) addNodeMenuEntries(*menu, state, node, NodeMenuSite::results);
+    if (node) addNodeMenuEntries(*menu, state, node);
     if (folder) {
         if (node) menu->addSeparator();
         QMenu* sub = menu->addMenu(QStringLiteral("Folder “") + QString::fromStdString(state.displayName(*folder)) +
                                    QStringLiteral("”"));
         sub->setObjectName(QStringLiteral("FolderContextMenu"));
-        addNodeMenuEntries(*sub, state, folder, NodeMenuSite::results);
+        addNodeMenuEntries(*sub, state, folder);
     }
     return menu;
 }
 
 QMenu* showNodeContextMenu(AppState& state, const NodeRef& node, QPoint globalPos, QWidget* parent) {
-    QMenu* menu = makeNodeContextMenu(state, node, NodeMenuSite::results, parent);
+    QMenu* menu = makeNodeContextMenu(state, node, parent);
     if (menu) menu->popup(globalPos);
     return menu;
 }

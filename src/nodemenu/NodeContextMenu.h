@@ -32,10 +32,6 @@ enum class NodeMenuAction {
     uninstall,
 };
 
-// Where the menu is shown. The outline's rows offer no "Uninstall…"; the results'
-// views (charts, collector bar, inspector) offer it for an app.
-enum class NodeMenuSite { results, outline };
-
 struct NodeMenuEntry {
     NodeMenuAction action;
     QString title;
@@ -46,24 +42,25 @@ struct NodeMenuEntry {
     friend bool operator==(const NodeMenuEntry&, const NodeMenuEntry&) = default;
 };
 
-// The entries for `node` shown at `site`, top to bottom. The Trash's own folders and
-// what lies in them can be neither collected nor trashed: those entries are disabled
-// with the reason. That is judged on the disk (`trashRefusal`), once for a menu.
-std::vector<NodeMenuEntry> nodeMenuEntries(const AppState& state, const FileNode& node, NodeMenuSite site);
+// The entries for `node`, top to bottom, the same in every view. The Trash's own
+// folders and what lies in them can be neither collected nor trashed: those entries
+// are disabled with the reason. "Uninstall…" is offered where the kind test
+// (appKindAt) takes the node for an app. Both are judged on the disk, once for a menu.
+std::vector<NodeMenuEntry> nodeMenuEntries(const AppState& state, const FileNode& node);
 
 // Runs an entry's action for `node`; nothing for a node no longer in the state's tree.
 void performNodeMenuAction(AppState& state, const NodeRef& node, NodeMenuAction action);
 
-// The menu of `node` at `site`, owned by `parent` and deleted when it closes; nothing
-// for no node. It follows the state while open.
-QMenu* makeNodeContextMenu(AppState& state, const NodeRef& node, NodeMenuSite site, QWidget* parent);
+// The menu of `node`, owned by `parent` and deleted when it closes; nothing for no
+// node. It follows the state while open.
+QMenu* makeNodeContextMenu(AppState& state, const NodeRef& node, QWidget* parent);
 // The entries of `node` appended to `menu`, following the state while it is open.
-void addNodeMenuEntries(QMenu& menu, AppState& state, const NodeRef& node, NodeMenuSite site);
+void addNodeMenuEntries(QMenu& menu, AppState& state, const NodeRef& node);
 // A chart cell's menu: the entries of `node`, then a submenu "Folder “…”" with those
 // of its enclosing `folder` (a separator between them only with both); either may be
 // null; nothing when both are.
 QMenu* makeNodeAndFolderContextMenu(AppState& state, const NodeRef& node, const NodeRef& folder, QWidget* parent);
-// Makes the results' menu of `node` and pops it up at `globalPos` without waiting;
+// Makes the menu of `node` and pops it up at `globalPos` without waiting;
 // returns it (or nothing).
 QMenu* showNodeContextMenu(AppState& state, const NodeRef& node, QPoint globalPos, QWidget* parent);
 

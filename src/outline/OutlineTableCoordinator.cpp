@@ -132,7 +132,7 @@ void OutlineTableCoordinator::update(const OutlineTableChange& change) {
 
 QMenu* OutlineTableCoordinator::showContextMenu(FileNode* node, QPoint globalPos) {
     if (!node) return nullptr;
-    QMenu* menu = makeNodeContextMenu(state_, retainNode(node), NodeMenuSite::outline, view_);
+    QMenu* menu = makeNodeContextMenu(state_, retainNode(node), view_);
     menu->popup(globalPos);
     return menu;
 }

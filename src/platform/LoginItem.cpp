@@ -146,6 +146,7 @@ std::string AutostartLoginItem::entryText() const {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" + name_ + "\n"
+           "Icon=tarnwell.Plenwick\n"
            "Exec=" + desktopExecValue(executable_) + "\n"
            "Terminal=false\n"
            "NoDisplay=true\n"

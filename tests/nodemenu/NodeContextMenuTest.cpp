@@ -1,4 +1,6 @@
 #include "app/StateFixture.h"
+#include "common/AppImageFixture.h"
+#include "common/TestSupport.h"
 
 #include "app/NodeActions.h"
 #include "app/PathRelations.h"
@@ -46,25 +48,12 @@ protected:
         ADD_FAILURE() << "no entry " << static_cast<int>(action);
         return none;
     }
-    std::vector<NodeMenuEntry> menu(const NodeRef& n, NodeMenuSite site = NodeMenuSite::results) const {
-        return nodeMenuEntries(*state, *n, site);
-    }
+    std::vector<NodeMenuEntry> menu(const NodeRef& n) const { return nodeMenuEntries(*state, *n); }
 
     NodeRef report, old, docs, app, plain, locked, link, root;
 };
 
-// The rules every site shares, checked for the results' menu and the outline's rows.
-class NodeMenuRulesTest : public NodeMenuTest, public ::testing::WithParamInterface<NodeMenuSite> {
-protected:
-    std::vector<NodeMenuEntry> menu(const NodeRef& n) const { return NodeMenuTest::menu(n, GetParam()); }
-};
-
-INSTANTIATE_TEST_SUITE_P(BothMenus, NodeMenuRulesTest, ::testing::Values(NodeMenuSite::results, NodeMenuSite::outline),
-                         [](const ::testing::TestParamInfo<NodeMenuSite>& info) {
-                             return info.param == NodeMenuSite::results ? "results" : "outline";
-                         });
-
-TEST_P(NodeMenuRulesTest, FilesLinksAndUnreadableFoldersHaveNoFolderEntries) {
+TEST_F(NodeMenuTest, FilesLinksAndUnreadableFoldersHaveNoFolderEntries) {
     const std::vector<Action> expected{Action::reveal,         Action::open, Action::quickLook, Action::copyPath,
                                        Action::addToCollector, Action::moveToTrash};
     for (const NodeRef& n : {report, link, locked}) {
@@ -83,7 +72,7 @@ TEST_P(NodeMenuRulesTest, FilesLinksAndUnreadableFoldersHaveNoFolderEntries) {
     EXPECT_FALSE(entry(entries, Action::moveToTrash).separatorBefore);
 }
 
-TEST_P(NodeMenuRulesTest, FoldersAddZoomAndRescanAfterASeparator) {
+TEST_F(NodeMenuTest, FoldersAddZoomAndRescanAfterASeparator) {
     const std::vector<NodeMenuEntry> entries = menu(docs);
     EXPECT_EQ(actions(entries), (std::vector<Action>{Action::reveal, Action::open, Action::quickLook, Action::copyPath,
                                                      Action::zoomIn, Action::rescanFolder, Action::addToCollector,
@@ -98,16 +87,9 @@ TEST_P(NodeMenuRulesTest, FoldersAddZoomAndRescanAfterASeparator) {
     EXPECT_TRUE(entry(menu(old), Action::rescanFolder).enabled);
 }
 
-TEST_F(NodeMenuTest, OnlyAnAppPackageOffersUninstallWithoutASeparator) {
-    const std::vector<NodeMenuEntry> entries = menu(app);
-    EXPECT_EQ(entries.back().action, Action::uninstall) << "the extension is compared in lower case";
-    EXPECT_EQ(entries.back().title, "Uninstall…");
-    EXPECT_FALSE(entries.back().separatorBefore);
-    EXPECT_TRUE(isAppNode(*app));
-    for (const NodeRef& n : {plain, report, docs}) {
-        EXPECT_NE(menu(n).back().action, Action::uninstall) << n->name();
-        EXPECT_FALSE(isAppNode(*n));
-    }
+TEST_F(NodeMenuTest, TheListedKindFollowsTheNamesOfTheScan) {
+    EXPECT_TRUE(isAppNode(*app)) << "the extension is compared in lower case";
+    for (const NodeRef& n : {plain, report, docs}) EXPECT_FALSE(isAppNode(*n)) << n->name();
     NodeRef appFile = file("Fake.app", 3);
     EXPECT_FALSE(isAppNode(*appFile)) << "a file named like an app is no app";
     // An AppImage is a file of its own name; a folder so named is none.
@@ -115,25 +97,122 @@ TEST_F(NodeMenuTest, OnlyAnAppPackageOffersUninstallWithoutASeparator) {
     EXPECT_TRUE(isAppNode(*file("foo.appimage", 3)));
     EXPECT_FALSE(isAppNode(*folder("Foo.AppImage", {file("x", 1)})));
     EXPECT_FALSE(isAppNode(*file("Foo.AppImage.zsync", 3)));
-}
-
-TEST_F(NodeMenuTest, AnAppFolderAndADesktopEntryOfferUninstallToo) {
     NodeRef opt = folder("/opt", {folder("Foo", {file("foo.desktop", 1), file("foo", 9)}),
                                   folder("Docs", {file("notes.txt", 1)})});
     NodeRef data = folder(xdgDataHome(), {folder("applications", {file("org.example.Tool.desktop", 1)})});
-    const NodeRef appFolder = child(opt, "Foo");
-    const NodeRef entries = child(data, "applications");
-    const NodeRef entry = child(entries, "org.example.Tool.desktop");
-    EXPECT_EQ(appKindOfNode(*appFolder), AppKind::appFolder);
-    EXPECT_EQ(appKindOfNode(*entry), AppKind::desktopEntry);
+    EXPECT_EQ(appKindOfNode(*child(opt, "Foo")), AppKind::appFolder);
+    EXPECT_EQ(appKindOfNode(*child(child(data, "applications"), "org.example.Tool.desktop")), AppKind::desktopEntry);
     EXPECT_EQ(appKindOfNode(*child(opt, "Docs")), std::nullopt);
-    EXPECT_EQ(appKindOfNode(*entries), std::nullopt) << "the menu's own folder is no app";
-    EXPECT_EQ(menu(appFolder).back().title, "Uninstall…");
-    EXPECT_EQ(menu(entry).back().title, "Uninstall…");
-    EXPECT_NE(menu(entries).back().title, "Uninstall…");
+    EXPECT_EQ(appKindOfNode(*child(data, "applications")), std::nullopt) << "the menu's own folder is no app";
 }
 
-TEST_P(NodeMenuRulesTest, TheRootCannotBeCollectedOrTrashed) {
+// "Uninstall…" stands where the kind test takes the item on disk for an app, and
+// nowhere else: the same in every view, last and without a separator.
+class NodeMenuAppsTest : public NodeMenuTest {
+protected:
+    void SetUp() override {
+        NodeMenuTest::SetUp();
+        base = dir.path().toStdString();
+        env.set("HOME", base + "/home");
+        env.set("XDG_CONFIG_HOME", base + "/home/.config");
+        env.set("XDG_DATA_HOME", base + "/home/.local/share");
+        env.set("XDG_CONFIG_DIRS", base + "/etc/xdg");
+        env.set("XDG_DATA_DIRS", base + "/usr/share");
+        makeTree({{"data/Tools.APP/Contents/Info.plist", 10},
+                  {"data/Fake.app", 3},
+                  {"data/notes.AppImage", 30},
+                  {"data/docs/readme.txt", 5},
+                  {"opt/Foo/foo.desktop", 1},
+                  {"opt/Foo/foo", 9},
+                  {"home/Desktop/launcher.desktop", 1},
+                  {"home/Schreibtisch/other.desktop", 1},
+                  {"home/.config/autostart/sync.desktop", 1},
+                  {"etc/xdg/autostart/agent.desktop", 1},
+                  {"home/.local/share/applications/org.example.Tool.desktop", 1},
+                  {"home/.local/share/applications/wine/Programs/game.desktop", 1},
+                  {"usr/share/applications/kde/viewer.desktop", 1}});
+        writeFile(base + "/data/Tool-1.0-x86_64.AppImage", appImageStub());
+        writeFile(base + "/data/renamed", appImageStub());
+        std::filesystem::create_symlink(base + "/opt/Foo", base + "/data/FooLink");
+    }
+    // The menu of the item at `relative` below the temporary folder, as scanned.
+    std::vector<NodeMenuEntry> menuAt(const std::string& relative, FileNode::Kind kind) {
+        std::vector<NodeRef> children;
+        if (kind != FileNode::Kind::file && kind != FileNode::Kind::symlink)
+            for (const auto& item : std::filesystem::directory_iterator(base + "/" + relative))
+                children.push_back(file(item.path().filename().string(), 1));
+        const std::string path = base + "/" + relative;
+        NodeRef item = node(path.substr(path.rfind('/') + 1), kind, 10, children);
+        NodeRef holder = folder(path.substr(0, path.rfind('/')), {item});
+        state->finishScan(holder, {});
+        return menu(item);
+    }
+    bool offered(const std::string& relative, FileNode::Kind kind = FileNode::Kind::directory) {
+        const std::vector<NodeMenuEntry> entries = menuAt(relative, kind);
+        const auto count = std::count_if(entries.begin(), entries.end(),
+                                         [](const NodeMenuEntry& e) { return e.action == Action::uninstall; });
+        EXPECT_LE(count, 1);
+        if (count == 0) return false;
+        EXPECT_EQ(entries.back().action, Action::uninstall) << relative;
+        EXPECT_EQ(entries.back().title, "Uninstall…");
+        EXPECT_FALSE(entries.back().separatorBefore);
+        EXPECT_TRUE(entries.back().enabled);
+        return true;
+    }
+
+    ScopedEnvironment env;
+    std::string base;
+};
+
+TEST_F(NodeMenuAppsTest, AppsOfEveryKindOfferUninstall) {
+    EXPECT_TRUE(offered("data/Tools.APP", FileNode::Kind::package));
+    EXPECT_TRUE(offered("data/Tool-1.0-x86_64.AppImage", FileNode::Kind::file));
+    EXPECT_TRUE(offered("data/renamed", FileNode::Kind::file)) << "an AppImage is known by its header";
+    EXPECT_TRUE(offered("opt/Foo"));
+    EXPECT_TRUE(offered("home/.local/share/applications/org.example.Tool.desktop", FileNode::Kind::file));
+    EXPECT_TRUE(offered("home/.local/share/applications/wine/Programs/game.desktop", FileNode::Kind::file));
+}
+
+TEST_F(NodeMenuAppsTest, FoldersOfLaunchersAndWhatIsNoAppOfferNone) {
+    EXPECT_FALSE(offered("home/Desktop")) << "the desktop's launchers make no app";
+    EXPECT_FALSE(offered("home/.config/autostart"));
+    EXPECT_FALSE(offered("etc/xdg/autostart"));
+    EXPECT_FALSE(offered("home/.local/share/applications"));
+    EXPECT_FALSE(offered("home/.local/share/applications/wine"));
+    EXPECT_FALSE(offered("home/.local/share/applications/wine/Programs")) << "a subfolder of the menu";
+    EXPECT_FALSE(offered("usr/share/applications/kde"));
+    EXPECT_FALSE(offered("home"));
+    EXPECT_FALSE(offered("data/Fake.app", FileNode::Kind::file)) << "a file named like an app";
+    EXPECT_FALSE(offered("data/notes.AppImage", FileNode::Kind::file)) << "no AppImage's header";
+    EXPECT_FALSE(offered("data/docs"));
+    EXPECT_FALSE(offered("data/FooLink", FileNode::Kind::symlink)) << "a link to an app";
+    // The desktop folder xdg-user-dirs names is one too; ~/Desktop then is a folder like others.
+    writeFile(base + "/home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    EXPECT_FALSE(offered("home/Schreibtisch"));
+    EXPECT_TRUE(offered("home/Desktop"));
+}
+
+TEST_F(NodeMenuAppsTest, TheMenuWidgetEndsWithUninstallForAnApp) {
+    menuAt("data/Tool-1.0-x86_64.AppImage", FileNode::Kind::file);
+    QWidget host;
+    const NodeRef image = child(state->root(), "Tool-1.0-x86_64.AppImage");
+    QMenu* built = makeNodeContextMenu(*state, image, &host);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->actions().back()->text(), "Uninstall…");
+    EXPECT_EQ(built->actions().at(built->actions().size() - 2)->text(), "Move to Trash…");
+    // A chart cell's menu offers it for the item and for its folder alike.
+    menuAt("opt/Foo/foo", FileNode::Kind::file);
+    const NodeRef program = child(state->root(), "foo");
+    QMenu* cell = makeNodeAndFolderContextMenu(*state, program, state->root(), &host);
+    ASSERT_NE(cell, nullptr);
+    const QList<QAction*> actions = cell->actions();
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_EQ(actions.at(actions.size() - 3)->text(), "Move to Trash…") << "the program inside is no app";
+    ASSERT_NE(actions.back()->menu(), nullptr);
+    EXPECT_EQ(actions.back()->menu()->actions().back()->text(), "Uninstall…") << "its app folder is";
+}
+
+TEST_F(NodeMenuTest, TheRootCannotBeCollectedOrTrashed) {
     const std::vector<NodeMenuEntry> entries = menu(root);
     for (const NodeMenuEntry& e : entries) {
         const bool disabled = e.action == Action::addToCollector || e.action == Action::moveToTrash;
@@ -151,7 +230,7 @@ TEST_P(NodeMenuRulesTest, TheRootCannotBeCollectedOrTrashed) {
 
 // What the Trash refuses is not offered: the Trash, what lies in it, also reached
 // through links, has its collector and Trash entries disabled with the reason.
-TEST_P(NodeMenuRulesTest, TheTrashsOwnItemsCanNeitherBeCollectedNorTrashed) {
+TEST_F(NodeMenuTest, TheTrashsOwnItemsCanNeitherBeCollectedNorTrashed) {
     const NodeRef scan = trashBehindLinks();
     state->finishScan(scan, {});
     const NodeRef trash = child(child(scan, "share"), "Trash");
@@ -172,7 +251,7 @@ TEST_P(NodeMenuRulesTest, TheTrashsOwnItemsCanNeitherBeCollectedNorTrashed) {
 
     // The menu shows the reason as the entry's tool tip, and keeps it as the state changes.
     QWidget host;
-    QMenu* built = makeNodeContextMenu(*state, child(trash, "files"), GetParam(), &host);
+    QMenu* built = makeNodeContextMenu(*state, child(trash, "files"), &host);
     ASSERT_NE(built, nullptr);
     EXPECT_TRUE(built->toolTipsVisible());
     QAction* trashAction = built->actions().back();
@@ -183,25 +262,7 @@ TEST_P(NodeMenuRulesTest, TheTrashsOwnItemsCanNeitherBeCollectedNorTrashed) {
     EXPECT_EQ(trashAction->toolTip(), "It is part of the Trash.");
 }
 
-TEST_F(NodeMenuTest, TheOutlinesRowsOfferAllButUninstall) {
-    auto withoutUninstall = [this](const NodeRef& n) {
-        std::vector<NodeMenuEntry> entries = menu(n, NodeMenuSite::results);
-        std::erase_if(entries, [](const NodeMenuEntry& e) { return e.action == Action::uninstall; });
-        return entries;
-    };
-    auto compareAll = [&](const char* when) {
-        for (const NodeRef& n : {root, docs, report, old, app, plain, locked, link})
-            EXPECT_EQ(menu(n, NodeMenuSite::outline), withoutUninstall(n)) << n->name() << " " << when;
-    };
-    compareAll("at first");
-    EXPECT_EQ(actions(menu(app, NodeMenuSite::outline)).back(), Action::moveToTrash);
-    state->syncCollector({docs});
-    compareAll("with docs collected");
-    state->rescanFolder(old);
-    compareAll("while old is rescanned");
-}
-
-TEST_P(NodeMenuRulesTest, CollectedItemsAndWhatTheyHoldOfferRemovalOnlyForThemselves) {
+TEST_F(NodeMenuTest, CollectedItemsAndWhatTheyHoldOfferRemovalOnlyForThemselves) {
     EXPECT_EQ(entry(menu(old), Action::addToCollector).title, "Add to Collector") << "empty collector";
     state->syncCollector({docs});
     const NodeMenuEntry own = entry(menu(docs), Action::removeFromCollector);
@@ -273,7 +334,7 @@ TEST_F(NodeMenuTest, ANodeTakenOutOfTheTreeIsLeftAlone) {
 
 TEST_F(NodeMenuTest, TheMenuWidgetListsTheEntriesWithTheirSeparatorsAndFollowsTheCollector) {
     QWidget host;
-    QMenu* built = makeNodeContextMenu(*state, docs, NodeMenuSite::results, &host);
+    QMenu* built = makeNodeContextMenu(*state, docs, &host);
     ASSERT_NE(built, nullptr);
     QStringList titles;
     for (QAction* a : built->actions()) titles << (a->isSeparator() ? QStringLiteral("—") : a->text());
@@ -292,12 +353,8 @@ TEST_F(NodeMenuTest, TheMenuWidgetListsTheEntriesWithTheirSeparatorsAndFollowsTh
     // A rescan disables its own entry while it runs.
     built->actions()[6]->trigger();
     EXPECT_FALSE(built->actions()[6]->isEnabled());
-    EXPECT_EQ(makeNodeContextMenu(*state, NodeRef(), NodeMenuSite::results, &host), nullptr) << "no node, no menu";
+    EXPECT_EQ(makeNodeContextMenu(*state, NodeRef(), &host), nullptr) << "no node, no menu";
 
-    QMenu* appMenu = makeNodeContextMenu(*state, app, NodeMenuSite::results, &host);
-    EXPECT_EQ(appMenu->actions().back()->text(), "Uninstall…");
-    QMenu* appRowMenu = makeNodeContextMenu(*state, app, NodeMenuSite::outline, &host);
-    EXPECT_EQ(appRowMenu->actions().back()->text(), "Move to Trash…") << "the outline's rows offer no Uninstall";
 }
 
 TEST_F(NodeMenuTest, AChartCellOffersItsItemAndItsFolderInASubmenu) {
@@ -316,7 +373,7 @@ TEST_F(NodeMenuTest, AChartCellOffersItsItemAndItsFolderInASubmenu) {
     EXPECT_EQ(all.back(), "Folder “docs”");
     QMenu* sub = both->actions().back()->menu();
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(titles(sub), titles(makeNodeContextMenu(*state, docs, NodeMenuSite::results, &host)));
+    EXPECT_EQ(titles(sub), titles(makeNodeContextMenu(*state, docs, &host)));
 
     // Over a rest cell only the folder, without a separator; with neither, no menu.
     QMenu* folderOnly = makeNodeAndFolderContextMenu(*state, NodeRef(), docs, &host);

@@ -3,6 +3,8 @@
 #include "OutlineTableFixture.h"
 #include "nodemenu/NodeContextMenu.h"
 #include "outline/OutlineMenus.h"
+#include "common/AppImageFixture.h"
+#include "common/TestSupport.h"
 
 #include <QClipboard>
 #include <QDrag>
@@ -29,7 +31,7 @@ protected:
         QTest::mouseRelease(table().viewport(), Qt::LeftButton, {}, pos);
     }
     std::vector<NodeMenuEntry> rowMenu(const NodeRef& node) const {
-        return nodeMenuEntries(*state, *node, NodeMenuSite::outline);
+        return nodeMenuEntries(*state, *node);
     }
     // Triggers the entry titled `title` of `menu` and closes it.
     static void trigger(QMenu* menu, const QString& title) {
@@ -241,6 +243,36 @@ TEST_F(OutlineKeysTest, ContextMenusOfRowsAndHeader) {
     EXPECT_TRUE(entries[2].checked);
 }
 
+// A row's menu is the results' menu: an AppImage and an app folder offer "Uninstall…"
+// there too, and choosing it asks the state to uninstall that app.
+TEST_F(OutlineKeysTest, TheRowsOfAnAppOfferUninstallAsTheResultsDo) {
+    const std::string base = makeTree({{"Foo/foo.desktop", 1}, {"Foo/foo", 9}, {"Docs/notes.txt", 3}});
+    writeFile(base + "/Tool.AppImage", appImageStub());
+    NodeRef root = folder(base, {folder("Foo", {file("foo.desktop", 1), file("foo", 9)}),
+                                 folder("Docs", {file("notes.txt", 3)}), file("Tool.AppImage", 256)});
+    scan(root);
+    QWidget host;
+    auto lastTitles = [&](const NodeRef& node) {
+        QMenu* row = coordinator().showContextMenu(node.get(), QPoint(10, 10));
+        QMenu* results = makeNodeContextMenu(*state, node, &host);
+        EXPECT_TRUE(row && results);
+        const QString fromRow = row ? row->actions().back()->text() : QString();
+        EXPECT_EQ(fromRow, results ? results->actions().back()->text() : QString()) << node->name();
+        if (row) row->close();
+        return fromRow;
+    };
+    EXPECT_EQ(lastTitles(child(root, "Tool.AppImage")), QStringLiteral("Uninstall…"));
+    EXPECT_EQ(lastTitles(child(root, "Foo")), QStringLiteral("Uninstall…"));
+    EXPECT_EQ(lastTitles(child(root, "Docs")), QStringLiteral("Move to Trash…"));
+    EXPECT_EQ(lastTitles(child(child(root, "Foo"), "foo")), QStringLiteral("Move to Trash…"));
+
+    knowBundle(base + "/Tool.AppImage", "tool");
+    trigger(coordinator().showContextMenu(child(root, "Tool.AppImage").get(), QPoint(10, 10)), QStringLiteral("Uninstall…"));
+    settle();
+    EXPECT_EQ(bundleReads, std::vector<std::string>{base + "/Tool.AppImage"});
+    EXPECT_TRUE(state->uninstallSession());
+}
+
 TEST_F(OutlineKeysTest, CopyPathGivesTheSameTextFromTheRowsAndTheResultsMenus) {
     auto copied = [](QMenu* menu) {
         QApplication::clipboard()->clear();
@@ -250,7 +282,7 @@ TEST_F(OutlineKeysTest, CopyPathGivesTheSameTextFromTheRowsAndTheResultsMenus) {
     QWidget host;
     auto bothMenus = [&](const NodeRef& node) {
         const QString fromRow = copied(coordinator().showContextMenu(node.get(), QPoint(10, 10)));
-        const QString fromResults = copied(makeNodeContextMenu(*state, node, NodeMenuSite::results, &host));
+        const QString fromResults = copied(makeNodeContextMenu(*state, node, &host));
         EXPECT_EQ(fromRow, fromResults) << node->name();
         return fromRow;
     };

@@ -199,6 +199,8 @@ TEST_F(InstalledProgram, LaysOutBothBundlesTheLauncherAndTheDesktopsFiles) {
     EXPECT_EQ(entryValue(entry, "Exec"), "plenwick %f");
     EXPECT_EQ(entryValue(entry, "Icon"), "tarnwell.Plenwick");
     EXPECT_EQ(entryValue(entry, "DBusActivatable"), std::nullopt) << "no bus activation file is installed";
+    // One main category, so that menus list it once.
+    EXPECT_EQ(entryValue(entry, "Categories"), "Utility;Filesystem;");
     // The helper's entry names the helper where the prefix puts it, not where it is staged.
     const std::string helperEntry = installed("share/applications/tarnwell.Plenwick.Helper.desktop");
     EXPECT_EQ(entryValue(helperEntry, "NoDisplay"), "true");
@@ -206,10 +208,14 @@ TEST_F(InstalledProgram, LaysOutBothBundlesTheLauncherAndTheDesktopsFiles) {
 }
 
 TEST_F(InstalledProgram, ItsDesktopEntriesAndMetainfoPassTheirValidators) {
-    for (const char* entry : {"tarnwell.Plenwick.desktop", "tarnwell.Plenwick.Helper.desktop"})
+    for (const char* entry : {"tarnwell.Plenwick.desktop", "tarnwell.Plenwick.Helper.desktop"}) {
+        const Finished validated = runToEnd(QStringLiteral(PLENWICK_DESKTOP_FILE_VALIDATE),
+                                            {QString::fromStdString(installed(std::string("share/applications/") + entry))});
+        EXPECT_EQ(validated.output.find("main categor"), std::string::npos) << entry << ":\n" << validated.output;
         expectValid(runToEnd(QStringLiteral(PLENWICK_DESKTOP_FILE_VALIDATE),
                              {QString::fromStdString(installed(std::string("share/applications/") + entry))}),
                     entry);
+    }
     expectValid(runToEnd(QStringLiteral(PLENWICK_APPSTREAMCLI),
                          {QStringLiteral("validate"), QStringLiteral("--no-net"), appstreamOverride,
                           QString::fromStdString(installed("share/metainfo/tarnwell.Plenwick.metainfo.xml"))}),
@@ -250,6 +256,7 @@ TEST_F(InstalledProgram, TurningTheHelperOnStartsTheInstalledHelperAndItsLoginEn
         << "the helper of the installed bundle starts at login";
     expectValid(runToEnd(QStringLiteral(PLENWICK_DESKTOP_FILE_VALIDATE), {QString::fromStdString(autostart)}),
                 "the autostart entry");
+    EXPECT_EQ(entryValue(autostart, "Icon"), "tarnwell.Plenwick") << "the session's list of login items shows its icon";
     // Turned on, the helper is started from the installed bundle after a short wait.
     EXPECT_EQ(ownerProgram(helperBusName), canonical(installed(helperProgram)));
 }
@@ -263,6 +270,35 @@ TEST_F(InstalledProgram, AHelperOutsideTheBundleOpensThePlenwickThatTheDesktopEn
     std::filesystem::create_directories(copy);
     std::filesystem::copy(installed(helperBundle), copy, std::filesystem::copy_options::recursive);
     expectHelperOpensInstalledPlenwick(copy + "/Contents/MacOS/PlenwickHelper");
+}
+
+// `tools/dev uninstall` takes away what the manifest lists inside the prefix and the
+// folders of the bundle, nothing else: another program's files and the shared folders stay.
+TEST(InstalledLayout, UninstallRemovesTheListedFilesOnly) {
+    TempFolder staging;
+    const std::string stage = staging / "stage";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DESTDIR"), QString::fromStdString(stage));
+    const Finished install = runToEnd(QStringLiteral(PLENWICK_CMAKE),
+                                      {QStringLiteral("--install"), QStringLiteral(PLENWICK_BUILD_DIR),
+                                       QStringLiteral("--prefix"), QString::fromStdString(prefix)},
+                                      environment);
+    ASSERT_EQ(install.status, 0) << install.output;
+    const std::string top = stage + prefix;
+    ASSERT_TRUE(std::filesystem::exists(top + "/bin/plenwick"));
+    writeFile(top + "/bin/other-tool", "#!/bin/sh\n");
+    writeFile(top + "/share/applications/other.desktop", "[Desktop Entry]\n");
+
+    environment.insert(QStringLiteral("PLENWICK_INSTALL_MANIFEST"), QStringLiteral(PLENWICK_BUILD_DIR "/install_manifest.txt"));
+    const Finished removed =
+        runToEnd(QStringLiteral(PLENWICK_DEV), {QStringLiteral("uninstall"), QString::fromStdString(prefix)}, environment);
+    ASSERT_EQ(removed.status, 0) << removed.output;
+    std::set<std::string> left;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(top))
+        if (!item.is_directory()) left.insert(item.path().string().substr(top.size() + 1));
+    EXPECT_EQ(left, (std::set<std::string>{"bin/other-tool", "share/applications/other.desktop"}));
+    EXPECT_FALSE(std::filesystem::exists(top + "/lib/plenwick")) << "the bundle's folders went with it";
+    EXPECT_TRUE(std::filesystem::is_directory(top + "/share/icons/hicolor")) << "shared folders stay";
 }
 
 } // namespace

@@ -133,5 +133,79 @@ TEST_F(ProgramRun, ASecondLaunchBringsTheFirstForwardAndHandsItItsFolder) {
     EXPECT_EQ(nameOwnerPid(), owner) << "the first copy keeps the name";
 }
 
+// The program's command line: help and version answer on standard output without a
+// display or a running copy; an option is never a folder to scan.
+class ProgramCommandLine : public ProgramFixture {
+protected:
+    struct Ran {
+        int code = -1;
+        std::string out, err;
+    };
+    Ran run(const QStringList& arguments, const QProcessEnvironment& env) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(QString::fromStdString(scans.path()));
+        process.start(QStringLiteral(PLENWICK_PROGRAM), arguments);
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished(5000);
+            ADD_FAILURE() << "the program kept running";
+        }
+        EXPECT_TRUE(x.shownWindows(process.processId()).empty());
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+    }
+};
+
+TEST_F(ProgramCommandLine, HelpAndVersionAnswerWithoutADisplay) {
+    QProcessEnvironment bare = environment;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) bare.remove(QString::fromLatin1(name));
+    for (const QString& help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const Ran ran = run({help}, bare);
+        EXPECT_EQ(ran.code, 0) << ran.err;
+        EXPECT_TRUE(ran.out.starts_with("Usage: plenwick [FOLDER]\n")) << ran.out;
+        EXPECT_EQ(ran.err, "");
+    }
+    const Ran version = run({QStringLiteral("--version")}, bare);
+    EXPECT_EQ(version.code, 0) << version.err;
+    EXPECT_EQ(version.out, "Plenwick " PLENWICK_VERSION "\n");
+    // Help wins over a mistake before or after it.
+    EXPECT_EQ(run({QStringLiteral("--bogus"), QStringLiteral("--help")}, bare).code, 0);
+}
+
+TEST_F(ProgramCommandLine, ARunningCopyIsLeftAloneByOptionsAndScansAFolderNamedLikeOne) {
+    std::filesystem::create_directories(scans / "-x");
+    writeFile(scans / "-x/file.txt", "x");
+    start(first, {QStringLiteral("scan me")}, QString::fromStdString(scans.path()));
+    ASSERT_TRUE(waitFor([&] { return x.shownWindow(first.processId(), "scan me").has_value(); }));
+
+    for (const QString& help : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+        const Ran ran = run({help}, environment);
+        EXPECT_EQ(ran.code, 0) << help.toStdString();
+        EXPECT_FALSE(ran.out.empty());
+    }
+    for (const QStringList& wrong : {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("-x")},
+                                     QStringList{QStringLiteral("-")}, QStringList{QStringLiteral("a"), QStringLiteral("b")}}) {
+        const Ran ran = run(wrong, environment);
+        EXPECT_EQ(ran.code, 2) << wrong.join(' ').toStdString();
+        EXPECT_EQ(ran.out, "");
+        EXPECT_NE(ran.err.find("plenwick: "), std::string::npos) << ran.err;
+        EXPECT_NE(ran.err.find("Try “plenwick --help” for more information."), std::string::npos) << ran.err;
+    }
+    // (The application object, made before Qt's options are known, may warn first.)
+    EXPECT_TRUE(run({QStringLiteral("--bogus")}, environment)
+                    .err.ends_with("plenwick: unknown option “--bogus”\nTry “plenwick --help” for more information.\n"));
+    // None of them reached the running copy: its results stand.
+    EXPECT_TRUE(x.shownWindow(first.processId(), "scan me").has_value());
+    EXPECT_FALSE(x.shownWindow(first.processId(), "Scan Failed").has_value());
+
+    // A folder named "-x" is given as ./-x, or after "--".
+    EXPECT_EQ(run({QStringLiteral("./-x")}, environment).code, 0);
+    EXPECT_TRUE(waitFor([&] { return x.shownWindow(first.processId(), "-x").has_value(); }))
+        << "the running copy shows no results of ./-x";
+    EXPECT_EQ(run({QStringLiteral("--"), QStringLiteral("scan me")}, environment).code, 0);
+    EXPECT_TRUE(waitFor([&] { return x.shownWindow(first.processId(), "scan me").has_value(); }));
+}
+
 } // namespace
 } // namespace plenwick::test
