@@ -205,6 +205,37 @@ QSize OutlineCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     return QSize(QStyledItemDelegate::sizeHint(option, index).width(), coordinator_.rowHeight());
 }
 
+namespace {
+const FileNode* nodeOf(const QModelIndex& index) {
+    const auto* model = qobject_cast<const OutlineItemModel*>(index.model());
+    return model ? model->nodeAt(index) : nullptr;
+}
+} // namespace
+
+QString OutlineCellDelegate::cellText(const QModelIndex& index) const {
+    const FileNode* node = nodeOf(index);
+    const std::optional<OutlineColumn> column = outlineColumnAt(index.column());
+    if (!node || !column) return {};
+    if (*column != OutlineColumn::share) return index.data(Qt::DisplayRole).toString();
+    const OutlineShare share = outlineShare(*node, coordinator_.flatList());
+    const double percent = std::isfinite(share.percent) ? std::clamp(share.percent, 0.0, 1.0) : 0.0;
+    return share.known ? QString::fromStdString(formatPercent(percent)) : QStringLiteral("—");
+}
+
+QString OutlineCellDelegate::collectedText(const QModelIndex& index) const {
+    const FileNode* node = nodeOf(index);
+    if (!node) return {};
+    const OutlineCollected collected = outlineCollected(*node, coordinator_.state());
+    if (collected.collectorItem) return QStringLiteral("In the Collector");
+    return collected.collected ? QStringLiteral("Inside a collected folder") : QString();
+}
+
+QString OutlineCellDelegate::detailText(const QModelIndex& index) const {
+    const FileNode* node = nodeOf(index);
+    if (!node) return {};
+    return outlineDetailPath(*node, coordinator_.flatList(), *coordinator_.state().volumeNames()).value_or(QString());
+}
+
 bool OutlineCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip || index.column() != logicalIndex(OutlineColumn::name))

@@ -20,6 +20,15 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // What the cell of `index` shows as text: the name, the size, the share's
+    // percentage ("—" when it has none), the item count or the date.
+    QString cellText(const QModelIndex& index) const;
+    // What the collected marks of the row of `index` say ("In the Collector", "Inside
+    // a collected folder"); empty when it is not collected.
+    QString collectedText(const QModelIndex& index) const;
+    // The second line of a flat-list row (the folders it lies in); empty in the tree.
+    QString detailText(const QModelIndex& index) const;
+
 private:
     const OutlineTableCoordinator& coordinator_;
 };

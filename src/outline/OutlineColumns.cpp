@@ -37,6 +37,17 @@ int outlineNameRoom(int columnWidth, int indentation) noexcept {
     return std::clamp(columnWidth - 5 * indentation, kOutlineNameRoomLeast, kOutlineNameRoomMost);
 }
 
+int outlineNameIndent(int level, int deepest, int indentation, int room) noexcept {
+    if (level <= 0) return 0;
+    deepest = std::max(deepest, level);
+    if (static_cast<long long>(indentation) * deepest <= room) return indentation * level;
+    if (room <= indentation || deepest <= 1) return std::clamp(room, 0, indentation * level);
+    // In whole points, rounded down: level and level + 1 differ by the step or a point
+    // more, and the deepest lands on `room`.
+    const long long further = static_cast<long long>(room - indentation) * (level - 1) / (deepest - 1);
+    return indentation + static_cast<int>(further);
+}
+
 OutlineColumn columnOfSort(const OutlineSort& sort) noexcept {
     switch (sort.key) {
     case OutlineSortKey::size: return OutlineColumn::size;

@@ -41,10 +41,18 @@ OutlineColumn columnOfSort(const OutlineSort& sort) noexcept;
 // The narrowest name cell of a row in a name column `columnWidth` wide, indented by
 // `indentation` a level: its icon and room for a short name (about ten characters),
 // or where the column is too narrow for that beside five levels of indentation, as
-// much of it as is left, never less than the icon and the start of a name. A row
-// indented so deep that less is left of its name column shows them at the column's
-// end, so that however deep the chain each name can be told from the next.
+// much of it as is left, never less than the icon and the start of a name. Rows
+// deeper than the column has room for are indented less a level (outlineNameIndent),
+// never into this room, so that however deep the chain each name can be told from the
+// next and each depth from the one above.
 int outlineNameRoom(int columnWidth, int indentation) noexcept;
+// How far into the name column the name of a row `level` levels deep (1 for the top
+// level) starts, when the deepest row listed is `deepest` levels deep and the column
+// has `room` for indentation (its width less the name room): `indentation` a level
+// while the deepest row fits; else the first level whole (it holds the top rows'
+// triangles) and every further level narrowed alike, so that the deepest ends at
+// `room` and each level still lies right of the one above.
+int outlineNameIndent(int level, int deepest, int indentation, int room) noexcept;
 inline constexpr int kOutlineNameRoomLeast = 2 + 16 + 6 + 40, kOutlineNameRoomMost = 2 + 16 + 6 + 64;
 
 // The autosave name under which the columns' layout is kept.

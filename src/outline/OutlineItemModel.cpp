@@ -43,6 +43,7 @@ void OutlineItemModel::clearRows() {
     setSort(sort_);
     rows_.clear();
     rows_.shrink_to_fit();
+    depthCounts_.clear();
     open_.clear();
     openByParent_.clear();
     lastRow_ = 0;
@@ -124,7 +125,19 @@ void OutlineItemModel::listRows() {
         rows_.push_back({treeRoot_.get(), 0});
         if (isOpen(treeRoot_.get()) && treeRoot_->childCount() > 0) appendRowsBelow(*treeRoot_, 0, rows_);
     }
+    depthCounts_.clear();
+    countDepths(rows_.begin(), rows_.end(), 1);
     lastRow_ = 0;
+}
+
+void OutlineItemModel::countDepths(std::vector<Row>::const_iterator first, std::vector<Row>::const_iterator end,
+                                   int sign) {
+    for (auto it = first; it != end; ++it) {
+        const auto depth = static_cast<std::size_t>(it->depth);
+        if (depth >= depthCounts_.size()) depthCounts_.resize(depth + 1, 0);
+        depthCounts_[depth] += sign;
+    }
+    while (!depthCounts_.empty() && depthCounts_.back() == 0) depthCounts_.pop_back();
 }
 
 std::span<const NodeRef> OutlineItemModel::childrenInOrder(const FileNode& folder, bool& reversed) {
@@ -228,6 +241,7 @@ void OutlineItemModel::setOpen(const FileNode* node, bool open) {
     const auto end = std::find_if(first, rows_.end(), [depth](const Row& r) { return r.depth <= depth; });
     if (first == end) return;
     beginRemoveRows({}, row + 1, row + static_cast<int>(end - first));
+    countDepths(first, end, -1);
     rows_.erase(first, end);
     endRemoveRows();
 }
@@ -253,6 +267,7 @@ void OutlineItemModel::open(std::span<const FileNode* const> folders) {
         if (below.empty()) continue;
         beginInsertRows({}, row + 1, row + static_cast<int>(below.size()));
         rows_.insert(rows_.begin() + row + 1, below.begin(), below.end());
+        countDepths(below.begin(), below.end(), 1);
         endInsertRows();
     }
 }

@@ -68,6 +68,8 @@ public:
     QModelIndex indexOf(const FileNode* node) const;
     // How deep the row of `index` lies: 0 for the top level, as the table indents it.
     int levelOf(const QModelIndex& index) const;
+    // How deep the deepest row lies (0 with none or only top-level rows).
+    int deepestLevel() const noexcept { return depthCounts_.empty() ? 0 : static_cast<int>(depthCounts_.size()) - 1; }
     // Whether the row of `index` is a folder with children, which can be opened.
     bool opens(const QModelIndex& index) const;
 
@@ -111,6 +113,8 @@ private:
     std::span<const NodeRef> childrenInOrder(const FileNode& folder, bool& reversed);
     // Appends the rows below the open folder `folder`, whose row lies at `depth`.
     void appendRowsBelow(const FileNode& folder, int depth, std::vector<Row>& out);
+    // Counts the depths of the rows `first` to `end` in (`sign` 1) or out (-1).
+    void countDepths(std::vector<Row>::const_iterator first, std::vector<Row>::const_iterator end, int sign);
     // The row index of `node`, or -1.
     int rowOf(const FileNode* node) const;
 
@@ -129,6 +133,8 @@ private:
     // without a lookup for each child.
     std::unordered_map<const FileNode*, std::vector<const FileNode*>> openByParent_;
     std::vector<Row> rows_;
+    // How many rows lie at each depth; the last is the deepest.
+    std::vector<int> depthCounts_;
     // Where the last row looked up was: the next is mostly near it.
     mutable int lastRow_ = 0;
 };

@@ -1,8 +1,10 @@
 #include "outline/OutlineTableView.h"
 
+#include "outline/OutlineAccessible.h"
 #include "outline/OutlineColumns.h"
 #include "outline/OutlineItemModel.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
@@ -16,6 +18,7 @@
 namespace plenwick {
 
 OutlineTableView::OutlineTableView(QWidget* parent) : QTableView(parent) {
+    installOutlineAccessibility();
     setMouseTracking(true);
     setShowGrid(false);
     setWordWrap(false);
@@ -101,20 +104,19 @@ int OutlineTableView::nameOffset(const QModelIndex& index) const {
     const OutlineItemModel* rows = items();
     if (!rows || !rows->isTree()) return 0;
     // A row of the tree is indented a level more than its depth, for the triangles of
-    // the top level; one indented so deep that less than the room of a name is left
-    // shows its name at the column's end.
-    const int level = rows->levelOf(index) + 1;
+    // the top level. The rows keep the room of a name; when the deepest listed row
+    // would have less, every level narrows alike so that each still shows its depth.
     const int width = columnWidth(logicalIndex(OutlineColumn::name));
-    return std::min(indentation_ * level, std::max(0, width - nameRoom()));
+    return outlineNameIndent(rows->levelOf(index) + 1, rows->deepestLevel() + 1, indentation_,
+                             std::max(0, width - nameRoom()));
 }
 
 QRect OutlineTableView::disclosureRect(const QModelIndex& index) const {
     const OutlineItemModel* rows = items();
     if (!rows || !rows->opens(index)) return {};
     const int column = logicalIndex(OutlineColumn::name);
-    // Its own level's place, or just before a deep row's name.
-    const int level = rows->levelOf(index) + 1;
-    const int x = std::min(indentation_ * (level - 1), nameOffset(index) - indentation_);
+    // Just before the row's name.
+    const int x = nameOffset(index) - indentation_;
     if (x < 0 || isColumnHidden(column)) return {};
     return QRect(columnViewportPosition(column) + x, rowViewportPosition(index.row()), indentation_,
                  rowHeight(index.row()));
@@ -240,11 +242,15 @@ void OutlineTableView::keyPressEvent(QKeyEvent* event) {
     emit keyPressed(event);
     if (event->isAccepted()) return;
     event->setAccepted(wasAccepted);
-    // Plus and minus open and close the current row, as in any tree.
+    // Plus and minus open and close the current row, as in any tree: the keypad's, and
+    // the main keyboard's, where plus is Shift and "=" (reported as either key).
     const QModelIndex current = currentIndex();
-    if (current.isValid() && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) &&
-        !(event->modifiers() & ~Qt::KeypadModifier)) {
-        if (event->key() == Qt::Key_Plus) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool shifted = modifiers & Qt::ShiftModifier;
+    const bool plus = event->key() == Qt::Key_Plus || (event->key() == Qt::Key_Equal && shifted);
+    const bool minus = event->key() == Qt::Key_Minus && !shifted;
+    if (current.isValid() && (plus || minus) && !(modifiers & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
+        if (plus) {
             expand(current);
         } else {
             collapse(current);
@@ -285,6 +291,35 @@ QModelIndex OutlineTableView::moveCursor(CursorAction action, Qt::KeyboardModifi
     }
     const QModelIndex next = current.siblingAtRow(current.row() + 1);
     return next.isValid() && rows->levelOf(next) > rows->levelOf(current) ? next : current;
+}
+
+void OutlineTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The table's own event names a cell by the table's count of cells and headers.
+    if (QAccessible::isActive() && current.isValid() && current.row() != previous.row()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void OutlineTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (QAccessible::isActive()) {
+        auto tell = [this](const QItemSelection& rows, QAccessible::Event type) {
+            for (const QItemSelectionRange& range : rows) {
+                // One event for a row, not one for each of its cells.
+                if (range.left() != 0) continue;
+                for (int row = range.top(); row <= range.bottom(); ++row) {
+                    QAccessibleEvent event(this, type);
+                    event.setChild(row);
+                    QAccessible::updateAccessibility(&event);
+                }
+            }
+        };
+        tell(deselected, QAccessible::SelectionRemove);
+        tell(selected, QAccessible::SelectionAdd);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void OutlineTableView::contextMenuEvent(QContextMenuEvent* event) {

@@ -85,6 +85,10 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Tell assistive technologies of the current and selected rows as the rows of a
+    // tree (OutlineAccessible), not as cells of a table.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     OutlineItemModel* items() const;

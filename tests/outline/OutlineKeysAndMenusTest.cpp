@@ -79,6 +79,30 @@ TEST_F(OutlineKeysTest, ReturnZoomsIntoFoldersAndSpaceTogglesThePreview) {
     EXPECT_FALSE(state->quickLookURL());
 }
 
+TEST_F(OutlineKeysTest, PlusOfTheMainKeyboardOrTheKeypadOpensAFolderAndMinusClosesIt) {
+    NodeRef root = sampleRoot();
+    scan(root);
+    NodeRef music = child(root, "Music");
+    select(music);
+    // The main keyboard's plus is Shift and "=": reported as plus, or as "=" with Shift.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> pluses[] = {
+        {Qt::Key_Plus, Qt::ShiftModifier}, {Qt::Key_Equal, Qt::ShiftModifier}, {Qt::Key_Plus, Qt::KeypadModifier}};
+    for (const auto& [key, modifiers] : pluses) {
+        ASSERT_FALSE(isExpanded(music));
+        QTest::keyClick(&table(), key, modifiers);
+        EXPECT_TRUE(isExpanded(music)) << key << " " << modifiers;
+        QTest::keyClick(&table(), Qt::Key_Minus);
+        EXPECT_FALSE(isExpanded(music));
+    }
+    // "=" alone, or plus with Control, is not plus.
+    QTest::keyClick(&table(), Qt::Key_Equal);
+    QTest::keyClick(&table(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_FALSE(isExpanded(music));
+    QTest::keyClick(&table(), Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(&table(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_FALSE(isExpanded(music));
+}
+
 TEST_F(OutlineKeysTest, ArrowsOpenAndCloseARowBeforeMovingToItsParentOrChild) {
     NodeRef root = sampleRoot();
     scan(root);
