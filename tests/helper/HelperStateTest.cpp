@@ -277,10 +277,16 @@ TEST_F(HelperStateTest, TheMenuRefusesWhatItCantUninstall) {
     uninstall(helper);
     EXPECT_EQ(alerts, (std::vector<std::string>{"“Odd.app” isn’t an app Plenwick can read."}));
     EXPECT_TRUE(windows->made.empty());
-    // The Trash flow's own tests do not apply to the menu: the main program can be chosen.
+    // Plenwick itself is refused with how to remove it, never moved in part.
     chosen = makeApp(apps, "Plenwick", "tarnwell.Plenwick");
     uninstall(helper);
-    EXPECT_EQ(titlesMade(), std::vector<QString>{"Uninstall Plenwick"});
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_NE(alerts[1].find("“Plenwick” is part of Plenwick, which can’t uninstall itself."), std::string::npos);
+    EXPECT_TRUE(windows->made.empty());
+    // The Trash flow's own tests do not apply to the menu: another app is uninstalled.
+    chosen = makeApp(apps, "Other", "com.example.other");
+    uninstall(helper);
+    EXPECT_EQ(titlesMade(), std::vector<QString>{"Uninstall Other"});
 }
 
 TEST_F(HelperStateTest, SwitchedOffDuringTheDelayNothingIsOffered) {

@@ -5,7 +5,9 @@
 // from its enclosing bundle or, for a helper elsewhere, by its desktop entry.
 #include "ProgramFixture.h"
 
+#include "apps/ReadApp.h"
 #include "platform/LoginItem.h"
+#include "uninstaller/UninstallRefusal.h"
 
 #include <csignal>
 #include <cstdint>
@@ -250,7 +252,7 @@ TEST_F(InstalledProgram, TurningTheHelperOnStartsTheInstalledHelperAndItsLoginEn
         << "the helper of the installed bundle starts at login";
     expectValid(runToEnd(QStringLiteral(PLENWICK_DESKTOP_FILE_VALIDATE), {QString::fromStdString(autostart)}),
                 "the autostart entry");
-    // Turned on, the helper is started from the installed bundle after a short wait.
+    // Turned on, the helper is started from the installed bundle.
     EXPECT_EQ(ownerProgram(helperBusName), canonical(installed(helperProgram)));
 }
 
@@ -263,6 +265,30 @@ TEST_F(InstalledProgram, AHelperOutsideTheBundleOpensThePlenwickThatTheDesktopEn
     std::filesystem::create_directories(copy);
     std::filesystem::copy(installed(helperBundle), copy, std::filesystem::copy_options::recursive);
     expectHelperOpensInstalledPlenwick(copy + "/Contents/MacOS/PlenwickHelper");
+}
+
+// Plenwick chosen in its own uninstaller, in any installed form (its menu entry, the
+// helper's, its bundle, the helper's bundle, a copy of its entry under another name):
+// refused with how to remove it, never moved in part.
+TEST_F(InstalledProgram, PlenwickRefusesToUninstallItself) {
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", home / ".local/share");
+    environment.set("XDG_DATA_DIRS", installed("share"));
+    const std::string menu = home / ".local/share/applications";
+    std::filesystem::create_directories(menu);
+    std::filesystem::copy_file(installed("share/applications/tarnwell.Plenwick.desktop"), menu + "/disk-tool.desktop");
+    const std::string ownBundle = installed(bundle);
+    for (const std::string& path :
+         {installed("share/applications/tarnwell.Plenwick.desktop"),
+          installed("share/applications/tarnwell.Plenwick.Helper.desktop"), ownBundle, installed(helperBundle),
+          menu + "/disk-tool.desktop"}) {
+        const std::optional<AppInfo> app = readApp(path);
+        ASSERT_TRUE(app.has_value()) << path;
+        const std::optional<std::string> refusal = uninstallRefusal(path, app, ownBundle);
+        ASSERT_TRUE(refusal.has_value()) << path << " would be uninstalled";
+        EXPECT_NE(refusal->find("can’t uninstall itself. Remove Plenwick the way it was installed"), std::string::npos)
+            << *refusal;
+    }
 }
 
 } // namespace
