@@ -268,27 +268,33 @@ TEST_F(InstalledProgram, AHelperOutsideTheBundleOpensThePlenwickThatTheDesktopEn
 }
 
 // Plenwick chosen in its own uninstaller, in any installed form (its menu entry, the
-// helper's, its bundle, the helper's bundle, a copy of its entry under another name):
-// refused with how to remove it, never moved in part.
+// helper's, its bundle, the helper's bundle, a copy of its entry under another name),
+// installed where a user installs it (the prefix's share folder is the user's data
+// folder): refused with how to remove it, never moved in part.
 TEST_F(InstalledProgram, PlenwickRefusesToUninstallItself) {
-    ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", home / ".local/share");
-    environment.set("XDG_DATA_DIRS", installed("share"));
-    const std::string menu = home / ".local/share/applications";
-    std::filesystem::create_directories(menu);
-    std::filesystem::copy_file(installed("share/applications/tarnwell.Plenwick.desktop"), menu + "/disk-tool.desktop");
     const std::string ownBundle = installed(bundle);
-    for (const std::string& path :
-         {installed("share/applications/tarnwell.Plenwick.desktop"),
-          installed("share/applications/tarnwell.Plenwick.Helper.desktop"), ownBundle, installed(helperBundle),
-          menu + "/disk-tool.desktop"}) {
+    const auto expectRefused = [&](const std::string& path) {
         const std::optional<AppInfo> app = readApp(path);
         ASSERT_TRUE(app.has_value()) << path;
         const std::optional<std::string> refusal = uninstallRefusal(path, app, ownBundle);
         ASSERT_TRUE(refusal.has_value()) << path << " would be uninstalled";
         EXPECT_NE(refusal->find("can’t uninstall itself. Remove Plenwick the way it was installed"), std::string::npos)
             << *refusal;
+    };
+    {
+        ScopedEnvironment environment;
+        environment.set("XDG_DATA_HOME", installed("share"));
+        for (const std::string& path : {installed("share/applications/tarnwell.Plenwick.desktop"),
+                                        installed("share/applications/tarnwell.Plenwick.Helper.desktop"), ownBundle,
+                                        installed(helperBundle)})
+            expectRefused(path);
     }
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", home / ".local/share");
+    const std::string menu = home / ".local/share/applications";
+    std::filesystem::create_directories(menu);
+    std::filesystem::copy_file(installed("share/applications/tarnwell.Plenwick.desktop"), menu + "/disk-tool.desktop");
+    expectRefused(menu + "/disk-tool.desktop");
 }
 
 } // namespace
