@@ -11,10 +11,10 @@
 namespace plenwick {
 
 HelperController::HelperController(std::unique_ptr<LoginItemService> service, std::unique_ptr<HelperProcesses> processes,
-                                   std::shared_ptr<Executor> executor, std::chrono::milliseconds launchDelay,
+                                   std::shared_ptr<Executor> executor, std::chrono::milliseconds startTimeout,
                                    QObject* parent)
     : QObject(parent), service_(std::move(service)), processes_(std::move(processes)), executor_(std::move(executor)),
-      launchDelay_(launchDelay) {
+      startTimeout_(startTimeout) {
     // The first status is stored without telling anyone: nobody can have read another.
     status_ = service_->status();
     refresh();
@@ -83,16 +83,8 @@ void HelperController::setEnabled(bool enabled) {
     try {
         if (enabled) {
             service_->registerItem();
-            setStarting(true);
-            QTimer::singleShot(launchDelay_, this, [this, start = startGeneration_] {
-                Operation op(observed_);
-                refresh();
-                if (start != startGeneration_) return; // turned off, or started, meanwhile
-                if (status_ == LoginItemStatus::enabled)
-                    launchHelper();
-                else
-                    setStarting(false);
-            });
+            readStatus();
+            if (status_ == LoginItemStatus::enabled) launchHelper();
         } else {
             setStarting(false);
             service_->unregisterItem();
@@ -127,7 +119,7 @@ void HelperController::launchHelper() {
         processes_->launch();
         refresh();
         // A copy that never shows is given up after a while: the row offers Start again.
-        QTimer::singleShot(launchDelay_, this, [this, start = startGeneration_] {
+        QTimer::singleShot(startTimeout_, this, [this, start = startGeneration_] {
             Operation op(observed_);
             if (start == startGeneration_) setStarting(false);
         });

@@ -55,10 +55,11 @@ public:
     enum class Field : int { status, isRunning, lastError, isStarting };
     static constexpr quint64 bit(Field field) noexcept { return ObservedFields<Field>::bit(field); }
 
-    // `launchDelay`: the wait after registering before the helper is started.
+    // `startTimeout`: how long a start waits for the copy to show before it is given up
+    // (the row then offers Start again).
     HelperController(std::unique_ptr<LoginItemService> service, std::unique_ptr<HelperProcesses> processes,
                      std::shared_ptr<Executor> executor,
-                     std::chrono::milliseconds launchDelay = std::chrono::seconds(3), QObject* parent = nullptr);
+                     std::chrono::milliseconds startTimeout = std::chrono::seconds(3), QObject* parent = nullptr);
     ~HelperController() override;
 
     // The one controller of this program, for the helper inside its own bundle; made
@@ -67,16 +68,17 @@ public:
 
     LoginItemStatus status() const noexcept { return status_; }
     bool isRunning() const noexcept { return isRunning_; }
-    // A start is under way: from turning it on (through the wait) or Start, until a
-    // copy is seen running, the start is given up, or a launch delay after the launch.
+    // A start is under way: from turning it on or Start, until a copy is seen running,
+    // the start is given up, or the start timeout after the launch.
     bool isStarting() const noexcept { return isStarting_; }
     const std::optional<std::string>& lastError() const noexcept { return lastError_; }
     void setLastError(std::optional<std::string> error);
 
     // Re-reads the status at once and looks for running copies in the background.
     void refresh();
-    // On: registers; after the launch delay refreshes and, when enabled, starts the
-    // helper unless a copy runs. Off: unregisters and asks every running copy to quit.
+    // On: registers and, when enabled, starts the helper at once unless a copy runs (the
+    // autostart entry is written before this returns: nothing is waited for). Off:
+    // unregisters and asks every running copy to quit.
     // A failure is kept in `lastError`. Either way ends with a refresh.
     void setEnabled(bool enabled);
     // Starts the helper unless a copy runs or the program is missing.
@@ -96,7 +98,7 @@ private:
     std::unique_ptr<LoginItemService> service_;
     std::shared_ptr<HelperProcesses> processes_; // shared with background lookups
     std::shared_ptr<Executor> executor_;
-    std::chrono::milliseconds launchDelay_;
+    std::chrono::milliseconds startTimeout_;
     std::unique_ptr<QObject> startsAndEnds_;
     LoginItemStatus status_ = LoginItemStatus::notRegistered;
     bool isRunning_ = false;

@@ -16,10 +16,23 @@ const QString busPath = QStringLiteral("/tarnwell/Plenwick");
 const QString busInterface = QStringLiteral("tarnwell.Plenwick");
 const QString busMember = QStringLiteral("appsHandled");
 
-QStringList listEntry(const QVariantMap& userInfo, const QString& key) {
+// The entry's strings within the bounds; `budget` is what the notification may still carry.
+QStringList listEntry(const QVariantMap& userInfo, const QString& key, qsizetype& budget) {
     const auto it = userInfo.find(key);
     if (it == userInfo.end() || it->typeId() != QMetaType::QStringList) return {};
-    return it->toStringList();
+    const QStringList& all = *static_cast<const QStringList*>(it->constData());
+    QStringList kept;
+    for (const QString& text : all) {
+        if (kept.size() >= maximumHandledKeysPerList || budget <= 0) break;
+        // A UTF-16 unit takes one to three UTF-8 bytes: what is too long is never converted.
+        if (text.isEmpty() || text.size() > maximumHandledKeyBytes) continue;
+        const qsizetype bytes = text.toUtf8().size();
+        if (bytes > maximumHandledKeyBytes) continue;
+        if (bytes > budget) break;
+        budget -= bytes;
+        kept << text;
+    }
+    return kept;
 }
 } // namespace
 
@@ -45,7 +58,10 @@ AppsHandledReceiver::AppsHandledReceiver(QObject* parent) : QObject(parent) {
 }
 
 void AppsHandledReceiver::receive(const QVariantMap& userInfo) {
-    emit appsHandled(listEntry(userInfo, QStringLiteral("appIDs")), listEntry(userInfo, QStringLiteral("paths")));
+    qsizetype budget = maximumHandledBytes;
+    const QStringList appIDs = listEntry(userInfo, QStringLiteral("appIDs"), budget);
+    const QStringList paths = listEntry(userInfo, QStringLiteral("paths"), budget);
+    emit appsHandled(appIDs, paths);
 }
 
 } // namespace plenwick

@@ -15,7 +15,16 @@ extern const char* const appsHandledNotificationName; // "tarnwell.Plenwick.apps
 // Posts nothing for an empty list.
 void postAppsHandled(const std::vector<AppInfo>& apps);
 
-// Receives the notification (the helper). A missing or mistyped entry reads as empty.
+// What one notification may carry: anyone on the session bus can send it, so more is
+// dropped. Of each list the first `maximumHandledKeysPerList` entries count, an entry
+// longer than `maximumHandledKeyBytes` (UTF-8) is skipped, and reading stops once the
+// notification's entries reach `maximumHandledBytes`.
+inline constexpr int maximumHandledKeysPerList = 256;
+inline constexpr qsizetype maximumHandledKeyBytes = 4096;
+inline constexpr qsizetype maximumHandledBytes = 128 * 1024;
+
+// Receives the notification (the helper). A missing or mistyped entry reads as empty;
+// what is over the bounds above is dropped.
 class AppsHandledReceiver : public QObject {
     Q_OBJECT
 public:

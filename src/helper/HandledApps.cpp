@@ -2,18 +2,61 @@
 
 #include "base/PathNames.h"
 
+#include <algorithm>
+
 namespace plenwick {
 
-void HandledApps::mark(const std::vector<std::string>& keys, Time now) {
-    for (const std::string& key : keys) entries_[key] = now;
+void HandledApps::erase(std::map<std::string, Entry>::iterator it) {
+    bytes_ -= cost(it->first);
+    entries_.erase(it);
 }
 
-bool HandledApps::wasRecentlyHandled(const std::string& appID, const std::string& trashedName, Time now) {
+void HandledApps::prune(Time now) {
     const Time cutoff = now - std::chrono::duration_cast<Time>(lifetime);
-    std::erase_if(entries_, [cutoff](const auto& entry) { return entry.second <= cutoff; });
-    if (entries_.count(appID)) return true;
-    for (const auto& [key, when] : entries_)
-        if (lastPathComponent(key) == trashedName) return true;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        auto next = std::next(it);
+        if (it->second.at <= cutoff) erase(it);
+        it = next;
+    }
+}
+
+void HandledApps::mark(const std::vector<std::string>& keys, Source source, Time now, std::int64_t wallSeconds) {
+    prune(now);
+    for (const std::string& key : keys) {
+        if (key.empty() || key.size() > maximumKeyBytes) continue;
+        if (const auto it = entries_.find(key); it != entries_.end()) {
+            // What this program moved stays certain when the bus repeats it.
+            if (it->second.source == Source::ownSession) source = Source::ownSession;
+            erase(it);
+        }
+        // Full: the oldest entries make room.
+        while (!entries_.empty() && (entries_.size() >= maximumEntries || bytes_ + cost(key) > maximumBytes)) {
+            const auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+                return a.second.at < b.second.at;
+            });
+            erase(oldest);
+        }
+        entries_.emplace(key, Entry{now, wallSeconds, source});
+        bytes_ += cost(key);
+    }
+}
+
+bool HandledApps::wasRecentlyHandled(const Arrival& arrival, Time now) {
+    prune(now);
+    const auto namesExactly = [&](const std::string& key) {
+        return key == arrival.appID || (arrival.originalPath && key == *arrival.originalPath);
+    };
+    for (const auto& [key, entry] : entries_) {
+        if (entry.source == Source::ownSession) {
+            if (namesExactly(key) || lastPathComponent(key) == arrival.trashedName) return true;
+            continue;
+        }
+        // From the bus: only a real Trash move close to the report.
+        if (!arrival.originalPath || !arrival.deletedAt || !namesExactly(key)) continue;
+        const std::int64_t earliest = entry.wallSeconds - deletedBeforeReport.count();
+        const std::int64_t latest = entry.wallSeconds + lifetime.count();
+        if (*arrival.deletedAt >= earliest && *arrival.deletedAt <= latest) return true;
+    }
     return false;
 }
 

@@ -1,10 +1,21 @@
 #pragma once
 // The applications that were dealt with elsewhere a moment ago: app identifiers and
-// paths that either program reported after moving apps to the Trash itself. An entry
-// counts for two minutes; the Trash watcher's report of such an app is not an offer.
+// paths reported after apps or their leftovers were moved to the Trash. An entry counts
+// for two minutes; the Trash watcher's report of such an app is not an offer.
+//
+// Two sources are told apart. What this program's own sessions moved is known for
+// certain. What arrives on the session bus may come from anyone there, so it is
+// bounded and believed narrowly: it silences only an arrival that a real Trash move
+// put there (its info file names where it came from and when), that was deleted close
+// to the report, and whose identifier or original path the report names exactly.
+// What is kept stays small however much is reported: at most `maximumEntries` keys
+// and `maximumBytes`, the oldest dropped first, the expired ones at every mark.
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,17 +25,51 @@ class HandledApps {
 public:
     using Time = std::chrono::milliseconds; // on a monotonic clock
     static constexpr std::chrono::seconds lifetime{120};
+    static constexpr std::size_t maximumKeyBytes = 4096;
+    static constexpr std::size_t maximumEntries = 512;
+    static constexpr std::size_t maximumBytes = 256 * 1024;
+    // A report follows the move it tells of (the programs post once the app is in the
+    // Trash) or precedes it (a move announced before it starts); a deletion this much
+    // before the report still counts, one up to `lifetime` after it too.
+    static constexpr std::chrono::seconds deletedBeforeReport{10};
 
-    // Stores `now` under every key.
-    void mark(const std::vector<std::string>& keys, Time now);
-    // Drops the entries no later than `now` - lifetime, then: whether `appID` is
-    // an entry, or any entry, taken as a path, ends in the component `trashedName`.
-    bool wasRecentlyHandled(const std::string& appID, const std::string& trashedName, Time now);
+    enum class Source { ownSession, bus };
+
+    // An app that arrived in the Trash, as it is judged.
+    struct Arrival {
+        std::string appID;
+        std::string trashedName;                // its name in the Trash
+        std::optional<std::string> originalPath; // from its info file
+        std::optional<std::int64_t> deletedAt;   // its info file's date, seconds since the epoch
+    };
+
+    // Stores the keys with the time of the report (`now` monotonic, `wallSeconds` since
+    // the epoch). Empty keys and keys over `maximumKeyBytes` are dropped.
+    void mark(const std::vector<std::string>& keys, Source source, Time now, std::int64_t wallSeconds);
+    // Drops the expired entries, then: whether an entry names the arrival. An entry of
+    // this program's sessions names it by its identifier, its original path, or a path
+    // ending in its name in the Trash; an entry from the bus only by its identifier or
+    // its original path, and only for an arrival deleted close to the report.
+    bool wasRecentlyHandled(const Arrival& arrival, Time now);
 
     std::size_t size() const noexcept { return entries_.size(); }
+    // The bytes the entries hold, keys and bookkeeping.
+    std::size_t bytes() const noexcept { return bytes_; }
 
 private:
-    std::map<std::string, Time> entries_;
+    struct Entry {
+        Time at;
+        std::int64_t wallSeconds;
+        Source source;
+    };
+    static std::size_t cost(const std::string& key) noexcept { return key.size() + entryOverhead; }
+    static constexpr std::size_t entryOverhead = 96;
+
+    void prune(Time now);
+    void erase(std::map<std::string, Entry>::iterator it);
+
+    std::map<std::string, Entry> entries_;
+    std::size_t bytes_ = 0;
 };
 
 } // namespace plenwick

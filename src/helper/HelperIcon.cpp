@@ -1,37 +1,21 @@
 #include "helper/HelperIcon.h"
 
-#include <QPainter>
+#include "shell/AppIcon.h"
 
-#include <cstring>
+#include <QPainter>
 
 namespace plenwick {
 
-const std::array<const char*, 13> helperIconPattern = {
-    ".######........", "#######.######.", "##...##.#######", "#.....#.#.....#", "#..#..#.#.....#",
-    "#.....#.#######", "##...##.#.....#", "#######.#.....#", "#######.#######", "#######.#######",
-    "#.#####.#.#.#.#", ".######.#.#.#.#", "........######.",
-};
+QIcon makeHelperIcon() { return applicationIcon(); }
 
-QImage helperIconImage(int scale, const QColor& color) {
-    int width = 0;
-    for (const char* row : helperIconPattern) width = std::max(width, static_cast<int>(std::strlen(row)));
-    const int height = static_cast<int>(helperIconPattern.size());
-    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+QImage helperIconOnPanel(const QIcon& icon, const QColor& panel, int size) {
+    const int margin = std::max(2, size / 6);
+    QImage image(size + 2 * margin, size + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(panel);
     QPainter painter(&image);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; helperIconPattern[y][x] != '\0'; ++x)
-            if (helperIconPattern[y][x] == '#') painter.fillRect(x * scale, y * scale, scale, scale, color);
+    icon.paint(&painter, QRect(margin, margin, size, size));
     painter.end();
-    image.setText(QStringLiteral("Description"), QStringLiteral("Plenwick Helper"));
     return image;
-}
-
-QIcon makeHelperIcon(const QColor& color) {
-    QIcon icon;
-    for (int scale = 1; scale <= 4; ++scale) icon.addPixmap(QPixmap::fromImage(helperIconImage(scale, color)));
-    icon.setIsMask(true);
-    return icon;
 }
 
 } // namespace plenwick

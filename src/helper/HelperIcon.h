@@ -1,22 +1,18 @@
 #pragma once
-// The helper's tray icon: a small picture drawn cell by cell from a text pattern, a
-// mask image that the desktop may tint for light and dark panels.
+// The helper's tray icon: Plenwick's own icon from the icon theme ("tarnwell.Plenwick",
+// the installed one, or the one built into the program when run from the build), in
+// its own colours: a dark tile that stands out on a light panel, and bright rings on
+// it that stand out on a dark one.
 
 #include <QColor>
 #include <QIcon>
 #include <QImage>
 
-#include <array>
-
 namespace plenwick {
 
-// 13 rows of 15 cells, "#" filled, "." empty; the first row is the top one.
-extern const std::array<const char*, 13> helperIconPattern;
-
-// The pattern at `scale` pixels per cell, filled cells in `color`, the rest transparent.
-QImage helperIconImage(int scale, const QColor& color = Qt::black);
-// The icon in renditions of one to four pixels per cell, marked as a mask, with the
-// name "Plenwick Helper".
-QIcon makeHelperIcon(const QColor& color = Qt::black);
+QIcon makeHelperIcon();
+// The tray icon drawn at `size` pixels in the middle of a square panel of colour
+// `panel` a few pixels larger, as a tray shows it.
+QImage helperIconOnPanel(const QIcon& icon, const QColor& panel, int size);
 
 } // namespace plenwick

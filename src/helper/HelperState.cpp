@@ -1,5 +1,7 @@
 #include "helper/HelperState.h"
 
+#include "helper/TrashDeletionDate.h"
+
 #include "base/PathNames.h"
 #include "platform/TrashInfo.h"
 #include "runtime/BackgroundTask.h"
@@ -21,6 +23,7 @@ struct HelperState::Candidate {
     std::optional<AppInfo> app;
     std::vector<std::string> otherCopies;
     std::optional<std::string> formerLocation;
+    std::optional<std::int64_t> deletedAt;
 };
 
 HelperState::HelperState(HelperEnvironment environment, QObject* parent)
@@ -75,13 +78,20 @@ void HelperState::applicationBecameActive() {
     if (askOnTrash_ && watcherStatus_ == TrashWatcher::Status::noAccess) watcher_->start();
 }
 
-void HelperState::markHandled(const std::vector<std::string>& keys) { handled_.mark(keys, env_.now()); }
+std::int64_t HelperState::wallSeconds() const {
+    if (env_.wallClock) return env_.wallClock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void HelperState::markHandled(const std::vector<std::string>& keys) {
+    handled_.mark(keys, HandledApps::Source::ownSession, env_.now(), wallSeconds());
+}
 
 void HelperState::appsHandled(const QStringList& appIDs, const QStringList& paths) {
     std::vector<std::string> keys;
     for (const QString& id : appIDs) keys.push_back(id.toStdString());
     for (const QString& path : paths) keys.push_back(path.toStdString());
-    markHandled(keys);
+    handled_.mark(keys, HandledApps::Source::bus, env_.now(), wallSeconds());
 }
 
 void HelperState::uninstallApp() {
@@ -144,6 +154,7 @@ void HelperState::considerFrom(std::shared_ptr<const std::vector<std::string>> u
             if (candidate.app) {
                 candidate.otherCopies = installedCopies(*registry, candidate.app->appID, url);
                 candidate.formerLocation = originalPathOfTrashedItem(url);
+                if (candidate.formerLocation) candidate.deletedAt = deletionDateOfTrashedItem(url);
             }
             return candidate;
         },
@@ -169,7 +180,10 @@ bool HelperState::passes(const Candidate& candidate, const std::string& url) {
     if (!askOnTrash_ || !candidate.exists || !candidate.app) return false;
     const std::string& id = candidate.app->appID;
     if (isSystemApp(*candidate.app) || id == mainAppBundleID || id == helperBundleID) return false;
-    if (handled_.wasRecentlyHandled(id, lastPathComponent(url), env_.now())) return false;
+    // Known by where it came from: an item renamed on its way into the Trash ("quill
+    // 2.desktop") is still the one a session moved.
+    const HandledApps::Arrival arrival{id, lastPathComponent(url), candidate.formerLocation, candidate.deletedAt};
+    if (handled_.wasRecentlyHandled(arrival, env_.now())) return false;
     return candidate.otherCopies.empty();
 }
 

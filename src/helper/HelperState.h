@@ -45,6 +45,8 @@ struct HelperEnvironment {
     std::shared_ptr<FolderEvents> trashEvents;
     std::shared_ptr<TaskClock> clock;            // the waits of the state and the watcher
     std::function<std::chrono::milliseconds()> now; // a monotonic clock
+    // Seconds since the epoch, as the Trash's info files date a deletion; unset: the system's.
+    std::function<std::int64_t()> wallClock;
     std::shared_ptr<RunningApps> runningApps;
     std::shared_ptr<const AppRegistry> registry; // other installed copies of a trashed app
     // Complete: the sessions' services; its executor also reads the trashed apps.
@@ -98,9 +100,11 @@ public:
     // The watcher's report: after the check delay, each app is judged in turn and
     // offered when it has leftovers.
     void handleTrashedApps(const std::vector<std::string>& urls);
-    // Remembers the keys (app identifiers and paths) as handled now.
+    // Remembers the keys (app identifiers and paths) as handled now, by this program's
+    // own sessions.
     void markHandled(const std::vector<std::string>& keys);
-    // The handled-apps notification: its app identifiers, then its paths.
+    // The handled-apps notification, from anyone on the session bus: its app
+    // identifiers, then its paths, believed as HandledApps says.
     void appsHandled(const QStringList& appIDs, const QStringList& paths);
     // Queues a session (at the front for the menu's requests) unless its app is
     // queued or shown already, then shows the next one.
@@ -121,6 +125,7 @@ private:
     void setWatcherStatus(TrashWatcher::Status status);
     void considerFrom(std::shared_ptr<const std::vector<std::string>> urls, std::size_t index);
     bool passes(const Candidate& candidate, const std::string& url);
+    std::int64_t wallSeconds() const;
     void windowClosed();
 
     HelperEnvironment env_;

@@ -35,7 +35,7 @@ void comeForward() {
 } // namespace
 
 PlenwickHelperApp::PlenwickHelperApp() {
-    // Its windows carry Plenwick's icon; the tray shows the helper's own.
+    // Its windows and its tray icon are Plenwick's.
     QApplication::setWindowIcon(applicationIcon());
     executor_ = std::make_shared<ThreadPoolExecutor>(2);
     presenter_ = std::make_shared<WindowPresenter>([executor = executor_] {
@@ -93,8 +93,7 @@ PlenwickHelperApp::PlenwickHelperApp() {
     });
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { state_->applicationBecameActive(); });
 
-    // A mask icon in the desktop's text colour, for the panels that don't tint it.
-    tray_ = new QSystemTrayIcon(makeHelperIcon(QApplication::palette().color(QPalette::WindowText)), this);
+    tray_ = new QSystemTrayIcon(makeHelperIcon(), this);
     tray_->setToolTip(QStringLiteral("Plenwick Helper"));
     tray_->setContextMenu(menu_.get());
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

@@ -83,8 +83,9 @@ public:
     static inline const QString offerLeftoversTitle =
         QStringLiteral("Offer to find leftovers when an app is collected or trashed");
     static inline const QString offerLeftoversFooter = QStringLiteral(
-        "Leftovers are the settings, caches and data an app keeps in your home folder: ~/.config, ~/.cache and "
-        "~/.local/share.");
+        "Leftovers are what an app keeps outside itself: its settings, data, caches and state (~/.config, "
+        "~/.local/share, ~/.cache, ~/.local/state, ~/.var/app and dot-files in your home folder), its menu entries "
+        "and icons, and the autostart entries and services that start it.");
 
     // A window of its own ("settings"), 480 wide and as tall as its content. The
     // leftovers switch reads and writes `preferences` directly.

@@ -36,10 +36,10 @@ protected:
         controller.reset();
         ::unsetenv("XDG_CONFIG_HOME");
     }
-    void make() {
+    void make(std::chrono::milliseconds startTimeout = std::chrono::milliseconds(0)) {
         controller = std::make_unique<HelperController>(
             std::make_unique<AutostartLoginItem>(HelperController::bundleIdentifier, "Plenwick Helper", helper),
-            std::make_unique<FakeHelperProcesses>(processes), executor, std::chrono::milliseconds(0));
+            std::make_unique<FakeHelperProcesses>(processes), executor, startTimeout);
         QObject::connect(controller.get(), &HelperController::changed, [this](quint64 f) { changes.push_back(f); });
         settle();
         changes.clear();
@@ -61,8 +61,9 @@ protected:
     std::vector<quint64> changes;
 };
 
-TEST_F(HelperControllerTest, TurningOnWritesTheEntryAndStartsTheHelperAfterTheWait) {
-    make();
+TEST_F(HelperControllerTest, TurningOnWritesTheEntryAndStartsTheHelperAtOnce) {
+    // A start given up only after an hour: the start itself waits for no timer.
+    make(std::chrono::hours(1));
     EXPECT_EQ(controller->status(), LoginItemStatus::notRegistered);
     EXPECT_FALSE(controller->isRunning());
 
@@ -70,10 +71,10 @@ TEST_F(HelperControllerTest, TurningOnWritesTheEntryAndStartsTheHelperAfterTheWa
     EXPECT_EQ(controller->status(), LoginItemStatus::enabled);
     EXPECT_TRUE(existsNoFollow(entry()));
     EXPECT_NE(readFile(entry()).find("Exec=" + helper + "\n"), std::string::npos);
-    EXPECT_EQ(processes->launches, 0) << "nothing starts before the wait";
+    EXPECT_EQ(processes->launches, 0) << "the running copies are looked for first";
     ASSERT_EQ(changes.size(), 1u) << "one notice for the whole operation";
     EXPECT_EQ(changes[0], HelperController::bit(Field::status) | HelperController::bit(Field::isStarting));
-    EXPECT_TRUE(controller->isStarting()) << "from the switch on, through the wait";
+    EXPECT_TRUE(controller->isStarting()) << "from the switch on";
 
     settle();
     EXPECT_EQ(processes->launches, 1);
@@ -134,7 +135,7 @@ TEST_F(HelperControllerTest, AMissingHelperIsNotFoundAndCannotBeTurnedOn) {
     EXPECT_NE(controller->lastError()->find("PlenwickHelper"), std::string::npos) << *controller->lastError();
     EXPECT_FALSE(existsNoFollow(entry()));
     settle();
-    EXPECT_EQ(processes->launches, 0) << "a failed registration starts no delayed launch";
+    EXPECT_EQ(processes->launches, 0) << "a failed registration starts nothing";
     EXPECT_EQ(controller->status(), LoginItemStatus::notFound);
 
     // The error stays until a later switch succeeds.

@@ -3,6 +3,7 @@
 // dragged to the Trash without a word is offered.
 
 #include "apps/ReadApp.h"
+#include "base/PathNames.h"
 #include "helper/HelperState.h"
 #include "helper/InotifyFolderEvents.h"
 
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestSupport.h"
+
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QTest>
 
 using namespace plenwick;
@@ -70,4 +74,111 @@ TEST(HandledAppsEndToEnd, AnAppTheMainProgramTrashedIsNotOffered) {
     EXPECT_EQ(world.windows->made[0].title, "Leftovers of Dragged");
     EXPECT_EQ(world.windows->made[0].session->app().url, world.trash + "/Dragged.app");
     unsetenv("XDG_DATA_HOME");
+}
+
+namespace {
+
+// The helper as it runs: the kernel's events on a real Trash under `dataHome`, real
+// time and threads, the real Trash for its sessions' moves, the bus.
+HelperEnvironment realHelper(HelperWorld& world, const std::string& dataHome, std::shared_ptr<Executor> executor) {
+    HelperEnvironment env = world.env;
+    env.trashFolder = dataHome + "/Trash/files";
+    std::filesystem::create_directories(env.trashFolder);
+    env.trashEvents = std::make_shared<InotifyFolderEvents>();
+    env.clock = std::make_shared<TimerClock>();
+    env.now = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    };
+    env.uninstall.executor = nullptr;
+    env.uninstall.clock = nullptr;
+    env.uninstall.trash = nullptr;
+    env.uninstall = completedUninstallServices(env.uninstall, executor);
+    env.listenForHandledApps = true;
+    return env;
+}
+
+void sendAppsHandled(const QStringList& appIDs, const QStringList& paths) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/tarnwell/Plenwick"), QStringLiteral("tarnwell.Plenwick"),
+                                   QStringLiteral("appsHandled"));
+    signal << QVariantMap{{QStringLiteral("appIDs"), appIDs}, {QStringLiteral("paths"), paths}};
+    ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
+}
+
+} // namespace
+
+// Anyone on the session bus may send the report: large ones leave the helper small,
+// and one naming an app by its file name in another folder silences nothing.
+TEST(HandledAppsEndToEnd, ForgedAndOversizedReportsNeitherSilenceNorGrowTheHelper) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "libdbus is not built for the thread sanitizer and reports its own locking";
+#endif
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (tools/dev test provides one)";
+    HelperWorld world;
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", world.dir / "share");
+    HelperState helper(realHelper(world, world.dir / "share", std::make_shared<ThreadPoolExecutor>(2)));
+    ASSERT_EQ(helper.watcherStatus(), TrashWatcher::Status::watching);
+
+    // Twenty reports of 20,000 paths each (about 4 MB apiece as UTF-16).
+    QStringList large;
+    for (int i = 0; i < 20'000; ++i) large << QStringLiteral("/home/someone/%1/Forged.app").arg(i, 80, 10, QChar('0'));
+    for (int report = 0; report < 20; ++report) sendAppsHandled(large, large);
+    // The app to silence, named by a path elsewhere that ends in its name.
+    const std::string dragged = world.makeApp(world.apps, "Dragged", "com.example.dragged");
+    sendAppsHandled({}, {QStringLiteral("/elsewhere/Dragged.app")});
+    QTest::qWait(2000); // the bus delivers them in order
+    ASSERT_GE(helper.handled().size(), 2u);
+    EXPECT_LE(helper.handled().size(), HandledApps::maximumEntries);
+    EXPECT_LE(helper.handled().bytes(), HandledApps::maximumBytes);
+
+    // The user drags it to the Trash: offered.
+    moveToTrash(dragged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.windows->made.empty(); }, 10000));
+    EXPECT_EQ(world.windows->made[0].title, "Leftovers of Dragged");
+}
+
+// The helper's own offer moves an app's menu entry; the Trash holds one of that name
+// already, so it lands renamed. It is known by where it came from: no second offer.
+TEST(HandledAppsEndToEnd, WhatAnOfferMovedIsNeverOfferedAgain) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "libdbus is not built for the thread sanitizer and reports its own locking";
+#endif
+    HelperWorld world;
+    const std::string dataHome = world.dir / "home/.local/share";
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", dataHome);
+    const std::string menu = dataHome + "/applications";
+    std::filesystem::create_directories(menu);
+    const std::string entryText = "[Desktop Entry]\nType=Application\nName=Quill Pen\nExec=quill\n";
+    writeFile(menu + "/com.example.quill.desktop", entryText);
+    // An entry of that name trashed long ago.
+    writeFile(menu + "/old.desktop", entryText);
+    std::filesystem::create_directories(dataHome + "/Trash/files");
+    const std::string earlier = moveToTrash(menu + "/old.desktop");
+    std::filesystem::rename(earlier, dataHome + "/Trash/files/com.example.quill.desktop");
+    std::filesystem::rename(dataHome + "/Trash/info/" + lastPathComponent(earlier) + ".trashinfo",
+                            dataHome + "/Trash/info/com.example.quill.desktop.trashinfo");
+
+    HelperState helper(realHelper(world, dataHome, std::make_shared<ThreadPoolExecutor>(2)));
+    ASSERT_EQ(helper.watcherStatus(), TrashWatcher::Status::watching);
+    moveToTrash(world.makeApp(world.apps, "Quill", "com.example.quill"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.windows->made.empty(); }, 10000));
+    const std::shared_ptr<UninstallSession> offer = world.windows->made[0].session;
+    ASSERT_EQ(world.windows->made[0].title, "Leftovers of Quill");
+
+    // The user moves the menu entry and keeps the settings.
+    offer->selectAll(false);
+    offer->toggle(menu + "/com.example.quill.desktop");
+    ASSERT_EQ(offer->selectedRemnants().size(), 1u) << "the menu entry is one of the leftovers";
+    offer->moveToTrash();
+    ASSERT_FALSE(std::filesystem::exists(menu + "/com.example.quill.desktop"));
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dataHome + "/Trash/files"),
+                            std::filesystem::directory_iterator()),
+              3)
+        << "the entry landed beside the older one, renamed";
+    offer->requestClose();
+
+    QTest::qWait(5000); // the watcher's quiet time, the check delay and a search
+    EXPECT_EQ(world.windows->made.size(), 1u) << "no second offer for the moved entry";
 }

@@ -128,23 +128,24 @@ TEST_F(HelperMenuTest, TheKeysItShowsWorkInTheOpenMenuAndInTheHelpersWindows) {
     EXPECT_EQ(menu->openMainApp()->shortcut(), QKeySequence("Ctrl+O"));
 }
 
-TEST(HelperIcon, DrawnCellByCellFromItsPattern) {
-    const QImage image = helperIconImage(1);
-    ASSERT_EQ(image.size(), QSize(15, 13));
-    int filled = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) filled += qAlpha(image.pixel(x, y)) == 255;
-    EXPECT_EQ(filled, 117);
-    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
-    EXPECT_EQ(qAlpha(image.pixel(1, 0)), 255);
-    EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0));
-
-    const QImage doubled = helperIconImage(2, Qt::white);
-    EXPECT_EQ(doubled.size(), QSize(30, 26));
-    EXPECT_EQ(doubled.pixel(3, 1), qRgb(255, 255, 255)) << "cell (1, 0) at two pixels a cell";
-    EXPECT_EQ(qAlpha(doubled.pixel(1, 1)), 0);
-
+// The tray shows Plenwick's own icon in colour, readable on a light and a dark panel:
+// at tray size a good part of it differs clearly from either panel.
+TEST(HelperIcon, PlenwicksOwnIconReadsOnLightAndDarkPanels) {
     const QIcon icon = makeHelperIcon();
-    EXPECT_TRUE(icon.isMask());
-    EXPECT_EQ(icon.availableSizes().size(), 4);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_FALSE(icon.isMask()) << "drawn in its own colours, not tinted";
+    for (const QColor panel : {QColor(0xf2, 0xf2, 0xf2), QColor(0x24, 0x24, 0x24)}) {
+        const int size = 22;
+        const QImage shown = helperIconOnPanel(icon, panel, size);
+        const int margin = (shown.width() - size) / 2;
+        int clear = 0, coloured = 0;
+        for (int y = margin; y < margin + size; ++y)
+            for (int x = margin; x < margin + size; ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                clear += std::abs(qGray(pixel.rgb()) - qGray(panel.rgb())) >= 60;
+                coloured += pixel.hsvSaturation() > 100 && pixel.value() > 100;
+            }
+        EXPECT_GE(clear, size * size / 4) << "panel " << panel.name().toStdString();
+        EXPECT_GE(coloured, size * size / 10) << "panel " << panel.name().toStdString();
+    }
 }

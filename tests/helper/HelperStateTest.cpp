@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <chrono>
 
 using namespace plenwick;
@@ -49,6 +51,17 @@ protected:
         const std::size_t before = background.size();
         helper.uninstallApp();
         if (background.size() > before) background.run(background.size() - 1);
+    }
+    // Moves an item into the Trash as a real Trash move does: with an info file that
+    // says where it came from and when (the Trash's own reading needs XDG_DATA_HOME).
+    void trashRecorded(const std::string& path, std::int64_t deletedAt, std::string inTrash = {}) {
+        if (inTrash.empty()) inTrash = std::filesystem::path(path).filename().string();
+        std::filesystem::create_directories(dir / "share/Trash/info");
+        writeFile(dir / ("share/Trash/info/" + inTrash + ".trashinfo"),
+                  "[Trash Info]\nPath=" + path + "\nDeletionDate=" +
+                      QDateTime::fromSecsSinceEpoch(deletedAt).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString() +
+                      "\n");
+        std::filesystem::rename(path, trash + "/" + inTrash);
     }
     std::vector<QString> titlesMade() const {
         std::vector<QString> titles;
@@ -148,11 +161,15 @@ TEST_F(HelperStateTest, AppsThatMayNotBeOfferedAreSkippedSilently) {
 }
 
 TEST_F(HelperStateTest, AppsTheProgramsHandledAreNotOfferedForTwoMinutes) {
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", dir / "share");
+    std::int64_t wall = 1'700'000'000;
+    env.wallClock = [&wall] { return wall; };
     HelperState& helper = makeState();
     const std::string byID = makeApp(apps, "ByID", "com.example.byid");
     const std::string byPath = makeApp(apps, "ByPath", "com.example.bypath");
-    std::filesystem::rename(byID, trash + "/ByID.app");
-    std::filesystem::rename(byPath, trash + "/ByPath.app");
+    trashRecorded(byID, wall);
+    trashRecorded(byPath, wall);
     events->fire(FolderEvents::write);
     clock->advance(700ms);
     // The main program's report arrives during the delay.
@@ -165,10 +182,44 @@ TEST_F(HelperStateTest, AppsTheProgramsHandledAreNotOfferedForTwoMinutes) {
         std::filesystem::rename(trash + "/" + name, apps + "/" + name);
     events->fire(FolderEvents::write);
     clock->advance(2min);
-    trashApps({apps + "/ByID.app", apps + "/ByPath.app"});
+    wall += 120;
+    trashRecorded(apps + "/ByID.app", wall);
+    trashRecorded(apps + "/ByPath.app", wall);
+    trashApps({});
     EXPECT_EQ(titlesMade(), std::vector<QString>{"Leftovers of ByID"});
     EXPECT_EQ(helper.queue().size(), 1u) << "the second waits for the first window";
     EXPECT_EQ(helper.handled().size(), 0u) << "old entries are dropped when judging";
+}
+
+// Anyone on the session bus can send the report: it silences only an app that a real
+// Trash move put there, close to the report, named by its identifier or where it was.
+TEST_F(HelperStateTest, AForgedReportSilencesOnlyAnAppItNamesThatWasJustTrashed) {
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", dir / "share");
+    const std::int64_t wall = 1'700'000'000;
+    env.wallClock = [wall] { return wall; };
+    HelperState& helper = makeState();
+
+    // Named by its file name in another folder only.
+    const std::string sameName = makeApp(apps, "SameName", "com.example.samename");
+    // Named by its identifier, but dropped into the Trash's files without a record.
+    const std::string unrecorded = makeApp(apps, "Unrecorded", "com.example.unrecorded");
+    // Named exactly, but trashed an hour before the report.
+    const std::string stale = makeApp(apps, "Stale", "com.example.stale");
+    helper.appsHandled({"com.example.unrecorded", "com.example.stale"},
+                       {QStringLiteral("/elsewhere/SameName.app"), QString::fromStdString(stale)});
+    trashRecorded(sameName, wall);
+    std::filesystem::rename(unrecorded, trash + "/Unrecorded.app");
+    trashRecorded(stale, wall - 3600);
+    trashApps({});
+    EXPECT_EQ(titlesMade(), std::vector<QString>{"Leftovers of SameName"});
+    EXPECT_EQ(helper.queue().size(), 2u) << "none of the three is silenced";
+
+    // What the helper's own session moved stays silenced by path, whatever the report.
+    helper.markHandled({apps + "/Own.app"});
+    trashRecorded(makeApp(apps, "Own", "com.example.own"), wall - 3600);
+    trashApps({});
+    EXPECT_EQ(helper.queue().size(), 2u);
 }
 
 TEST_F(HelperStateTest, AnAppThatCantBeJudgedHoldsUpNoOther) {
@@ -227,10 +278,16 @@ TEST_F(HelperStateTest, TheMenuRefusesWhatItCantUninstall) {
     uninstall(helper);
     EXPECT_EQ(alerts, (std::vector<std::string>{"“Odd.app” isn’t an app Plenwick can read."}));
     EXPECT_TRUE(windows->made.empty());
-    // The Trash flow's own tests do not apply to the menu: the main program can be chosen.
+    // Plenwick itself is refused with how to remove it, never moved in part.
     chosen = makeApp(apps, "Plenwick", "tarnwell.Plenwick");
     uninstall(helper);
-    EXPECT_EQ(titlesMade(), std::vector<QString>{"Uninstall Plenwick"});
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_NE(alerts[1].find("“Plenwick” is part of Plenwick, which can’t uninstall itself."), std::string::npos);
+    EXPECT_TRUE(windows->made.empty());
+    // The Trash flow's own tests do not apply to the menu: another app is uninstalled.
+    chosen = makeApp(apps, "Other", "com.example.other");
+    uninstall(helper);
+    EXPECT_EQ(titlesMade(), std::vector<QString>{"Uninstall Other"});
 }
 
 TEST_F(HelperStateTest, SwitchedOffDuringTheDelayNothingIsOffered) {

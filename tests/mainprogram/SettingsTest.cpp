@@ -73,8 +73,7 @@ protected:
         helper.reset();
         ::unsetenv("XDG_CONFIG_HOME");
     }
-    // The controller waits an hour before starting the helper it registered, so that
-    // only the Start button starts it here.
+    // A start that never shows is given up only after an hour here.
     void makeHelper(std::unique_ptr<LoginItemService> service) {
         helper = std::make_unique<HelperController>(std::move(service), std::make_unique<FakeHelperProcesses>(processes),
                                                     jobs, std::chrono::hours(1));
@@ -203,20 +202,17 @@ TEST_F(SettingsHelperTest, TheRowShowsTheControllerAndAsksItForChanges) {
     EXPECT_TRUE(row.isEnabled());
     EXPECT_EQ(row.row(), helperRow(false));
 
-    // On: the entry is written, and through the wait before the start the row says it
-    // is starting, not that it is not running.
+    // On: the entry is written and the helper started at once; until its copy shows the
+    // row says it is starting, not that it is not running.
     row.toggle()->click();
-    settle();
     EXPECT_TRUE(existsNoFollow(entry()));
     EXPECT_EQ(row.row(), startingRow());
     EXPECT_TRUE(row.startingLine()->isVisible());
     EXPECT_EQ(row.startingLine()->text(), "Starting…");
     EXPECT_FALSE(row.notRunningLine()->isVisible());
-    EXPECT_EQ(processes->launches, 0);
-    // A copy that shows up ends it.
-    processes->running = {55};
-    helper->refresh();
+    // The copy that shows up ends it.
     settle();
+    EXPECT_EQ(processes->launches, 1);
     EXPECT_EQ(row.row(), helperRow(true));
     EXPECT_FALSE(row.startingLine()->isVisible());
 
@@ -243,7 +239,7 @@ TEST_F(SettingsHelperTest, TheRowShowsTheControllerAndAsksItForChanges) {
     row.startButton()->click();
     EXPECT_EQ(row.row(), startingRow());
     settle();
-    EXPECT_EQ(processes->launches, 1);
+    EXPECT_EQ(processes->launches, 2);
     EXPECT_EQ(row.row(), helperRow(true)) << "the started copy is found";
 
     // Off: the entry goes and every running copy is asked to quit.
@@ -270,8 +266,9 @@ TEST_F(SettingsHelperTest, ASessionRefusingTheLoginItemLeavesTheSwitchOffWithIts
     makeHelper(std::make_unique<ScriptedLoginItem>(script));
     HelperToggle& row = *openSettings().helperToggle();
     row.toggle()->click();
-    settle();
     EXPECT_EQ(row.row(), startingRow());
+    settle();
+    EXPECT_EQ(row.row(), helperRow(true)) << "started at once";
 
     script->status = LoginItemStatus::notRegistered;
     helper->refresh();

@@ -5,7 +5,9 @@
 // from its enclosing bundle or, for a helper elsewhere, by its desktop entry.
 #include "ProgramFixture.h"
 
+#include "apps/ReadApp.h"
 #include "platform/LoginItem.h"
+#include "uninstaller/UninstallRefusal.h"
 
 #include <csignal>
 #include <cstdint>
@@ -257,7 +259,7 @@ TEST_F(InstalledProgram, TurningTheHelperOnStartsTheInstalledHelperAndItsLoginEn
     expectValid(runToEnd(QStringLiteral(PLENWICK_DESKTOP_FILE_VALIDATE), {QString::fromStdString(autostart)}),
                 "the autostart entry");
     EXPECT_EQ(entryValue(autostart, "Icon"), "tarnwell.Plenwick") << "the session's list of login items shows its icon";
-    // Turned on, the helper is started from the installed bundle after a short wait.
+    // Turned on, the helper is started from the installed bundle.
     EXPECT_EQ(ownerProgram(helperBusName), canonical(installed(helperProgram)));
 }
 
@@ -299,6 +301,36 @@ TEST(InstalledLayout, UninstallRemovesTheListedFilesOnly) {
     EXPECT_EQ(left, (std::set<std::string>{"bin/other-tool", "share/applications/other.desktop"}));
     EXPECT_FALSE(std::filesystem::exists(top + "/lib/plenwick")) << "the bundle's folders went with it";
     EXPECT_TRUE(std::filesystem::is_directory(top + "/share/icons/hicolor")) << "shared folders stay";
+}
+
+// Plenwick chosen in its own uninstaller, in any installed form (its menu entry, the
+// helper's, its bundle, the helper's bundle, a copy of its entry under another name),
+// installed where a user installs it (the prefix's share folder is the user's data
+// folder): refused with how to remove it, never moved in part.
+TEST_F(InstalledProgram, PlenwickRefusesToUninstallItself) {
+    const std::string ownBundle = installed(bundle);
+    const auto expectRefused = [&](const std::string& path) {
+        const std::optional<AppInfo> app = readApp(path);
+        ASSERT_TRUE(app.has_value()) << path;
+        const std::optional<std::string> refusal = uninstallRefusal(path, app, ownBundle);
+        ASSERT_TRUE(refusal.has_value()) << path << " would be uninstalled";
+        EXPECT_NE(refusal->find("can’t uninstall itself. Remove Plenwick the way it was installed"), std::string::npos)
+            << *refusal;
+    };
+    {
+        ScopedEnvironment environment;
+        environment.set("XDG_DATA_HOME", installed("share"));
+        for (const std::string& path : {installed("share/applications/tarnwell.Plenwick.desktop"),
+                                        installed("share/applications/tarnwell.Plenwick.Helper.desktop"), ownBundle,
+                                        installed(helperBundle)})
+            expectRefused(path);
+    }
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", home / ".local/share");
+    const std::string menu = home / ".local/share/applications";
+    std::filesystem::create_directories(menu);
+    std::filesystem::copy_file(installed("share/applications/tarnwell.Plenwick.desktop"), menu + "/disk-tool.desktop");
+    expectRefused(menu + "/disk-tool.desktop");
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 
 #include "helper_shots.h"
 
+#include <QLabel>
+
 #include "app/Preferences.h"
+#include "helper/HelperIcon.h"
 #include "helper/HelperMenu.h"
 #include "helper/HelperState.h"
 #include "helper/InotifyFolderEvents.h"
@@ -77,6 +80,15 @@ void shootHelper(const std::function<void(const QString&, QWidget&)>& save,
         scene.menu->offerToggle()->trigger();
         save(QStringLiteral("helper-menu-off"), scene.openMenu());
         scene.menu->hide();
+    }
+    // The tray icon as a light and a dark panel show it, at tray size.
+    for (const auto& [name, panel] : {std::pair{QStringLiteral("helper-tray-light"), QColor(0xf2, 0xf2, 0xf2)},
+                                      std::pair{QStringLiteral("helper-tray-dark"), QColor(0x24, 0x24, 0x24)}}) {
+        QLabel tray;
+        tray.setPixmap(QPixmap::fromImage(helperIconOnPanel(makeHelperIcon(), panel, 22)));
+        tray.adjustSize();
+        tray.show();
+        save(name, tray);
     }
     {
         // A Trash under a folder that can’t be made: the menu says why it can’t be seen.

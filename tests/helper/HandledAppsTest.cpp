@@ -1,0 +1,63 @@
+// What the helper keeps of the handled-apps reports: bounded however much arrives,
+// pruned by age, and believed from the bus only for what really was just trashed.
+#include "helper/HandledApps.h"
+#include "helper/TrashDeletionDate.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+using namespace plenwick;
+using namespace std::chrono_literals;
+using Source = HandledApps::Source;
+
+TEST(HandledApps, WhatIsKeptStaysBoundedAndExpiresAtTheNextReport) {
+    HandledApps handled;
+    // Twenty reports of 20,000 long paths each: the count and the bytes stay bounded.
+    for (int report = 0; report < 20; ++report) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < 20'000; ++i)
+            keys.push_back("/home/someone/" + std::string(200, 'x') + std::to_string(report) + "/" + std::to_string(i));
+        handled.mark(keys, Source::bus, std::chrono::milliseconds(report), 1000);
+        EXPECT_LE(handled.size(), HandledApps::maximumEntries);
+        EXPECT_LE(handled.bytes(), HandledApps::maximumBytes);
+    }
+    // The newest keys are the ones kept.
+    EXPECT_TRUE(handled.wasRecentlyHandled({"", "", "/home/someone/" + std::string(200, 'x') + "19/19999", 1000}, 20ms));
+    // A key longer than a path can be, and an empty one, are not kept.
+    HandledApps fresh;
+    fresh.mark({std::string(HandledApps::maximumKeyBytes + 1, 'a'), ""}, Source::bus, 0ms, 0);
+    EXPECT_EQ(fresh.size(), 0u);
+    // Entries older than two minutes go at the next report, not only when an app is judged.
+    handled.mark({"com.example.late"}, Source::ownSession, 20ms + HandledApps::lifetime, 1120);
+    EXPECT_EQ(handled.size(), 1u);
+}
+
+TEST(HandledApps, ABusReportNamesAnArrivalExactlyAndCloseToItsDeletion) {
+    HandledApps handled;
+    handled.mark({"com.example.app", "/home/u/Apps/App.AppImage"}, Source::bus, 0ms, 10'000);
+    const auto arrival = [](std::string id, std::optional<std::string> from, std::optional<std::int64_t> deleted) {
+        return HandledApps::Arrival{std::move(id), "App.AppImage", std::move(from), deleted};
+    };
+    EXPECT_TRUE(handled.wasRecentlyHandled(arrival("other", "/home/u/Apps/App.AppImage", 10'000), 1ms));
+    EXPECT_TRUE(handled.wasRecentlyHandled(arrival("com.example.app", "/x/Else", 9'995), 1ms)) << "posted after the move";
+    EXPECT_TRUE(handled.wasRecentlyHandled(arrival("com.example.app", "/x/Else", 10'100), 1ms)) << "announced before it";
+    EXPECT_FALSE(handled.wasRecentlyHandled(arrival("other", "/elsewhere/App.AppImage", 10'000), 1ms)) << "a name only";
+    EXPECT_FALSE(handled.wasRecentlyHandled(arrival("com.example.app", std::nullopt, std::nullopt), 1ms))
+        << "no record of a Trash move";
+    EXPECT_FALSE(handled.wasRecentlyHandled(arrival("com.example.app", "/x/Else", 6'400), 1ms)) << "trashed long before";
+
+    // This program's own sessions are believed: a renamed arrival is known by where it was.
+    handled.mark({"/home/u/.local/share/applications/quill.desktop"}, Source::ownSession, 0ms, 10'000);
+    EXPECT_TRUE(handled.wasRecentlyHandled(
+        {"quill", "quill 5.desktop", "/home/u/.local/share/applications/quill.desktop", std::nullopt}, 1ms));
+}
+
+TEST(HandledApps, TheTrashRecordsDeletionDateIsRead) {
+    const std::int64_t when = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toSecsSinceEpoch();
+    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nPath=/a\nDeletionDate=2024-03-05T14:07:09\n"), when);
+    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\r\nDeletionDate=2024-03-05T14:07:09\r\n"), when);
+    EXPECT_EQ(trashInfoDeletionDate("[Other]\nDeletionDate=2024-03-05T14:07:09\n"), std::nullopt);
+    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nDeletionDate=yesterday\n"), std::nullopt);
+    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nDeletionDate=2024-13-45T99:07:09\n"), std::nullopt);
+}
