@@ -40,6 +40,12 @@ inline mode_t outsiderMode(mode_t mode) {
     return (mode & ~mode_t(0777)) | others << 6 | others << 3 | others;
 }
 
+// Why a case is skipped in a normal user's run: it hands files to another user (as
+// the administrator's step does) or runs as two users at once, and only root may
+// make a file another user's or act as another user. CI runs it as root.
+inline constexpr const char* needsAnotherUser =
+    "needs root: it hands files to another user or acts as one, which the kernel refuses a normal user";
+
 // Makes this (forked, single-threaded) process a user that permissions apply to:
 // root drops to nobody:nogroup; root of a user namespace drops its capabilities; an
 // unprivileged runner already is one. Throws when the kernel refuses.
