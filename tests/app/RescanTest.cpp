@@ -7,6 +7,7 @@
 #include "uninstaller/Remnant.h"
 
 #include "app/RescanHardLinks.h"
+#include "common/MountNamespace.h"
 #include "common/TestSupport.h"
 
 #include <sys/mount.h>
@@ -212,23 +213,21 @@ TEST_F(RescanTest, NeitherFollowsALinkNorCrossesIntoAnotherVolume) {
 }
 
 TEST_F(RescanTest, AMountedFolderIsLeftOutAsAFullScanWouldLeaveIt) {
-    struct Mounted {
-        std::string point;
-        bool ok = ::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=1m") == 0;
-        ~Mounted() {
-            if (ok) ::umount(point.c_str());
-        }
-    } mounted{scan + "/Sub/Stay"};
-    if (!mounted.ok) GTEST_SKIP() << "no tmpfs can be mounted here";
-    write("Sub/Stay/on-tmpfs.bin", 100'000);
-    const NodeRef stay = at("Sub/Stay");
-    state->rescanFolder(stay);
-    settle();
-    EXPECT_FALSE(at("Sub/Stay"));
-    EXPECT_EQ(stay->parent(), nullptr);
-    // The folder around it is rescanned without descending into it either.
-    rescan("Sub");
-    EXPECT_FALSE(at("Sub/Stay"));
+    // The tmpfs lives in a mount namespace of a child's own.
+    const std::string outcome = inMountNamespace([&]() -> std::string {
+        if (::mount("tmpfs", (scan + "/Sub/Stay").c_str(), "tmpfs", 0, "size=1m") != 0) return "no tmpfs";
+        write("Sub/Stay/on-tmpfs.bin", 100'000);
+        const NodeRef stay = at("Sub/Stay");
+        state->rescanFolder(stay);
+        settle();
+        if (at("Sub/Stay")) return "the mounted folder was rescanned";
+        if (stay->parent() != nullptr) return "the mounted folder's old node kept its parent";
+        // The folder around it is rescanned without descending into it either.
+        rescan("Sub");
+        return at("Sub/Stay") ? "the folder around it descended into it" : "";
+    });
+    if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
+    EXPECT_EQ(outcome, "");
 }
 
 TEST_F(RescanTest, RootFilesRunningRescansAndNewScans) {
@@ -252,12 +251,10 @@ TEST_F(RescanTest, RootFilesRunningRescansAndNewScans) {
 }
 
 TEST_F(RescanTest, AFailureIsReportedAndChangesNothing) {
-    // The tests run as root, where permissions deny nothing: the rescan runs as nobody.
-    fs::permissions(dir.path().toStdString(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                                  fs::perms::others_read | fs::perms::others_exec);
-    for (const char* rel : {"", "/Sub"})
-        fs::permissions(scan + rel, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(scan + "/Sub/Stay", fs::perms::owner_all);
+    // Stay denies the user the rescan runs as (nobody when the tests run as root).
+    fs::permissions(dir.path().toStdString(), fs::perms(outsiderMode(0755)));
+    for (const char* rel : {"", "/Sub"}) fs::permissions(scan + rel, fs::perms(outsiderMode(0705)));
+    fs::permissions(scan + "/Sub/Stay", fs::perms(outsiderMode(0700)));
     const std::string outcome = asNobody([&]() -> std::string {
         const NodeRef stay = at("Sub/Stay");
         const std::int64_t size = root->size();
@@ -270,6 +267,8 @@ TEST_F(RescanTest, AFailureIsReportedAndChangesNothing) {
         if (at("Sub/Stay") != stay || root->size() != size) return "the tree changed";
         return {};
     });
+    for (const std::string& folder : {dir.path().toStdString(), scan, scan + "/Sub", scan + "/Sub/Stay"})
+        fs::permissions(folder, fs::perms(0755));
     EXPECT_EQ(outcome, "");
 }
 

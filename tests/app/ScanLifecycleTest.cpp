@@ -107,8 +107,10 @@ TEST_F(StateTest, MissingPathFailsWithTheScannersText) {
 }
 
 TEST_F(StateTest, AFolderItsPermissionsDenyIsToldByThosePermissions) {
-    // The temporary folder is the test's own (mode 0700): the user nobody may not list it.
+    // The temporary folder is the test's own (mode 0700): the user the scan runs as
+    // (nobody when the tests run as root) may not list it.
     const std::string target = makeTree({{"a.txt", 1}});
+    ::chmod(target.c_str(), outsiderMode(0700));
     const std::string failure = inChild(
         [&]() -> std::string {
             makeState();
@@ -118,6 +120,7 @@ TEST_F(StateTest, AFolderItsPermissionsDenyIsToldByThosePermissions) {
             return state->phase().message();
         },
         true);
+    ::chmod(target.c_str(), 0700);
     EXPECT_EQ(failure, "Plenwick doesn\u2019t have permission to read \u201C" + target +
                            "\u201D. Its permissions, or those of a folder above it, deny Plenwick access.");
 }

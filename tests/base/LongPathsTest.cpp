@@ -3,6 +3,7 @@
 #include "base/LongPaths.h"
 
 #include "common/DeepTree.h"
+#include "common/MountNamespace.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,7 @@ TEST(LongPaths, DeepFoldersAreOpenedAndNamedByDescriptors) {
 TEST(LongPaths, TheWayUpCrossesMountPoints) {
     TempFolder point;
     const std::string outcome = inChild([&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0) return "cannot make a mount namespace";
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "cannot make mounts private";
+        if (!enterMountNamespace()) return noMountNamespace;
         if (::mount("tmpfs", point.path().c_str(), "tmpfs", 0, "size=4m") != 0) return "cannot mount a tmpfs";
         const std::string deep = makeDeepFile(point.path(), "file", "x");
         const Descriptor folder(openFolderAnyLength(folderOf(deep)));
@@ -60,5 +60,6 @@ TEST(LongPaths, TheWayUpCrossesMountPoints) {
         if (mountIdentity(top.get()) == mountIdentity(above.get())) return "one mount";
         return {};
     });
+    if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
     EXPECT_EQ(outcome, "");
 }

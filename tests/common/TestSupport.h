@@ -1,9 +1,11 @@
 #pragma once
 // Helpers shared by the test folders: temporary folders, and running a check in a
-// forked child, also as an unprivileged user (the tests run as root, where
-// permissions deny nothing).
+// forked child, also as a user that permissions apply to (see Privileges.h).
+
+#include "common/Privileges.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
@@ -22,7 +24,21 @@
 
 namespace plenwick::test {
 
-constexpr uid_t nobodyID = 65534;
+// Removes `path` with everything in it. A normal user's permission cases leave folders
+// that deny their owner: those are opened up to their owner first.
+inline void removeAll(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    if (path.empty() || fs::remove_all(path, ignored) != static_cast<std::uintmax_t>(-1)) return;
+    const auto openUp = [](const fs::path& folder) { ::chmod(folder.c_str(), 0700); };
+    openUp(path);
+    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) openUp(it->path());
+        if (ignored) break;
+    }
+    fs::remove_all(path, ignored);
+}
 
 // A fresh folder under /tmp, removed with everything in it.
 class TempFolder {
@@ -31,10 +47,7 @@ public:
         std::string pattern = root + "/plenwick-test-XXXXXX";
         path_ = mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    ~TempFolder() { removeAll(path_); }
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
@@ -97,9 +110,10 @@ inline bool existsNoFollow(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-// Runs `check` in a forked child dropped to nobody:nogroup. `check` returns an empty
-// text when it passed, else what went wrong; that text is returned here. The parent
-// runs `meanwhile` (if any) while the child works.
+// Runs `check` in a forked child as a user that permissions apply to (as root, dropped
+// to nobody:nogroup; see becomeOutsider). `check` returns an empty text when it passed,
+// else what went wrong; that text is returned here. The parent runs `meanwhile` (if
+// any) while the child works.
 inline std::string asNobody(const std::function<std::string()>& check,
                             const std::function<void()>& meanwhile = {}) {
     int fds[2];
@@ -108,11 +122,12 @@ inline std::string asNobody(const std::function<std::string()>& check,
     if (pid == 0) {
         ::close(fds[0]);
         std::string outcome;
-        if (setgroups(0, nullptr) != 0 || setresgid(nobodyID, nobodyID, nobodyID) != 0 ||
-            setresuid(nobodyID, nobodyID, nobodyID) != 0)
-            outcome = "could not drop privileges";
-        else
+        try {
+            becomeOutsider();
             outcome = check();
+        } catch (const std::exception& e) {
+            outcome = e.what();
+        }
         if (!outcome.empty()) (void)!::write(fds[1], outcome.data(), outcome.size());
         ::_exit(0);
     }
@@ -130,8 +145,8 @@ inline std::string asNobody(const std::function<std::string()>& check,
 }
 
 // Runs `body` in a forked child and returns what it returned (or "exception: …",
-// or "child failed"). With `asNobody`, the child first drops to uid/gid 65534, so
-// that permissions hold even when the tests run as root.
+// or "child failed"). With `asNobody`, the child first becomes a user permissions
+// apply to (becomeOutsider), so that they hold even when the tests run as root.
 inline std::string inChild(const std::function<std::string()>& body, bool asNobody = false) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return "pipe failed";
@@ -145,13 +160,7 @@ inline std::string inChild(const std::function<std::string()>& body, bool asNobo
         ::close(fds[0]);
         std::string result;
         try {
-            if (asNobody) {
-                if (::setgroups(0, nullptr) != 0 && errno != EPERM) throw std::runtime_error("setgroups");
-                if (::setresgid(nobodyID, nobodyID, nobodyID) != 0 && ::getgid() != nobodyID)
-                    throw std::runtime_error("setresgid");
-                if (::setresuid(nobodyID, nobodyID, nobodyID) != 0 && ::getuid() != nobodyID)
-                    throw std::runtime_error("setresuid");
-            }
+            if (asNobody) becomeOutsider();
             result = body();
         } catch (const std::exception& e) {
             result = std::string("exception: ") + e.what();

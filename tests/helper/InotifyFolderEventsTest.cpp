@@ -39,12 +39,13 @@ TEST(InotifyFolderEvents, PrepareMakesPrivateFoldersAndListingTellsFailureFromEm
     EXPECT_EQ(events.list(folder), std::vector<std::string>{".hidden"});
 
     // Refused to an unprivileged user: no listing, no watch.
-    ::chmod(folder.c_str(), 0700);
+    ::chmod(folder.c_str(), outsiderMode(0700));
     const std::string result = asNobody([&]() -> std::string {
         if (events.list(folder)) return "listed a folder it may not read";
         if (events.watch(folder, [](FolderEvents::Mask) {})) return "watched a folder it may not read";
         return {};
     });
+    ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(result, "");
 }
 

@@ -210,13 +210,16 @@ TEST(InstanceLock, ALockThatCantBeOpenedIsAFailureNotAnotherCopy) {
     std::filesystem::create_symlink(dir / "linked", dir / "folderLink");
     expectFailure(dir / "folderLink", ENOTDIR, "a link as the folder");
 
-    // Left root's after a run as root: the user's helper can't open it.
+    // Left root's after a run as root: the user's helper can't open it. (A normal
+    // user's run makes it a file of its own that denies it.)
     const std::string owned = dir / "owned";
     std::filesystem::create_directories(owned);
     writeFile(owned + "/" + lockName + ".lock", "");
-    ::chmod((owned + "/" + lockName + ".lock").c_str(), 0600);
-    ASSERT_EQ(::chown(dir.path().c_str(), nobodyID, nobodyID), 0);
-    ASSERT_EQ(::chown(owned.c_str(), nobodyID, nobodyID), 0);
+    ::chmod((owned + "/" + lockName + ".lock").c_str(), outsiderMode(0600));
+    if (runningAsRoot()) {
+        ASSERT_EQ(::chown(dir.path().c_str(), nobodyID, nobodyID), 0);
+        ASSERT_EQ(::chown(owned.c_str(), nobodyID, nobodyID), 0);
+    }
     const std::string outcome = inChild(
         [&] {
             const InstanceLockResult result = acquireInstanceLock(lockName, owned);

@@ -60,6 +60,7 @@ std::vector<std::string> namesIn(int folder) {
 class AdminTrashMoveTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!runningAsRoot()) GTEST_SKIP() << needsAnotherUser;
         chmod(base.path().c_str(), 0755);
         makeFolder("home", nobodyID);
         makeFolder("home/Trash", nobodyID, 0700);

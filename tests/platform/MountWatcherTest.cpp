@@ -1,6 +1,6 @@
 #include "platform/MountWatcher.h"
 
-#include "common/TestSupport.h"
+#include "common/MountNamespace.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -18,8 +18,7 @@ namespace {
 // the check runs in a child that makes one, mounts and unmounts a small tmpfs, and
 // counts what its watcher heard.
 std::string mountAndWatch() {
-    if (::unshare(CLONE_NEWNS) != 0) return "cannot make a mount namespace";
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "cannot make mounts private";
+    if (!enterMountNamespace()) return noMountNamespace;
     int argc = 1;
     char name[] = "mount-watcher-test";
     char* argv[] = {name, nullptr};
@@ -69,6 +68,7 @@ TEST(MountWatcher, NoticesMountsAndUnmounts) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
+    if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
     EXPECT_EQ(outcome, "");
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 #include "platform/TrashInfo.h"
 
+#include "common/MountNamespace.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,7 @@ TEST(TrashInfo, ATrashedItemNamesWhereItCameFrom) {
 TEST(TrashInfo, AMountsTrashRecordsPathsBelowItsTop) {
     TempFolder top;
     const std::string outcome = inChild([&]() -> std::string {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return "no mount namespace";
+        if (!enterMountNamespace()) return noMountNamespace;
         if (mount("tmpfs", top.path().c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0) return "no tmpfs";
         const std::string uid = std::to_string(getuid()), other = std::to_string(getuid() + 1);
         mkdir((top / ".Trash").c_str(), 01777);
@@ -84,5 +84,6 @@ TEST(TrashInfo, AMountsTrashRecordsPathsBelowItsTop) {
         if (trashed(top / ".Trash/" + uid)) out += "a .Trash that is not sticky is taken for a Trash; ";
         return out;
     });
+    if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
     EXPECT_EQ(outcome, "");
 }

@@ -5,6 +5,7 @@
 #include "platform/Trash.h"
 #include "platform/TrashFolders.h"
 
+#include "common/MountNamespace.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,10 @@ namespace {
 
 constexpr uid_t otherUserID = 4242;
 
-// Runs `body` in a child (as root) with a mount namespace of its own, so that the
-// tmpfs it mounts stay its own.
+// Runs `body` in a child with a mount namespace of its own, so that the tmpfs it
+// mounts stay its own.
 std::string inOwnMountNamespace(const std::function<std::string()>& body) {
-    return inChild([&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0) return "cannot make a mount namespace";
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "cannot make mounts private";
-        return body();
-    });
+    return inChild([&]() -> std::string { return enterMountNamespace() ? body() : "cannot make a mount namespace"; });
 }
 
 bool mountTmpfs(const std::string& point) {
@@ -148,6 +145,7 @@ std::string moveWhileSwapped(const std::string& top, const std::string& dataHome
 } // namespace
 
 TEST(TrashOnMounts, AnotherUsersSharedTrashRedirectsNothing) {
+    if (!runningAsRoot()) GTEST_SKIP() << needsAnotherUser;
     TempFolder point, data;
     ::chmod(point.path().c_str(), 0755);
     ::chmod(data.path().c_str(), 0777);
@@ -252,6 +250,7 @@ TEST(TrashOnMounts, AFolderHoldingAMountPointStaysOnTheUsersOwnPath) {
 // Both moves take the same Trash on a mount: a shared .Trash only where root or the
 // top's owner owns it, else the user's own .Trash-$uid.
 TEST(TrashOnMounts, BothMovesChooseTheSameTrash) {
+    if (!runningAsRoot()) GTEST_SKIP() << needsAnotherUser;
     TempFolder point, data;
     ::chmod(point.path().c_str(), 0755);
     ::chmod(data.path().c_str(), 0777);

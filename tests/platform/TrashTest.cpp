@@ -261,6 +261,7 @@ TEST_F(TrashTest, FailuresKeepTheirErrnoAndLeaveNoReservation) {
     // An unprivileged user cannot take an item out of a folder it may not write.
     mkdir((items / "locked").c_str(), 0755);
     writeFile(items / "locked/item", "x");
+    chmod((items / "locked").c_str(), outsiderMode(0755));
     chmod(items.path().c_str(), 0755);
     chmod(data.path().c_str(), 0777);
     const std::string dataHome = data / "nobody";

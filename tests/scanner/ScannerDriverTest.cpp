@@ -63,15 +63,19 @@ TEST(ScannerDriver, TargetsThatCannotBeScanned) {
 
 TEST(ScannerDriver, PermissionCasesAsAnUnprivilegedUser) {
     TempTree t;
-    t.dir("closed", 0700);      // root's own: nobody may not list it
+    t.dir("closed");
     t.file("closed/secret", 100);
     t.dir("open");
     t.file("open/a", 100);
-    t.dir("open/locked", 0700); // inside the scan: an inaccessible node
+    t.dir("open/locked");
     t.file("open/locked/hidden", 5000);
-    t.dir("open/nosearch", 0744); // listable, but no entry's attributes can be read
+    t.dir("open/nosearch");
     t.file("open/nosearch/f", 100);
     t.dir("open/nosearch/sub");
+    // Modes for the user the check runs as (nobody when the tests run as root):
+    t.dir("closed", outsiderMode(0700));      // it may not list it
+    t.dir("open/locked", outsiderMode(0700)); // inside the scan: an inaccessible node
+    t.dir("open/nosearch", outsiderMode(0744)); // listable, but no entry's attributes can be read
 
     const std::string result = inChild(
         [&]() -> std::string {

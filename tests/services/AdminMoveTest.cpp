@@ -23,6 +23,7 @@ constexpr const char* nobodyText = "65534";
 class AdminMoveProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!runningAsRoot()) GTEST_SKIP() << needsAnotherUser;
         chmod(base.path().c_str(), 0755);
         for (const char* folder : {"Trash", "Trash/files", "Trash/info"}) {
             mkdir((base / folder).c_str(), 0700);
@@ -167,6 +168,9 @@ TEST_F(AdminMoveProgramTest, ResultsThatCannotBeWrittenFailTheWholeRun) {
 // through a link, never below a folder that isn't root's alone. Run in a mount
 // namespace of its own over a /tmp that is root's alone.
 TEST(AdminRemove, DeletesOnlyWhatRootAloneCouldHaveNamed) {
+    // In a normal user's namespace every folder above its own shows as nobody's, so
+    // nothing is the administrator's alone there.
+    if (!runningAsRoot()) GTEST_SKIP() << "needs root: the folders on the way must be root's alone";
     const std::string outcome = inChild([]() -> std::string {
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", "/tmp", "tmpfs", 0, "size=4m,mode=0755") != 0)
@@ -220,6 +224,9 @@ TEST(AdminRemove, DeletesOnlyWhatRootAloneCouldHaveNamed) {
 // deletes the file, in one run behind one password prompt; only a service's own file
 // (or a link enabling it) is stopped, never an alias, a mask or a file elsewhere.
 TEST(AdminRemove, AServiceIsStoppedAndDisabledBeforeItsFileGoes) {
+    // In a normal user's namespace every folder above its own shows as nobody's, so
+    // nothing is the administrator's alone there.
+    if (!runningAsRoot()) GTEST_SKIP() << "needs root: the folders on the way must be root's alone";
     const std::string outcome = inChild([]() -> std::string {
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", "/tmp", "tmpfs", 0, "size=4m,mode=0755") != 0)

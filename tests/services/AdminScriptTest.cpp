@@ -2,6 +2,7 @@
 #include "services/AdminScript.h"
 
 #include "FakeRunner.h"
+#include "common/MountNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -87,18 +88,22 @@ TEST(AdminMove, TheProgramLivesInPlenwicksBundle) {
 }
 
 TEST(AdminMove, TheProgramTakesItsUserFromPkexecOnly) {
-    std::string output, errors;
-    EXPECT_EQ(runAdminMove({"/tmp", "/tmp/x"}, nullptr, output, errors), 1);
-    EXPECT_EQ(runAdminMove({"/tmp", "/tmp/x"}, "0; rm", output, errors), 1);
-    EXPECT_EQ(runAdminMove({"/tmp", "/tmp/x"}, "", output, errors), 1);
-    EXPECT_EQ(output, "");
-    EXPECT_EQ(errors,
-                          "The administrator step must be started by pkexec.\n"
-                          "The administrator step must be started by pkexec.\n"
-                          "The administrator step must be started by pkexec.\n");
-    errors.clear();
-    EXPECT_EQ(runAdminMove({"/tmp"}, "65534", output, errors), 1);
-    EXPECT_EQ(errors, "Nothing to move.\n");
+    // Run as uid 0: a normal user's run is root of a user namespace of its own there.
+    const std::string outcome = inMountNamespace([]() -> std::string {
+        std::string output, errors;
+        for (const char* uid : {static_cast<const char*>(nullptr), "0; rm", ""})
+            if (runAdminMove({"/tmp", "/tmp/x"}, uid, output, errors) != 1) return "served PKEXEC_UID " + std::string(uid ? uid : "(unset)");
+        if (!output.empty()) return "output " + output;
+        if (errors != "The administrator step must be started by pkexec.\n"
+                      "The administrator step must be started by pkexec.\n"
+                      "The administrator step must be started by pkexec.\n")
+            return "told " + errors;
+        errors.clear();
+        if (runAdminMove({"/tmp"}, "65534", output, errors) != 1) return "moved nothing successfully";
+        return errors == "Nothing to move.\n" ? "" : "told " + errors;
+    });
+    if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
+    EXPECT_EQ(outcome, "");
 }
 
 TEST(AdminMove, ParsesOnlyWholeResultLines) {

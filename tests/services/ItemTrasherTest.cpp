@@ -221,6 +221,7 @@ TEST(ItemTrasher, SummaryAndPrompts) {
 }
 
 TEST_F(ItemTrasherTest, RefusedItemsGoThroughOneAdministratorStep) {
+    if (!runningAsRoot()) GTEST_SKIP() << needsAnotherUser;
     mkdir((items / "locked").c_str(), 0755);
     const std::string odd = item("locked/it's a \\ \"name\"\nwith a feed.txt", "odd");
     const std::string same1 = item("locked/same.txt", "1");
@@ -277,6 +278,7 @@ TEST_F(ItemTrasherTest, RefusedItemsGoThroughOneAdministratorStep) {
 }
 
 TEST_F(ItemTrasherTest, TheAdministratorStepUsesTheTrashOfTheItemsOwnFileSystem) {
+    if (!runningAsRoot()) GTEST_SKIP() << needsAnotherUser;
     if (!sharedMemoryIsSeparateFrom(data.path())) GTEST_SKIP() << "needs /dev/shm on its own file system";
     TempFolder other("/dev/shm");
     chmod(other.path().c_str(), 0755);
@@ -304,6 +306,7 @@ TEST_F(ItemTrasherTest, TheAdministratorStepUsesTheTrashOfTheItemsOwnFileSystem)
 // append-only file never changes owner) left its place: it counts as moved, and the
 // user reads what stayed the administrator's.
 TEST_F(ItemTrasherTest, AnItemPartlyLeftToTheAdministratorIsMovedAndSaysWhatStayed) {
+    if (!runningAsRoot()) GTEST_SKIP() << needsAnotherUser;
     mkdir((items / "App").c_str(), 0755);
     const std::string log = item("App/log", "l");
     if (!setFileFlag(log, FS_APPEND_FL, true)) GTEST_SKIP() << "this file system keeps no append-only files";
@@ -327,6 +330,7 @@ TEST_F(ItemTrasherTest, AnItemPartlyLeftToTheAdministratorIsMovedAndSaysWhatStay
 
 // A path longer than one argument may be fails alone; the others still move.
 TEST_F(ItemTrasherTest, APathTooLongToPassFailsAloneAndTheRestMove) {
+    if (!runningAsRoot()) GTEST_SKIP() << needsAnotherUser;
     mkdir((items / "locked").c_str(), 0755);
     const std::string shortOne = item("locked/short.txt", "s");
     const std::string longOne = makeDeepFile(items / "locked", "long.txt", "l", 250, 130 * 1024);

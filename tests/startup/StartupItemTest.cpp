@@ -73,12 +73,13 @@ TEST(StartupItemTest, PasswordFollowsTheReachAndTheFoldersRights) {
     std::filesystem::create_directories(dir / "autostart");
     chmod((dir / "autostart").c_str(), 0755);
     const StartupItem all = item(Kind::autostartEntry, Reach::everyUser, dir / "autostart/x.desktop");
-    EXPECT_FALSE(all.needsPassword()); // root here may write it
+    EXPECT_FALSE(all.needsPassword()); // the runner may write it
     EXPECT_TRUE(item(Kind::serviceUnit, Reach::system, dir / "autostart/x.service").needsPassword());
     EXPECT_FALSE(item(Kind::serviceUnit, Reach::yours, "/nonexistent/x.service").needsPassword());
     // A package's file every user gets is turned off for the user alone and never
     // removed here: nothing about it asks for the password.
     const StartupItem vendor = item(Kind::serviceUnit, Reach::everyUser, "/usr/lib/systemd/user/x.service");
+    chmod((dir / "autostart").c_str(), outsiderMode(0755));
     EXPECT_EQ(asNobody([&]() -> std::string {
                   if (!all.needsPassword()) return "a folder nobody can't write needs no password";
                   if (vendor.needsPassword()) return "a package's file needs the password";

@@ -8,6 +8,7 @@
 #include "base/Utf8.h"
 
 #include "common/AppImageFixture.h"
+#include "common/MountNamespace.h"
 #include "common/PlistFixtures.h"
 #include "common/ResourceLimits.h"
 
@@ -457,6 +458,8 @@ TEST_F(LeftoverSearchTest, SystemPlacesNeedTheAdministrator) {
     for (const std::string& folder : {home + "/Applications", appPath, appPath + "/bin"}) chmod(folder.c_str(), 0755);
     chmod((appPath + "/org.example.Foo.desktop").c_str(), 0644);
     chmod((config + "/systemd/user/org.example.Foo.service").c_str(), 0444);
+    for (const std::string& folder : {system + "/etc/systemd/system", system + "/etc/xdg/autostart"})
+        chmod(folder.c_str(), outsiderMode(0755));
     const std::string outcome = asNobody([&]() -> std::string {
         std::map<std::string, bool> admin;
         for (const Remnant& r : findRemnants(app, roots)) admin[r.url] = r.needsAdmin;
@@ -643,8 +646,7 @@ TEST_F(LeftoverSearchTest, TheSizeOfALeftoverStopsAtMountPoints) {
     make(cache + "/org.example.Foo.db");
     make(dir / "big/huge", std::string(4 << 20, 'x'));
     const std::string outcome = inChild([&]() -> std::string {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return "no mount namespace";
+        if (!enterMountNamespace()) return noMountNamespace;
         for (const auto& [source, point] : {std::pair{dir / "big", data + "/org.example.Foo/mnt"},
                                             std::pair{dir / "big/huge", data + "/org.example.Foo/file.bin"},
                                             std::pair{dir / "big", config + "/org.example.Foo"},
@@ -669,5 +671,6 @@ TEST_F(LeftoverSearchTest, TheSizeOfALeftoverStopsAtMountPoints) {
         }
         return out;
     });
+    if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
     EXPECT_EQ(outcome, "");
 }

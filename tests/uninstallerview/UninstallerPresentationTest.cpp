@@ -228,6 +228,7 @@ TEST_F(PresentationTest, AdminLockNeverInCollectorMode) {
     for (const char* folder : {"home", "home/.config", "home/.cache", "home/.local", "home/.local/share",
                                "home/.local/share/Example", "home/.cache/com.example.app", "Applications"})
         chmod((dir / folder).c_str(), 0777);
+    chmod((dir / "sys/etc/systemd/system").c_str(), outsiderMode(0755));
     const std::string outcome = asNobody([&]() -> std::string {
         auto uninstall = searched(Mode::uninstall);
         auto collector = searched(Mode::collector);
