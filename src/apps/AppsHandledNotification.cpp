@@ -43,6 +43,9 @@ void postAppsHandled(const std::vector<AppInfo>& apps) {
     QStringList appIDs, paths;
     for (const AppInfo& app : apps) {
         appIDs << QString::fromStdString(repairUtf8(app.appID));
+        // The user's menu entries that run the app go with it as leftovers, and may
+        // reach the Trash under IDs of their own.
+        for (const std::string& related : app.relatedIDs) appIDs << QString::fromStdString(repairUtf8(related));
         // The bus carries text: a path that is not UTF-8 is sent repaired.
         paths << QString::fromStdString(repairUtf8(app.url));
     }

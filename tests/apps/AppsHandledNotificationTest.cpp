@@ -24,11 +24,13 @@ TEST(AppsHandledNotification, ReachesTheReceiverAsPlainText) {
     QSignalSpy spy(&receiver, &AppsHandledReceiver::appsHandled);
 
     postAppsHandled({});
-    postAppsHandled({app("/Applications/My App.app", "com.x.one"), app("/Applications/Café ü.app", "com.x.two")});
+    AppInfo withEntry = app("/Applications/Café ü.app", "com.x.two");
+    withEntry.relatedIDs = {"appimagekit_1f-Cafe"}; // its menu entry, trashed with it as a leftover
+    postAppsHandled({app("/Applications/My App.app", "com.x.one"), withEntry});
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_FALSE(spy.wait(300)) << "an empty list posts nothing";
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy[0][0].toStringList(), (QStringList{"com.x.one", "com.x.two"}));
+    EXPECT_EQ(spy[0][0].toStringList(), (QStringList{"com.x.one", "com.x.two", "appimagekit_1f-Cafe"}));
     EXPECT_EQ(spy[0][1].toStringList(), (QStringList{"/Applications/My App.app", "/Applications/Café ü.app"}));
 
     // A sender with a missing or mistyped entry is read as empty lists.
