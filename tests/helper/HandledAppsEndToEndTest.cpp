@@ -172,6 +172,7 @@ TEST(HandledAppsEndToEnd, WhatAnOfferMovedIsNeverOfferedAgain) {
     offer->toggle(menu + "/com.example.quill.desktop");
     ASSERT_EQ(offer->selectedRemnants().size(), 1u) << "the menu entry is one of the leftovers";
     offer->moveToTrash();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offer->phase().kind() == UninstallSession::Phase::Kind::finished; }, 5000));
     ASSERT_FALSE(std::filesystem::exists(menu + "/com.example.quill.desktop"));
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dataHome + "/Trash/files"),
                             std::filesystem::directory_iterator()),
