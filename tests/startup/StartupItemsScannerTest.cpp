@@ -283,3 +283,40 @@ TEST_F(StartupItemsScannerTest, OwningAppsBuiltToCostAreReadWithinBounds) {
                   appFileBounds),
               "");
 }
+
+// Unit files and entries built to cost (one of "%h" a million bytes long, a folder of
+// many names of one file at the size cap) are read within a folder's budget: the window
+// lists what else is there at once.
+TEST_F(StartupItemsScannerTest, FoldersOfUnitsAndEntriesBuiltToCostAreReadWithinABudget) {
+    std::string specifiers = "[Service]\nExecStart=";
+    while (specifiers.size() < 1024 * 1024 - 64) specifiers += "%h";
+    specifiers += "\n[Install]\nWantedBy=default.target\n";
+    const std::string units = folders.userUnits[0].path;
+    writeAt(units + "/home.service", specifiers);
+    std::string padded = unitText(dir / "bin/present");
+    padded += "# " + std::string(1024 * 1024 - padded.size() - 3, 'p') + "\n";
+    writeAt(units + "/a000.service", padded);
+    std::string entry = entryText("Padded", "present");
+    entry += "# " + std::string(1024 * 1024 - entry.size() - 3, 'p') + "\n";
+    writeAt(folders.userAutostart + "/a000.desktop", entry);
+    for (int i = 1; i < 250; ++i) {
+        const std::string name = "a" + std::to_string(1000 + i);
+        ASSERT_EQ(link((units + "/a000.service").c_str(), (units + "/" + name + ".service").c_str()), 0);
+        ASSERT_EQ(link((folders.userAutostart + "/a000.desktop").c_str(),
+                       (folders.userAutostart + "/" + name + ".desktop").c_str()),
+                  0);
+    }
+    const CostBounds folderBounds{sanitized ? 2'500 : 250, 32 * 1024};
+    EXPECT_EQ(withinLimits(
+                  [&] {
+                      StartupItemsScanner::scanAutostart(folders, environment);
+                      const auto items = StartupItemsScanner::scanServices(folders.userUnits, ServiceScope::user,
+                                                                           environment);
+                      for (const StartupItem& item : items)
+                          if (item.label == "home.service" && item.programPath)
+                              return "a program of " + std::to_string(item.programPath->size()) + " bytes";
+                      return std::string();
+                  },
+                  folderBounds),
+              "");
+}
