@@ -56,7 +56,7 @@ public:
     static constexpr quint64 bit(Field field) noexcept { return ObservedFields<Field>::bit(field); }
 
     // `launchDelay`: the wait after registering before the helper is started.
-    HelperController(std::unique_ptr<LoginItemService> service, std::unique_ptr<HelperProcesses> processes,
+    HelperController(std::unique_ptr<AutostartService> service, std::unique_ptr<HelperProcesses> processes,
                      std::shared_ptr<Executor> executor,
                      std::chrono::milliseconds launchDelay = std::chrono::seconds(3), QObject* parent = nullptr);
     ~HelperController() override;
@@ -93,7 +93,7 @@ private:
     // Looks for running copies; `then` runs on the GUI thread with them after they are stored.
     void lookUpRunning(std::function<void(const std::vector<RunningApp>&)> then = {});
 
-    std::unique_ptr<LoginItemService> service_;
+    std::unique_ptr<AutostartService> service_;
     std::shared_ptr<HelperProcesses> processes_; // shared with background lookups
     std::shared_ptr<Executor> executor_;
     std::chrono::milliseconds launchDelay_;

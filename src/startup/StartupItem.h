@@ -2,7 +2,7 @@
 // One thing that starts on its own: an autostart desktop entry or a systemd service,
 // the user's own or one every user gets, or a service of the system.
 
-#include "startup/SystemctlQueries.h"
+#include "startup/ServiceScope.h"
 
 #include <array>
 #include <cstddef>
