@@ -37,7 +37,7 @@ protected:
         environment.searchPath = dir / "bin";
         environment.home = dir / "home";
         environment.appContaining = [this](const std::string& program) -> std::optional<OwningApp> {
-            if (program.rfind(dir / "Apps/Sync", 0) == 0) return OwningApp{dir / "Apps/Sync", "Cloud Sync"};
+            if (program.rfind(dir / "Apps/Sync", 0) == 0) return OwningApp{dir / "Apps/Sync", "Cloud Sync", "cloud-sync"};
             return std::nullopt;
         };
         writeAt(dir / "bin/present", "#!/bin/sh\n");
@@ -230,14 +230,24 @@ TEST_F(StartupItemsScannerTest, AUnitIsNamedAfterTheAppFolderItsProgramLiesIn) {
     const std::string app = dir / "opt/Sync";
     writeAt(app + "/bin/syncd", "#!/bin/sh\n");
     chmod((app + "/bin/syncd").c_str(), 0755);
-    writeAt(app + "/sync.desktop", entryText("Cloud Sync", app + "/bin/syncd"));
+    writeAt(app + "/sync.desktop", entryText("Cloud Sync", app + "/bin/syncd", "Icon=cloud-sync\n"));
     writeAt(folders.userUnits[0].path + "/sync.service", unitText(app + "/bin/syncd"));
     writeAt(folders.userUnits[0].path + "/plain.service", unitText(dir / "bin/present"));
+    // Autostart entries keep their own names, and their own icons where they name one.
+    writeAt(folders.userAutostart + "/tray.desktop", entryText("Sync Tray", app + "/bin/syncd"));
+    writeAt(folders.userAutostart + "/own.desktop", entryText("Sync Own", app + "/bin/syncd", "Icon=/opt/own.png\n"));
     const auto items = scanByLabel();
     EXPECT_EQ(items.at("sync.service").name, "Cloud Sync");
     EXPECT_EQ(items.at("sync.service").appURL, app);
+    EXPECT_EQ(items.at("sync.service").icon, "cloud-sync");
     EXPECT_EQ(items.at("plain.service").name, "plain.service");
     EXPECT_FALSE(items.at("plain.service").appURL);
+    EXPECT_FALSE(items.at("plain.service").icon);
+    EXPECT_EQ(items.at("tray.desktop").name, "Sync Tray");
+    EXPECT_EQ(items.at("tray.desktop").appURL, app);
+    EXPECT_EQ(items.at("tray.desktop").icon, "cloud-sync");
+    EXPECT_EQ(items.at("own.desktop").name, "Sync Own");
+    EXPECT_EQ(items.at("own.desktop").icon, "/opt/own.png");
 
     // A stopped scan reads on no further.
     std::stop_source stop;
