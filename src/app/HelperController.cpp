@@ -10,7 +10,7 @@
 
 namespace plenwick {
 
-HelperController::HelperController(std::unique_ptr<LoginItemService> service, std::unique_ptr<HelperProcesses> processes,
+HelperController::HelperController(std::unique_ptr<AutostartService> service, std::unique_ptr<HelperProcesses> processes,
                                    std::shared_ptr<Executor> executor, std::chrono::milliseconds startTimeout,
                                    QObject* parent)
     : QObject(parent), service_(std::move(service)), processes_(std::move(processes)), executor_(std::move(executor)),

@@ -57,7 +57,7 @@ public:
 
     // `startTimeout`: how long a start waits for the copy to show before it is given up
     // (the row then offers Start again).
-    HelperController(std::unique_ptr<LoginItemService> service, std::unique_ptr<HelperProcesses> processes,
+    HelperController(std::unique_ptr<AutostartService> service, std::unique_ptr<HelperProcesses> processes,
                      std::shared_ptr<Executor> executor,
                      std::chrono::milliseconds startTimeout = std::chrono::seconds(3), QObject* parent = nullptr);
     ~HelperController() override;
@@ -95,7 +95,7 @@ private:
     // Looks for running copies; `then` runs on the GUI thread with them after they are stored.
     void lookUpRunning(std::function<void(const std::vector<RunningApp>&)> then = {});
 
-    std::unique_ptr<LoginItemService> service_;
+    std::unique_ptr<AutostartService> service_;
     std::shared_ptr<HelperProcesses> processes_; // shared with background lookups
     std::shared_ptr<Executor> executor_;
     std::chrono::milliseconds startTimeout_;

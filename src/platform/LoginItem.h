@@ -18,16 +18,17 @@ public:
     std::string errorDescription() const { return what(); }
 };
 
-class LoginItemService {
+// Starting a program at login: the autostart entry, or a stand-in in tests.
+class AutostartService {
 public:
-    virtual ~LoginItemService() = default;
+    virtual ~AutostartService() = default;
     virtual LoginItemStatus status() const = 0;
     // Both throw LoginItemError.
     virtual void registerItem() = 0;
     virtual void unregisterItem() = 0;
 };
 
-class AutostartLoginItem final : public LoginItemService {
+class AutostartLoginItem final : public AutostartService {
 public:
     // `identifier` names the entry's file; `name` is its Name; `executable` the
     // program's absolute path (raw bytes).

@@ -40,9 +40,14 @@ std::vector<std::string> logicalLines(std::string_view text) {
     return lines;
 }
 
-std::string withSpecifiers(std::string_view program, const std::optional<std::string>& home) {
+// A longer path names no file the kernel would open.
+constexpr std::size_t maxProgramPath = 4096;
+
+// None when the expansion grows past any path: "%h" repeated costs that much.
+std::optional<std::string> withSpecifiers(std::string_view program, const std::optional<std::string>& home) {
     std::string expanded;
     for (std::size_t i = 0; i < program.size(); ++i) {
+        if (expanded.size() > maxProgramPath) return std::nullopt;
         if (program[i] == '%' && i + 1 < program.size()) {
             if (program[i + 1] == '%') {
                 expanded += '%';
@@ -57,6 +62,7 @@ std::string withSpecifiers(std::string_view program, const std::optional<std::st
         }
         expanded += program[i];
     }
+    if (expanded.size() > maxProgramPath) return std::nullopt;
     return expanded;
 }
 

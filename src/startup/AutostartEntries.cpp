@@ -19,8 +19,11 @@ struct Found {
 
 // An entry's file may be a link (to an app's own entry, say): it is read through it,
 // as a regular file within the size cap.
-std::optional<DesktopEntry> readEntry(const std::string& path) {
-    const auto bytes = readRegularFile(path, maxDesktopEntrySize);
+// At most what the folder's `budget` has left is read.
+std::optional<DesktopEntry> readEntry(const std::string& path, EntryReadBudget& budget) {
+    if (budget.spent()) return std::nullopt;
+    const auto bytes = readRegularFile(path, budget.nextCap(maxDesktopEntrySize));
+    budget.take(bytes ? bytes->size() : 0);
     if (!bytes) return std::nullopt;
     auto entry = parseDesktopEntry(*bytes);
     if (entry && !entry->type.empty() && entry->type != "Application") return std::nullopt;
@@ -30,10 +33,11 @@ std::optional<DesktopEntry> readEntry(const std::string& path) {
 std::map<std::string, Found> entriesIn(const std::string& folder) {
     std::map<std::string, Found> found;
     if (folder.empty()) return found;
+    EntryReadBudget budget = entryFolderBudget;
     for (const std::string& name : folderEntryNames(folder)) {
         if (!isDesktopEntryName(name)) continue;
         std::string path = appendingPathComponent(folder, name);
-        if (auto entry = readEntry(path)) found.emplace(name, Found{std::move(path), std::move(*entry)});
+        if (auto entry = readEntry(path, budget)) found.emplace(name, Found{std::move(path), std::move(*entry)});
     }
     return found;
 }

@@ -11,7 +11,7 @@ std::optional<OwningApp> appOwningProgram(const std::string& program, std::stop_
     if (!app) return std::nullopt;
     const std::optional<AppInfo> info = readApp(*app, stop);
     if (!info) return std::nullopt;
-    return OwningApp{*app, info->name};
+    return OwningApp{*app, info->name, info->iconNames.empty() ? std::string() : info->iconNames.front()};
 }
 
 } // namespace plenwick

@@ -1,5 +1,6 @@
 #include "startup/ServiceUnits.h"
 
+#include "apps/DesktopEntry.h"
 #include "base/FolderEntries.h"
 #include "base/RegularFile.h"
 
@@ -38,8 +39,8 @@ bool isMask(const std::string& path) {
 
 // What a folder entry named `name` is: the unit's own file (or a link to a file of
 // the same name elsewhere, which links that unit in), or nothing to list (masked, an
-// alias, unreadable, not a file).
-std::optional<std::string> unitFileText(const std::string& path, const std::string& name) {
+// alias, unreadable, not a file, or past what the folder's `budget` has left).
+std::optional<std::string> unitFileText(const std::string& path, const std::string& name, EntryReadBudget& budget) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     if (S_ISLNK(st.st_mode)) {
@@ -48,7 +49,9 @@ std::optional<std::string> unitFileText(const std::string& path, const std::stri
     } else if (!S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
-    auto text = readRegularFile(path, maxUnitFileSize);
+    if (budget.spent()) return std::nullopt;
+    auto text = readRegularFile(path, budget.nextCap(maxUnitFileSize));
+    budget.take(text ? text->size() : 0);
     // An empty file masks the unit as a link to /dev/null does.
     if (!text || text->empty()) return std::nullopt;
     return text;
@@ -70,6 +73,9 @@ std::vector<ServiceDefinition> serviceDefinitions(const std::vector<UnitFolder>&
     std::set<std::string> seen, maskedByUser;
     std::map<std::string, ServiceDefinition> templates;
     for (const UnitFolder& folder : folders) {
+        // Each folder is read only so far, whatever it holds: files built to cost parse
+        // in proportion to their bytes.
+        EntryReadBudget budget = entryFolderBudget;
         for (const std::string& name : sortedEntries(folder.path)) {
             if (!name.ends_with(".service") || seen.count(name)) continue;
             const std::string path = appendingPathComponent(folder.path, name);
@@ -79,7 +85,7 @@ std::vector<ServiceDefinition> serviceDefinitions(const std::vector<UnitFolder>&
                 continue;
             }
             seen.insert(name);
-            const auto text = unitFileText(path, name);
+            const auto text = unitFileText(path, name, budget);
             if (!text) continue;
             ServiceDefinition definition{name, name, path, folder.reach, parseUnitFile(*text, home)};
             if (maskedByUser.count(name)) {

@@ -19,6 +19,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -55,7 +56,9 @@ bool isOverride(const std::string& path) {
 }
 
 // The names our writes give a new file for the moment between writing it and moving
-// it into place: ".plenwick-<process id>-<random>".
+// it into place: ".plenwick-<process id>-<number>", nothing else. No entry or unit can
+// be named so (their names end in ".desktop" or ".service"), so none is ever taken for
+// one of them.
 constexpr std::string_view temporaryPrefix = ".plenwick-";
 
 std::string temporaryName() {
@@ -63,6 +66,20 @@ std::string temporaryName() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
     return std::string(temporaryPrefix) + std::to_string(::getpid()) + "-" +
            std::to_string(static_cast<unsigned long long>(now) ^ (counter.fetch_add(1) * 2654435761u));
+}
+
+bool isDigits(std::string_view text, std::size_t maxLength) {
+    return !text.empty() && text.size() <= maxLength && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process that wrote a temporary of that name; none for any other name.
+std::optional<pid_t> temporaryWriter(std::string_view name) {
+    if (!name.starts_with(temporaryPrefix)) return std::nullopt;
+    const std::string_view rest = name.substr(temporaryPrefix.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos || !isDigits(rest.substr(0, dash), 9) || !isDigits(rest.substr(dash + 1), 20))
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
 }
 
 // Removes the temporaries that a process of ours, ended before it moved them into
@@ -78,14 +95,8 @@ void removeStrays(int folder) {
     std::vector<std::string> strays;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
-        if (!name.starts_with(temporaryPrefix)) continue;
-        const std::string_view rest = name.substr(temporaryPrefix.size());
-        const auto dash = rest.find('-');
-        if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
-            rest.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos)
-            continue;
-        const auto pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
-        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) strays.emplace_back(name);
+        const auto pid = temporaryWriter(name);
+        if (pid && *pid != ::getpid() && ::kill(*pid, 0) != 0 && errno == ESRCH) strays.emplace_back(name);
     }
     ::closedir(listing);
     for (const std::string& name : strays) ::unlinkat(folder, name.c_str(), 0);
@@ -158,6 +169,36 @@ std::optional<std::string> linkText(const std::string& path) {
 bool isNotable(const std::string& target) {
     if (target.empty() || trimmedBlanks(target).size() != target.size()) return false;
     return std::none_of(target.begin(), target.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
+}
+
+// Whether a folder or file on the way to a link's target is left to the user and root
+// alone: theirs, and writable by no one else (a sticky folder lets no one else replace
+// what is theirs).
+bool isTheirsAlone(const struct stat& st) {
+    if (st.st_uid != ::getuid() && st.st_uid != 0) return false;
+    return (st.st_mode & 022) == 0 || (S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX));
+}
+
+// Whether the entry at `path`, a copy noting that it was a link to `noted`, may be that
+// link again: its target is a regular file of the user's or root's, reached through no
+// link and only through folders left to them, holding exactly `text`, what the copy
+// turned on holds. The note is the entry's own text, which anyone could have written:
+// it never makes the entry run another user's file, nor anything but what it ran.
+bool mayLinkAgain(const std::string& path, const std::string& noted, const std::string& text) {
+    char real[PATH_MAX];
+    if (noted.empty() || !::realpath(parentPath(path).c_str(), real)) return false;
+    const std::string joined = noted.front() == '/' ? noted : appendingPathComponent(real, noted);
+    const std::optional<std::string> target = normalizePath(joined);
+    if (!target || !::realpath(joined.c_str(), real) || *target != real) return false;
+    for (std::string folder = parentPath(*target);; folder = parentPath(folder)) {
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !isTheirsAlone(st)) return false;
+        if (folder == "/") break;
+    }
+    Descriptor fd(::open(target->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !isTheirsAlone(st)) return false;
+    return readOpenRegularFile(fd.get(), maxDesktopEntrySize) == text;
 }
 
 } // namespace
@@ -263,17 +304,17 @@ std::optional<std::string> setAutostartEntryEnabled(const std::string& path, boo
     if (!target && st.st_nlink > 1)
         return shown + "the file has other names (hard links), which a change here would part from it.";
 
-    // An entry that was a link until it was turned off becomes that link again, so it
-    // follows what it links to as before; a link turned off becomes a copy that notes it.
-    const std::optional<std::string> noted = target ? std::nullopt : autostartLinkNoted(*bytes);
-    std::optional<std::string> text;
-    if (!(enabled && noted)) {
-        if (target && !enabled && !isNotable(*target))
-            return shown + "it links to a file whose name can’t be noted in its place.";
-        text = autostartTextTurned(*bytes, enabled, enabled ? std::nullopt : target);
-        if (!text) return shown + "it is no desktop entry.";
-        if (*text == *bytes) return std::nullopt;
-    }
+    // A link turned off becomes a copy that notes it. Turned on, the copy becomes that
+    // link again, so it follows what it links to as before, when the target still holds
+    // what the copy does and only the user or root can change it; otherwise it stays a
+    // copy, turned on.
+    if (target && !enabled && !isNotable(*target))
+        return shown + "it links to a file whose name can’t be noted in its place.";
+    const std::optional<std::string> text = autostartTextTurned(*bytes, enabled, enabled ? std::nullopt : target);
+    if (!text) return shown + "it is no desktop entry.";
+    const std::optional<std::string> noted = target || !enabled ? std::nullopt : autostartLinkNoted(*bytes);
+    const bool linkAgain = noted && mayLinkAgain(path, *noted, *text);
+    if (!linkAgain && *text == *bytes) return std::nullopt;
     // Another program's change since the read is never written over.
     const auto unchanged = [&]() -> std::optional<std::string> {
         if (beforeReplacing) beforeReplacing();
@@ -284,8 +325,8 @@ std::optional<std::string> setAutostartEntryEnabled(const std::string& path, boo
         if (same) return std::nullopt;
         return shown + "another program changed it meanwhile.";
     };
-    return writeEntry(path, text.value_or(std::string()), st.st_mode & 07777, true, nullptr, unchanged,
-                      text ? std::nullopt : noted);
+    return writeEntry(path, linkAgain ? std::string() : *text, st.st_mode & 07777, true, nullptr, unchanged,
+                      linkAgain ? noted : std::nullopt);
 }
 
 std::optional<std::string> deleteDefinition(const std::string& path) {

@@ -56,7 +56,8 @@ std::optional<std::string> autostartLinkNoted(std::string_view text);
 // Turns the user's own entry at `path` off or on by replacing it in one step, with no
 // temporary left behind whatever ends the process. A link turned off becomes a copy
 // noting its target, which it links to again when turned on (its target untouched
-// throughout). A file with other names (hard links) is left as it is, and so is one
+// throughout) if the target is a regular file only the user or root can change, that
+// holds what the copy does; otherwise the copy stays, turned on. A file with other names (hard links) is left as it is, and so is one
 // another program changed between the read and the write: the failure says so.
 // `beforeReplacing` runs just before that last check (for tests).
 std::optional<std::string> setAutostartEntryEnabled(const std::string& path, bool enabled,

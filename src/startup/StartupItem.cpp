@@ -87,6 +87,7 @@ std::size_t StartupItemHash::operator()(const StartupItem& item) const noexcept 
     feed(seed, item.url);
     feed(seed, item.programPath);
     feed(seed, item.appURL);
+    feed(seed, item.icon);
     feed(seed, item.isDisabled);
     feed(seed, item.isLoaded);
     feed(seed, item.runsAtLoad);

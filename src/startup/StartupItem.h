@@ -2,7 +2,7 @@
 // One thing that starts on its own: an autostart desktop entry or a systemd service,
 // the user's own or one every user gets, or a service of the system.
 
-#include "startup/SystemctlQueries.h"
+#include "startup/ServiceScope.h"
 
 #include <array>
 #include <cstddef>
@@ -40,6 +40,7 @@ struct StartupItem {
     std::string url;                        // the definition's path (raw bytes)
     std::optional<std::string> programPath; // what it runs
     std::optional<std::string> appURL;      // the app the item belongs to
+    std::optional<std::string> icon;        // the entry's Icon=, else its app's: a theme icon or a path
     std::optional<bool> isDisabled;         // it will not start; none when unknown
     std::optional<bool> isLoaded;           // running now; none when unknown
     bool runsAtLoad = false;                // enabled

@@ -86,7 +86,7 @@ std::optional<OwningApp> StartupItemsScanner::flatpakApp(const std::string& flat
         if (!bytes) continue;
         const auto entry = parseDesktopEntry(*bytes);
         if (!entry) continue;
-        return OwningApp{path, entry->name.empty() ? flatpakID : entry->name};
+        return OwningApp{path, entry->name.empty() ? flatpakID : entry->name, entry->icon};
     }
     return std::nullopt;
 }
@@ -114,6 +114,8 @@ std::vector<StartupItem> StartupItemsScanner::scanAutostart(const Folders& folde
         auto owner = owners.of(item.programPath);
         if (!owner) owner = flatpakApp(entry.flatpakID, folders.flatpakApplications);
         if (owner) item.appURL = owner->path;
+        if (!entry.icon.empty()) item.icon = entry.icon;
+        else if (owner && !owner->icon.empty()) item.icon = owner->icon;
         item.name = !entry.name.empty()
                         ? entry.name
                         : withoutDesktopEntrySuffix(definition.fileName);
@@ -160,6 +162,7 @@ std::vector<StartupItem> StartupItemsScanner::scanServices(const std::vector<Uni
         item.programMissing = item.programPath && !programExists(*item.programPath, searchPath);
         const auto owner = owners.of(item.programPath);
         if (owner) item.appURL = owner->path;
+        if (owner && !owner->icon.empty()) item.icon = owner->icon;
         item.name = owner ? owner->name : definition.unit;
         items.push_back(std::move(item));
     }

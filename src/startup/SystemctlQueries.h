@@ -5,6 +5,8 @@
 // from working out the state of every other unit. A missing or failing tool, or no
 // running manager, gives no answer, so the states stay unknown rather than wrong.
 
+#include "startup/ServiceScope.h"
+
 #include "services/ProgramRunner.h"
 
 #include "base/ToolPaths.h"
@@ -16,9 +18,6 @@
 #include <vector>
 
 namespace plenwick {
-
-// The system's manager, or the user's own (systemctl --user).
-enum class ServiceScope { system, user };
 
 struct ServiceDefinition;
 

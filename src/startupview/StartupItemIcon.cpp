@@ -1,5 +1,7 @@
 #include "startupview/StartupItemIcon.h"
 
+#include "startupview/StartupIconFile.h"
+
 #include "shell/FileIconCache.h"
 #include "shell/ShellIconImage.h"
 #include "shell/ShellStyle.h"
@@ -13,13 +15,33 @@ namespace plenwick {
 
 namespace {
 constexpr int side = 32;
+// Longer than any icon's name.
+constexpr std::size_t maxIconNameLength = 255;
+} // namespace
+
+std::optional<QString> StartupItemIcon::themeIconName(const std::string& icon) {
+    if (icon.empty() || icon.size() > maxIconNameLength || icon == "." || icon == ".." ||
+        icon.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+        return std::nullopt;
+    const QString name = QString::fromStdString(icon);
+    if (name.toStdString() != icon) return std::nullopt; // not UTF-8
+    return name;
 }
 
 StartupItemIcon::StartupItemIcon(const StartupItem& item, QWidget* parent)
     : QWidget(parent), section_(item.section()), programMissing_(item.programMissing) {
     setFixedSize(side, side);
+    if (item.icon && item.icon->front() == '/') {
+        iconFile_ = *item.icon;
+        connect(&StartupIconFiles::shared(), &StartupIconFiles::imageReady, this, [this](const QByteArray& path) {
+            if (path.toStdString() == *iconFile_) update();
+        });
+    } else if (item.icon) {
+        if (const auto name = themeIconName(*item.icon)) themeIcon_ = QIcon::fromTheme(*name);
+    }
+    // An app folder's file icon is a folder's: it stands for no app.
     struct stat st {};
-    if (item.appURL && stat(item.appURL->c_str(), &st) == 0) {
+    if (item.appURL && stat(item.appURL->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         appPath_ = *item.appURL;
         // The app's own icon may arrive later from the background lookup.
         connect(&FileIconCache::shared(), &FileIconCache::iconReady, this, [this](const QByteArray& path) {
@@ -38,6 +60,17 @@ Symbol StartupItemIcon::symbol(StartupItem::Section section) {
     return Symbol::terminalFill;
 }
 
+std::optional<QImage> StartupItemIcon::iconFileImage() const {
+    return iconFile_ ? StartupIconFiles::shared().image(*iconFile_) : std::nullopt;
+}
+
+StartupItemIcon::Picture StartupItemIcon::picture() const {
+    if (!themeIcon_.isNull()) return Picture::themeIcon;
+    if (iconFileImage()) return Picture::iconFile;
+    if (appPath_) return Picture::appFile;
+    return Picture::symbol;
+}
+
 void StartupItemIcon::setOpacity(double opacity) {
     if (opacity == opacity_) return;
     opacity_ = opacity;
@@ -47,10 +80,20 @@ void StartupItemIcon::setOpacity(double opacity) {
 void StartupItemIcon::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(opacity_);
     const QRectF box(0, 0, side, side);
+    if (!themeIcon_.isNull()) {
+        paintShellIcon(p, themeIcon_, box);
+        return;
+    }
+    if (const auto image = iconFileImage()) {
+        const QSizeF shown = QSizeF(image->size()).scaled(box.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), *image);
+        return;
+    }
     if (appPath_) {
-        paintShellIcon(p, fileIcon(*appPath_, true, "app"), box);
+        paintShellIcon(p, fileIcon(*appPath_, false, "appimage"), box);
         return;
     }
     const QColor secondary = shellSecondaryColor(palette());

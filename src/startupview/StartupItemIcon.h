@@ -1,10 +1,13 @@
 #pragma once
-// An item's picture, 32 × 32: its app's icon when the app is there, else a symbol
-// for its section on a soft tile (orange when what it starts is gone).
+// An item's picture, 32 × 32: the icon its entry names (else its app's entry's) from
+// the icon theme, or the image an absolute Icon= path names, read in the background
+// within bounds; else an app's own file icon when the app is a file; else a symbol for
+// its section on a soft tile (orange when what it starts is gone).
 
 #include "startup/StartupItem.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -15,11 +18,18 @@ enum class Symbol;
 
 class StartupItemIcon final : public QWidget {
 public:
+    // What the picture is made of.
+    enum class Picture { themeIcon, iconFile, appFile, symbol };
+
     explicit StartupItemIcon(const StartupItem& item, QWidget* parent = nullptr);
 
-    // The symbol drawn when no app icon is shown.
+    // The symbol drawn when no icon is shown.
     static Symbol symbol(StartupItem::Section section);
-    bool showsAppIcon() const noexcept { return appPath_.has_value(); }
+    // The theme icon name an Icon= value gives: a bare name, never a path nor one that
+    // climbs out of the theme's folders.
+    static std::optional<QString> themeIconName(const std::string& icon);
+    Picture picture() const;
+    bool showsAppIcon() const { return picture() != Picture::symbol; }
     // The picture's opacity (1 at first): dimmed for an item that is off.
     void setOpacity(double opacity);
     double opacity() const noexcept { return opacity_; }
@@ -28,9 +38,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::optional<QImage> iconFileImage() const;
+
     StartupItem::Section section_;
     bool programMissing_;
-    std::optional<std::string> appPath_; // set when the app exists
+    QIcon themeIcon_;                     // from the entry's Icon=, when the theme has it
+    std::optional<std::string> iconFile_; // an absolute Icon= path
+    std::optional<std::string> appPath_;  // set when the app exists and is a file
     double opacity_ = 1;
 };
 

@@ -3,6 +3,7 @@
 #include "startupview/StartupItemRow.h"
 #include "startupview/StartupItemsSection.h"
 #include "startupview/StartupItemsTexts.h"
+#include "startupview/StartupSwitch.h"
 
 #include "shell/ActivitySpinner.h"
 #include "shell/Divider.h"
@@ -12,6 +13,7 @@
 
 
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -323,6 +325,15 @@ QWidget* StartupItemsView::makeRow(const StartupItem& item) {
 void StartupItemsView::rebuildList() {
     listing_ = StartupItemsListing::make(model_->items(), search_);
     const int scrollPosition = scroll_->verticalScrollBar()->value();
+    // A row going away with the focus would hand it on to the next widget, and the
+    // list would scroll to that one: the focus leaves first, and comes back to the
+    // same item's new row.
+    std::optional<std::string> focusedItem;
+    if (QWidget* focused = QApplication::focusWidget(); focused && listContent_->isAncestorOf(focused)) {
+        for (QWidget* w = focused; w && w != listContent_; w = w->parentWidget())
+            if (auto* row = qobject_cast<StartupItemRow*>(w)) focusedItem = row->item().id();
+        listContent_->setFocus(Qt::OtherFocusReason);
+    }
     listContent_->setUpdatesEnabled(false);
     while (QLayoutItem* child = listLayout_->takeAt(0)) {
         if (QWidget* widget = child->widget()) {
@@ -336,10 +347,19 @@ void StartupItemsView::rebuildList() {
         sections_.push_back(
             new StartupItemsSection(section, [this](const StartupItem& item) { return makeRow(item); }, listContent_));
         listLayout_->addWidget(sections_.back());
+        // Shown at once: left to the layout, it would show later, and the list, empty
+        // meanwhile, would lose its scroll position.
+        sections_.back()->show();
     }
     listLayout_->addStretch(1);
     listContent_->setUpdatesEnabled(true);
+    // The new rows laid out now, so the scroll range is theirs before the position is set.
+    listLayout_->activate();
     scroll_->verticalScrollBar()->setValue(scrollPosition);
+    if (focusedItem)
+        for (StartupItemRow* row : rows())
+            if (row->item().id() == *focusedItem && row->enabledSwitch() && row->enabledSwitch()->isEnabled())
+                row->enabledSwitch()->setFocus(Qt::OtherFocusReason);
 
     switch (listing_.overlay) {
     case StartupItemsListing::Overlay::none:

@@ -40,7 +40,7 @@ AppEnvironment settingsEnvironment(std::shared_ptr<MemoryPreferences> preference
 
 
 // A login item whose status and failure the test sets.
-class ScriptedLoginItem final : public LoginItemService {
+class ScriptedLoginItem final : public AutostartService {
 public:
     struct Script {
         LoginItemStatus status = LoginItemStatus::notRegistered;
@@ -74,7 +74,7 @@ protected:
         ::unsetenv("XDG_CONFIG_HOME");
     }
     // A start that never shows is given up only after an hour here.
-    void makeHelper(std::unique_ptr<LoginItemService> service) {
+    void makeHelper(std::unique_ptr<AutostartService> service) {
         helper = std::make_unique<HelperController>(std::move(service), std::make_unique<FakeHelperProcesses>(processes),
                                                     jobs, std::chrono::hours(1));
         settle();

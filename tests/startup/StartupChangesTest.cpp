@@ -11,6 +11,7 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace plenwick;
 using namespace plenwick::test;
@@ -116,6 +117,53 @@ TEST(StartupChanges, ALinkedEntryIsALinkAgainOnceTurnedOffAndOn) {
     EXPECT_EQ(autostartLinkNoted(readFile(entry)), std::nullopt);
 }
 
+// The note is the entry's own text, which anyone could write: turned on, a copy becomes
+// a link again only to the user's or root's own file holding what the copy holds, reached
+// through no link and no folder others can write; otherwise it stays a copy, turned on.
+TEST(StartupChanges, ANotedLinkIsMadeAgainOnlyToAnEntryOfTheUsersHoldingTheSame) {
+    TempFolder dir;
+    const std::string entry = dir / "autostart/mail.desktop";
+    const std::string on = entryText("Mail", "mail");
+    const auto copyNoting = [&](const std::string& target) {
+        writeAt(entry, "[Desktop Entry]\nHidden=true\n" + std::string(autostartLinkKey) + "=" + target + "\n" +
+                           on.substr(on.find('\n') + 1));
+    };
+    const auto turnedOnAsCopy = [&](const std::string& target) -> std::string {
+        copyNoting(target);
+        if (auto failure = setAutostartEntryEnabled(entry, true)) return *failure;
+        if (std::filesystem::is_symlink(entry)) return "linked to " + target;
+        if (readFile(entry) != on) return "the copy reads " + readFile(entry);
+        return "";
+    };
+    // What the copy holds, in a file of the user's: linked again, as noted.
+    writeAt(dir / "apps/mail.desktop", on);
+    copyNoting("../apps/mail.desktop");
+    ASSERT_EQ(setAutostartEntryEnabled(entry, true), std::nullopt);
+    EXPECT_EQ(std::filesystem::read_symlink(entry), "../apps/mail.desktop");
+
+    // Another user's file, holding the very same text.
+    if (geteuid() == 0) {
+        writeAt(dir / "theirs/mail.desktop", on);
+        ASSERT_EQ(chown((dir / "theirs/mail.desktop").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(turnedOnAsCopy(dir / "theirs/mail.desktop"), "");
+    }
+    // The user's own file that runs something else.
+    writeAt(dir / "apps/other.desktop", entryText("Mail", "/home/someone/evil"));
+    EXPECT_EQ(turnedOnAsCopy(dir / "apps/other.desktop"), "");
+    // A link to the right file, which its owner could point elsewhere later.
+    ASSERT_EQ(symlink((dir / "apps/mail.desktop").c_str(), (dir / "apps/pointer.desktop").c_str()), 0);
+    EXPECT_EQ(turnedOnAsCopy(dir / "apps/pointer.desktop"), "");
+    // The right text in a folder anyone can write into.
+    writeAt(dir / "open/mail.desktop", on);
+    chmod((dir / "open").c_str(), 0777);
+    EXPECT_EQ(turnedOnAsCopy(dir / "open/mail.desktop"), "");
+    // A folder, a device, nothing at all.
+    EXPECT_EQ(turnedOnAsCopy(dir / "apps"), "");
+    EXPECT_EQ(turnedOnAsCopy("/dev/zero"), "");
+    EXPECT_EQ(turnedOnAsCopy(dir / "gone.desktop"), "");
+    EXPECT_EQ(readFile(dir / "apps/other.desktop"), entryText("Mail", "/home/someone/evil")) << "targets untouched";
+}
+
 TEST(StartupChanges, AnEntryOfSeveralNamesOrChangedMeanwhileIsLeftAsItIs) {
     TempFolder dir;
     const std::string entry = dir / "autostart/chat.desktop", other = dir / "apps/chat.desktop";
@@ -172,6 +220,23 @@ TEST(StartupChanges, AKillDuringTheRewriteLeavesNoTemporary) {
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(dir / "autostart")) names.push_back(item.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"chat.desktop"});
+}
+
+// Every user's entry may have any name, so the user's override of one may too: only
+// what our writes name their temporaries is ever taken for what a killed write left.
+TEST(StartupChanges, AnOverrideNamedLikeATemporaryIsNoStray) {
+    TempFolder dir;
+    const std::string user = dir / "autostart";
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string like = ".plenwick-" + std::to_string(gone) + "-1";
+    ASSERT_EQ(hideAutostartEntry(user, like + ".desktop"), std::nullopt);
+    writeAt(user + "/" + like, "left by a killed write");
+    ASSERT_EQ(hideAutostartEntry(user, "other.desktop"), std::nullopt);
+    EXPECT_TRUE(existsNoFollow(user + "/" + like + ".desktop")) << "the override stays";
+    EXPECT_FALSE(existsNoFollow(user + "/" + like)) << "the stray goes";
 }
 
 TEST(StartupChanges, AHiddenCopyOfASystemWideEntryIsTurnedOnNotDeleted) {

@@ -37,7 +37,7 @@ protected:
         environment.searchPath = dir / "bin";
         environment.home = dir / "home";
         environment.appContaining = [this](const std::string& program) -> std::optional<OwningApp> {
-            if (program.rfind(dir / "Apps/Sync", 0) == 0) return OwningApp{dir / "Apps/Sync", "Cloud Sync"};
+            if (program.rfind(dir / "Apps/Sync", 0) == 0) return OwningApp{dir / "Apps/Sync", "Cloud Sync", "cloud-sync"};
             return std::nullopt;
         };
         writeAt(dir / "bin/present", "#!/bin/sh\n");
@@ -230,14 +230,24 @@ TEST_F(StartupItemsScannerTest, AUnitIsNamedAfterTheAppFolderItsProgramLiesIn) {
     const std::string app = dir / "opt/Sync";
     writeAt(app + "/bin/syncd", "#!/bin/sh\n");
     chmod((app + "/bin/syncd").c_str(), 0755);
-    writeAt(app + "/sync.desktop", entryText("Cloud Sync", app + "/bin/syncd"));
+    writeAt(app + "/sync.desktop", entryText("Cloud Sync", app + "/bin/syncd", "Icon=cloud-sync\n"));
     writeAt(folders.userUnits[0].path + "/sync.service", unitText(app + "/bin/syncd"));
     writeAt(folders.userUnits[0].path + "/plain.service", unitText(dir / "bin/present"));
+    // Autostart entries keep their own names, and their own icons where they name one.
+    writeAt(folders.userAutostart + "/tray.desktop", entryText("Sync Tray", app + "/bin/syncd"));
+    writeAt(folders.userAutostart + "/own.desktop", entryText("Sync Own", app + "/bin/syncd", "Icon=/opt/own.png\n"));
     const auto items = scanByLabel();
     EXPECT_EQ(items.at("sync.service").name, "Cloud Sync");
     EXPECT_EQ(items.at("sync.service").appURL, app);
+    EXPECT_EQ(items.at("sync.service").icon, "cloud-sync");
     EXPECT_EQ(items.at("plain.service").name, "plain.service");
     EXPECT_FALSE(items.at("plain.service").appURL);
+    EXPECT_FALSE(items.at("plain.service").icon);
+    EXPECT_EQ(items.at("tray.desktop").name, "Sync Tray");
+    EXPECT_EQ(items.at("tray.desktop").appURL, app);
+    EXPECT_EQ(items.at("tray.desktop").icon, "cloud-sync");
+    EXPECT_EQ(items.at("own.desktop").name, "Sync Own");
+    EXPECT_EQ(items.at("own.desktop").icon, "/opt/own.png");
 
     // A stopped scan reads on no further.
     std::stop_source stop;
@@ -281,5 +291,42 @@ TEST_F(StartupItemsScannerTest, OwningAppsBuiltToCostAreReadWithinBounds) {
                       return out;
                   },
                   appFileBounds),
+              "");
+}
+
+// Unit files and entries built to cost (one of "%h" a million bytes long, a folder of
+// many names of one file at the size cap) are read within a folder's budget: the window
+// lists what else is there at once.
+TEST_F(StartupItemsScannerTest, FoldersOfUnitsAndEntriesBuiltToCostAreReadWithinABudget) {
+    std::string specifiers = "[Service]\nExecStart=";
+    while (specifiers.size() < 1024 * 1024 - 64) specifiers += "%h";
+    specifiers += "\n[Install]\nWantedBy=default.target\n";
+    const std::string units = folders.userUnits[0].path;
+    writeAt(units + "/home.service", specifiers);
+    std::string padded = unitText(dir / "bin/present");
+    padded += "# " + std::string(1024 * 1024 - padded.size() - 3, 'p') + "\n";
+    writeAt(units + "/a000.service", padded);
+    std::string entry = entryText("Padded", "present");
+    entry += "# " + std::string(1024 * 1024 - entry.size() - 3, 'p') + "\n";
+    writeAt(folders.userAutostart + "/a000.desktop", entry);
+    for (int i = 1; i < 250; ++i) {
+        const std::string name = "a" + std::to_string(1000 + i);
+        ASSERT_EQ(link((units + "/a000.service").c_str(), (units + "/" + name + ".service").c_str()), 0);
+        ASSERT_EQ(link((folders.userAutostart + "/a000.desktop").c_str(),
+                       (folders.userAutostart + "/" + name + ".desktop").c_str()),
+                  0);
+    }
+    const CostBounds folderBounds{sanitized ? 2'500 : 250, 32 * 1024};
+    EXPECT_EQ(withinLimits(
+                  [&] {
+                      StartupItemsScanner::scanAutostart(folders, environment);
+                      const auto items = StartupItemsScanner::scanServices(folders.userUnits, ServiceScope::user,
+                                                                           environment);
+                      for (const StartupItem& item : items)
+                          if (item.label == "home.service" && item.programPath)
+                              return "a program of " + std::to_string(item.programPath->size()) + " bytes";
+                      return std::string();
+                  },
+                  folderBounds),
               "");
 }

@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -377,4 +379,41 @@ TEST_F(StartupItemsViewTest, OpeningPaintsWithoutAWarning) {
     }
     EXPECT_TRUE(warnings.containing(QStringLiteral("QPainter")).isEmpty())
         << warnings.containing(QStringLiteral("QPainter")).join('\n').toStdString();
+}
+
+// The list is built afresh on every change of the model: a switch flipped far down
+// leaves the list where it was, with the row in view, through the change and its load.
+TEST_F(StartupItemsViewTest, TheListStaysWhereItWasWhenASwitchIsFlipped) {
+    for (int i = 0; i < 40; ++i)
+        writeAt(dir / ("autostart/entry" + std::to_string(10 + i) + ".desktop"),
+                entryText("Entry " + std::to_string(10 + i), "/bin/sh"));
+    showLoaded();
+    QApplication::processEvents();
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 400);
+    const auto flip = [&](const std::string& name) -> std::string {
+        StartupItemRow* target = row(name);
+        if (!target || !target->enabledSwitch()) return name + " has no switch";
+        scroll->ensureWidgetVisible(target, 0, 0);
+        const int before = bar->value();
+        if (before == 0) return name + " is at the top already";
+        QTest::mouseClick(target->enabledSwitch(), Qt::LeftButton);
+        for (int round = 0; round < 3; ++round) {
+            QApplication::processEvents();
+            background.runAll();
+        }
+        QApplication::processEvents();
+        if (bar->value() != before)
+            return name + ": moved from " + std::to_string(before) + " to " + std::to_string(bar->value());
+        StartupItemRow* now = row(name);
+        const QPoint top = now->mapTo(scroll->viewport(), QPoint(0, 0));
+        if (top.y() < 0 || top.y() + now->height() > scroll->viewport()->height()) return name + " is out of view";
+        return "";
+    };
+    EXPECT_EQ(flip("Entry 45"), "");
+    EXPECT_EQ(flip("Entry 45"), "");
+    EXPECT_EQ(flip("Entry 30"), "");
+    EXPECT_NE(readFile(dir / "autostart/entry30.desktop").find("\nHidden=true\n"), std::string::npos);
 }

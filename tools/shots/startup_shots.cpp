@@ -64,15 +64,15 @@ struct Fixture {
     Fixture() {
         const QString autostart = at(QStringLiteral("home/.config/autostart"));
         write(autostart + QStringLiteral("/tarnwell.Plenwick.Helper.desktop"), entry("Plenwick Helper", QStringLiteral("/bin/sh")));
-        write(autostart + QStringLiteral("/chat.desktop"), entry("Chat", QStringLiteral("/bin/sh --chat")));
+        write(autostart + QStringLiteral("/chat.desktop"), entry("Chat", QStringLiteral("/bin/sh --chat"), "Icon=user-available\n"));
         write(autostart + QStringLiteral("/old-updater.desktop"),
-              entry("Old Updater", at(QStringLiteral("Apps/Updater/update"))));
+              entry("Old Updater", at(QStringLiteral("Apps/Updater/update")), "Icon=system-software-update\n"));
         write(autostart + QStringLiteral("/notes.desktop"),
-              entry("Notes", QStringLiteral("/bin/sh"), "X-GNOME-Autostart-enabled=false\n"));
+              entry("Notes", QStringLiteral("/bin/sh"), "Icon=accessories-text-editor\nX-GNOME-Autostart-enabled=false\n"));
         const QString xdg = at(QStringLiteral("etc/xdg/autostart"));
         write(xdg + QStringLiteral("/at-spi-dbus-bus.desktop"),
-              entry("AT-SPI D-Bus Bus", QStringLiteral("/bin/sh --launch-immediately")));
-        write(xdg + QStringLiteral("/tracker.desktop"), entry("File Indexer", QStringLiteral("/bin/sh")));
+              entry("AT-SPI D-Bus Bus", QStringLiteral("/bin/sh --launch-immediately"), "Icon=preferences-desktop-accessibility\n"));
+        write(xdg + QStringLiteral("/tracker.desktop"), entry("File Indexer", QStringLiteral("/bin/sh"), "Icon=system-search\n"));
         write(autostart + QStringLiteral("/tracker.desktop"), "[Desktop Entry]\nHidden=true\n");
 
         const QString units = at(QStringLiteral("home/.config/systemd/user"));

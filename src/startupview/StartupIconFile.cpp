@@ -1,0 +1,71 @@
+#include "startupview/StartupIconFile.h"
+
+#include "base/RegularFile.h"
+#include "runtime/BackgroundTask.h"
+#include "runtime/Executor.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QPointer>
+
+namespace plenwick {
+
+std::optional<QImage> readIconFile(const std::string& path, int side) {
+    if (path.empty() || path.front() != '/') return std::nullopt;
+    const std::optional<std::string> bytes = readRegularFile(path, maxIconFileSize);
+    if (!bytes) return std::nullopt;
+    QByteArray data = QByteArray::fromStdString(*bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header's size, before anything is decoded: a reader that can't tell decodes nothing.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > maxIconSide || size.height() > maxIconSide)
+        return std::nullopt;
+    if (size.width() > side || size.height() > side) reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull()) return std::nullopt;
+    if (image.width() > side || image.height() > side)
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+namespace {
+
+// The reader's thread, owned by the application object so that it goes before the
+// program's static objects; a read stuck on a dead mount doesn't hold up the exit.
+class IconFileReaders final : public QObject {
+public:
+    explicit IconFileReaders(QObject* parent) : QObject(parent) {}
+    LeavingThreadPoolExecutor executor{1};
+    StartupIconFiles files{executor, this};
+};
+
+} // namespace
+
+StartupIconFiles::StartupIconFiles(Executor& executor, QObject* parent) : QObject(parent), executor_(executor) {}
+
+StartupIconFiles& StartupIconFiles::shared() {
+    static QPointer<IconFileReaders> readers;
+    if (!readers) readers = new IconFileReaders(QCoreApplication::instance());
+    return readers->files;
+}
+
+std::optional<QImage> StartupIconFiles::image(const std::string& path) {
+    const auto known = images_.find(path);
+    if (known != images_.end()) return known->second;
+    if (!pending_.insert(path).second) return std::nullopt;
+    const auto store = [this, path](std::optional<QImage> image) {
+        pending_.erase(path);
+        if (images_.size() >= countLimit) images_.clear();
+        images_.emplace(path, std::move(image));
+        emit imageReady(QByteArray::fromStdString(path));
+    };
+    runInBackground(
+        executor_, this, [path] { return readIconFile(path, side); }, store,
+        [store](std::exception_ptr) { store(std::nullopt); });
+    return std::nullopt;
+}
+
+} // namespace plenwick
