@@ -43,7 +43,7 @@ QSize CollectorChipStrip::minimumSizeHint() const { return QSize(150, 42); }
 
 void CollectorChipStrip::rebuild(ShellCollectorChipMetrics metrics, const ShellCollectorCache& cache) {
     const NodeRef keepHover = hoveredNode_;
-    // Where each chip stands now, before the chips are made anew.
+    // Where each chip stands in view now, before the chips are made anew.
     struct Shown {
         qreal left;
         double presence;
@@ -51,7 +51,8 @@ void CollectorChipStrip::rebuild(ShellCollectorChipMetrics metrics, const ShellC
     };
     std::unordered_map<const FileNode*, Shown> shown;
     for (std::size_t i = 0; i < chips_.size(); ++i)
-        shown[chips_[i].node().get()] = {lefts_[i] + shownShift(i), chipPresence(i), i};
+        shown[chips_[i].node().get()] = {lefts_[i] + shownShift(i) - offset_, chipPresence(i), i};
+    const NodeRef wantedNode = wanted_ < chips_.size() ? chips_[wanted_].node() : NodeRef();
     const std::vector<NodeRef>& nodes = state_.collector();
     bool changed = nodes.size() != chips_.size();
     for (const NodeRef& node : nodes) changed = changed || !shown.count(node.get());
@@ -71,8 +72,8 @@ void CollectorChipStrip::rebuild(ShellCollectorChipMetrics metrics, const ShellC
         for (const auto& [node, at] : shown) {
             if (staying.count(node)) continue;
             const ShellCollectorChip& chip = chips_[at.index];
-            const QRectF rect(QPointF(at.left, 0), chip.size());
-            if (rect.right() < offset_ || rect.left() > offset_ + width()) continue;
+            const QRectF rect(QPointF(at.left, 0), chip.size()); // in view, until the new offset is known
+            if (rect.right() < 0 || rect.left() > width()) continue;
             QImage picture((rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
             picture.setDevicePixelRatio(dpr);
             picture.fill(Qt::transparent);
@@ -87,16 +88,27 @@ void CollectorChipStrip::rebuild(ShellCollectorChipMetrics metrics, const ShellC
     motion_.clear();
     iconPaths_.clear();
     qreal x = kInsetX;
+    std::size_t first = std::min(wanted_, nodes.empty() ? 0 : nodes.size() - 1);
     for (const NodeRef& node : nodes) {
+        if (node == wantedNode) first = chips_.size(); // the chip scrolled to stays the one to lead
         chips_.emplace_back(state_, node, metrics, cache.keptBytes(node.get()));
         iconPaths_.insert(node->url());
         lefts_.push_back(x);
-        const auto was = shown.find(node.get());
-        // A chip that stays starts from where it stood; one that comes, from nothing.
-        motion_.push_back(was == shown.end() ? Motion{0, 0} : Motion{was->second.left - x, was->second.presence});
         x += chips_.back().size().width() + kSpacing;
     }
     contentWidth_ = chips_.empty() ? 0 : x - kSpacing + kInsetX;
+    if (scroll_) scroll_->stop();
+    wheelPending_ = 0;
+    wanted_ = first;
+    first_ = std::min(first, lastFirstChip());
+    offset_ = restOffset(first_);
+    // A chip that stays starts from where it stood in view; one that comes, from nothing.
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+        const auto was = shown.find(chips_[i].node().get());
+        motion_.push_back(was == shown.end() ? Motion{0, 0}
+                                             : Motion{was->second.left - (lefts_[i] - offset_), was->second.presence});
+    }
+    for (Leaving& gone : leaving) gone.rect.translate(offset_, 0);
     leaving_ = std::move(leaving);
     if (moves) {
         transition_->stop();
@@ -111,7 +123,6 @@ void CollectorChipStrip::rebuild(ShellCollectorChipMetrics metrics, const ShellC
         // The chip under the pointer went.
         collectorHoverLeftLater(this, state_, std::exchange(hoveredNode_, NodeRef()));
     }
-    setOffset(offset_);
     update();
 }
 
@@ -167,17 +178,34 @@ void CollectorChipStrip::pressRemoveButton(int index) {
     state_.removeFromCollector(node);
 }
 
+qreal CollectorChipStrip::restOffset(std::size_t index) const {
+    return index < lefts_.size() ? lefts_[index] - kInsetX : 0;
+}
+
+std::size_t CollectorChipStrip::lastFirstChip() const {
+    std::size_t first = chips_.empty() ? 0 : chips_.size() - 1;
+    // Whole in view as isChipShown has it.
+    const qreal end = contentWidth_ - kInsetX;
+    while (first > 0 && end - restOffset(first - 1) <= width() + 0.5) --first;
+    return first;
+}
+
 void CollectorChipStrip::setOffset(qreal offset) {
-    const qreal most = std::max<qreal>(0, contentWidth_ - width());
-    offset = std::clamp<qreal>(offset, 0, most);
+    offset = std::clamp<qreal>(offset, 0, restOffset(lastFirstChip()));
     if (offset == offset_) return;
     offset_ = offset;
     update();
 }
 
 void CollectorChipStrip::scrollToLast(bool animated) {
+    if (!chips_.empty()) scrollToChip(chips_.size() - 1, animated);
+}
+
+void CollectorChipStrip::scrollToChip(std::size_t index, bool animated) {
     if (chips_.empty()) return;
-    const qreal target = std::max<qreal>(0, contentWidth_ - width());
+    wanted_ = index;
+    first_ = std::min(index, lastFirstChip());
+    const qreal target = restOffset(first_);
     if (scroll_) scroll_->stop();
     if (!animated || !collectorMoves(*this)) {
         setOffset(target);
@@ -247,7 +275,9 @@ void CollectorChipStrip::paintChip(QPainter& painter, const QRectF& rect, double
 
 void CollectorChipStrip::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    setOffset(offset_);
+    // The chip asked for stays at the leading edge as far as the end allows: wider, the
+    // chips before it come back in; narrower again, it leads once more.
+    scrollToChip(wanted_, false);
     emit widthChanged(width());
 }
 
@@ -263,8 +293,17 @@ void CollectorChipStrip::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
-    if (scroll_) scroll_->stop();
-    setOffset(offset_ - delta);
+    // A chip per notch of the wheel (or as far on a touchpad), forward when turned
+    // down; travel short of a chip waits for more.
+    constexpr qreal kTravelPerChip = 60;
+    wheelPending_ += delta;
+    const auto steps = static_cast<long>(wheelPending_ / kTravelPerChip);
+    wheelPending_ -= static_cast<qreal>(steps) * kTravelPerChip;
+    const long target = static_cast<long>(first_) - steps;
+    const long last = static_cast<long>(lastFirstChip());
+    // Nothing is kept against an end.
+    if ((target <= 0 && wheelPending_ > 0) || (target >= last && wheelPending_ < 0)) wheelPending_ = 0;
+    if (steps != 0) scrollToChip(static_cast<std::size_t>(std::clamp(target, 0L, last)), false);
     hoverAt(event->position());
     event->accept();
 }

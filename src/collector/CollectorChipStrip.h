@@ -2,8 +2,11 @@
 // The strip of chips in the collector bar's wide layout: one chip per collected node
 // in the collector's order, scrolled sideways (wheel or the scroll to the newest
 // item), fading out at both edges. Only chips that are whole in view are drawn: a
-// chip cut by an edge shows when scrolled in. Chips are drawn, not made as widgets,
-// so a collector of thousands of items costs only the chips in view.
+// chip cut by an edge shows when scrolled in. At rest the strip is scrolled a whole
+// chip at a time, so a chip always starts at its leading edge, followed by every
+// chip that fits; it never scrolls past the point where the last chip is in view.
+// Chips are drawn, not made as widgets, so a collector of thousands of items costs
+// only the chips in view.
 //
 // When items come or go, a chip that comes fades in growing from 0.8 of its size
 // about its centre, one that goes fades out shrinking the same way (as a picture: its
@@ -38,8 +41,14 @@ public:
     // Builds the chips again from the state with these metrics; `cache` (refreshed for
     // the state) tells what of each item stays under other names.
     void rebuild(ShellCollectorChipMetrics metrics, const ShellCollectorCache& cache);
-    // Scrolls until the last chip's trailing edge is in view.
+    // Scrolls until the last chip's trailing edge is in view, as few chips before it
+    // left out as the width allows.
     void scrollToLast(bool animated);
+    // Scrolls until chip `index` starts at the leading edge, or as near as the chips
+    // after it allow.
+    void scrollToChip(std::size_t index, bool animated);
+    // The chip at the leading edge once scrolling settles.
+    std::size_t firstChip() const noexcept { return first_; }
 
     // Items coming and going: running while chips move.
     QVariantAnimation* transition() const { return transition_; }
@@ -102,6 +111,11 @@ private:
     void settle();
     void paintChip(QPainter& painter, const QRectF& rect, double presence, const std::function<void()>& draw) const;
 
+    // The offset at which chip `index` starts at the leading edge.
+    qreal restOffset(std::size_t index) const;
+    // The last chip that may start at the leading edge: the first of the run of chips
+    // at the end that fits in the width.
+    std::size_t lastFirstChip() const;
     void setOffset(qreal offset);
     void hoverAt(QPointF point);
     void releaseHover();
@@ -112,6 +126,9 @@ private:
     std::unordered_set<std::string> iconPaths_; // the chips' paths, whose icons may arrive later
     qreal contentWidth_ = 0;
     qreal offset_ = 0;
+    std::size_t first_ = 0;
+    std::size_t wanted_ = 0; // the chip last scrolled to, which may lead again when the width allows
+    qreal wheelPending_ = 0; // wheel travel short of a whole chip
     int hovered_ = -1;
     NodeRef hoveredNode_;
     int pressed_ = -1;

@@ -473,6 +473,7 @@ TEST_F(CollectorViewTest, OnlyWholeChipsShowAndACutOneComesInWhenScrolledTo) {
     for (int width = 600; width <= 1400 && cut < 0; width += 7) {
         bar->resize(width, CollectorView::kHeight);
         QApplication::processEvents();
+        strip->scrollToChip(0, false);
         for (std::size_t i = 0; i < strip->chips().size(); ++i) {
             const QRectF rect = strip->chipRect(i);
             if (rect.left() < strip->width() - 40 && rect.right() > strip->width() + 20) cut = static_cast<int>(i);
@@ -495,6 +496,98 @@ TEST_F(CollectorViewTest, OnlyWholeChipsShowAndACutOneComesInWhenScrolledTo) {
     const std::size_t last = strip->chips().size() - 1;
     EXPECT_TRUE(strip->isChipShown(last));
     EXPECT_GT(drawnPixels(strip, strip->chipRect(last).adjusted(4, 4, -4, -4)), 100);
+}
+
+// What the strip shows: a run of whole chips, the first at the leading edge, as many
+// as fit (the next one would not, nor would the one before the last run).
+void expectChipsFillTheStrip(CollectorChipStrip* strip, const std::string& when) {
+    SCOPED_TRACE(when);
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < strip->chips().size(); ++i)
+        if (strip->isChipShown(i)) shown.push_back(i);
+    ASSERT_FALSE(shown.empty()) << "an empty strip";
+    EXPECT_EQ(shown.back() - shown.front() + 1, shown.size()) << "a gap between chips";
+    const std::size_t first = shown.front(), last = shown.back();
+    EXPECT_NEAR(strip->chipRect(first).left(), CollectorChipStrip::kInsetX, 0.5) << "room before the first chip";
+    EXPECT_EQ(strip->firstChip(), first);
+    EXPECT_GT(drawnPixels(strip, strip->chipRect(first).adjusted(4, 4, -4, -4)), 100) << "the first chip is drawn";
+    const qreal room = strip->width() + 0.5;
+    if (last + 1 < strip->chips().size()) {
+        EXPECT_GT(strip->chipRect(last + 1).right(), room) << "chip " << last + 1 << " fits but is left out";
+    } else if (first > 0) {
+        const qreal before = strip->chips()[first - 1].size().width() + CollectorChipStrip::kSpacing;
+        EXPECT_GT(strip->chipRect(last).right() + before, room) << "chip " << first - 1 << " fits but is left out";
+    }
+}
+
+void turnWheel(CollectorChipStrip* strip, QPoint angle, QPoint pixels = {}) {
+    const QPointF at = QRectF(strip->rect()).center();
+    QWheelEvent wheel(at, strip->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip, &wheel);
+    QApplication::processEvents();
+}
+
+TEST_F(CollectorViewTest, EveryChipThatFitsShowsFromTheLeadingEdgeAndTheWheelNeverEmptiesTheStrip) {
+    MotionChoice still(true);
+    const std::vector<NodeRef> items{child(big, "big1"), child(big, "big2"), child(mid, "m1"),        child(mid, "m2"),
+                                     child(small, "s1"), child(root, "Mail.app"), child(root, "t.txt")};
+    CollectorChipStrip* strip = bar->chipStrip();
+    // Wide, medium, and the narrowest wide bar, whose strip holds about one chip.
+    for (const int width : {1000, 760, bar->wideMinimumWidth() + 30}) {
+        SCOPED_TRACE(width);
+        state->syncCollector({});
+        bar->resize(width, CollectorView::kHeight);
+        QApplication::processEvents();
+        // Collected one after another, as the user does: each newest is brought in view.
+        for (const NodeRef& item : items) {
+            state->addToCollector({item});
+            QApplication::processEvents();
+            expectChipsFillTheStrip(strip, "after adding " + std::string(item->name()));
+            EXPECT_TRUE(strip->isChipShown(strip->chips().size() - 1)) << "the newest chip is in view";
+        }
+        ASSERT_GT(strip->contentWidth(), strip->width()) << "the chips should overflow";
+        if (width >= 760) {
+            ASSERT_GE(strip->chips().size() - strip->firstChip(), 2u) << "more than one chip fits";
+        }
+
+        // The wheel, a notch at a time and in big turns, past both ends.
+        for (int notch = 0; notch < 10; ++notch) {
+            turnWheel(strip, QPoint(0, 120));
+            expectChipsFillTheStrip(strip, "wheel up " + std::to_string(notch));
+        }
+        EXPECT_EQ(strip->firstChip(), 0u);
+        EXPECT_EQ(strip->scrollOffset(), 0);
+        for (int notch = 0; notch < 10; ++notch) {
+            turnWheel(strip, QPoint(0, -120));
+            expectChipsFillTheStrip(strip, "wheel down " + std::to_string(notch));
+        }
+        EXPECT_TRUE(strip->isChipShown(strip->chips().size() - 1)) << "the end holds at the last chip";
+        turnWheel(strip, QPoint(0, 2400));
+        expectChipsFillTheStrip(strip, "a big turn up");
+        turnWheel(strip, QPoint(0, -2400));
+        expectChipsFillTheStrip(strip, "a big turn down");
+        // A touchpad's small steps add up to a chip; pushing against an end keeps nothing.
+        const std::size_t end = strip->firstChip();
+        for (int step = 0; step < 20; ++step) turnWheel(strip, QPoint(0, -24), QPoint(0, -12));
+        EXPECT_EQ(strip->firstChip(), end);
+        for (int step = 0; step < 6; ++step) {
+            turnWheel(strip, QPoint(0, 24), QPoint(0, 12));
+            expectChipsFillTheStrip(strip, "touchpad step " + std::to_string(step));
+        }
+        EXPECT_EQ(strip->firstChip(), end - 1) << "72 pixels of travel make one chip";
+
+        // Narrower and wider, the strip stays full from its leading edge.
+        bar->resize(std::max(width - 150, bar->wideMinimumWidth()), CollectorView::kHeight);
+        QApplication::processEvents();
+        expectChipsFillTheStrip(strip, "narrower");
+        bar->resize(width + 300, CollectorView::kHeight);
+        QApplication::processEvents();
+        expectChipsFillTheStrip(strip, "wider");
+        // An item going keeps the strip full.
+        state->removeFromCollector(strip->chips()[strip->firstChip()].node());
+        QApplication::processEvents();
+        expectChipsFillTheStrip(strip, "after a removal");
+    }
 }
 
 TEST_F(CollectorViewTest, ChipsComeAndGoFadingAndGrowingFromFourFifthsWhileTheOthersSlide) {
@@ -587,7 +680,8 @@ TEST_F(CollectorViewTest, WithReducedMotionEveryChangeShowsAtOnce) {
     EXPECT_FALSE(running(strip->transition()));
     EXPECT_EQ(strip->chipPresence(2), 1);
     ASSERT_GT(strip->contentWidth(), strip->width());
-    EXPECT_EQ(strip->scrollOffset(), strip->contentWidth() - strip->width()) << "the last chip is in view at once";
+    EXPECT_GT(strip->scrollOffset(), 0);
+    EXPECT_TRUE(strip->isChipShown(2)) << "the last chip is in view at once";
     state->removeFromCollector(mid);
     EXPECT_EQ(strip->leavingCount(), 0u);
 

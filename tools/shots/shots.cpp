@@ -15,6 +15,7 @@
 #include "chartviews/SunburstView.h"
 #include "chartviews/TreemapModel.h"
 #include "chartviews/TreemapView.h"
+#include "collector/CollectorChipStrip.h"
 #include "collector/CollectorView.h"
 #include "collector/ShellCollectorConfirmSheet.h"
 #include "collector/ShellCollectorItemsList.h"
@@ -70,6 +71,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -850,6 +852,20 @@ void shootCollector(Shooter& shooter, const std::string& tree) {
                 ++shooter.failures;
             }
             shooter.save(QString::fromLatin1(name), bar);
+            if (layout == CollectorBarLayout::wide) {
+                // Turned back with the wheel: the first chips, from the strip's leading edge.
+                CollectorChipStrip* strip = bar.chipStrip();
+                const QPointF at = QRectF(strip->rect()).center();
+                QWheelEvent wheel(at, strip->mapToGlobal(at), {}, QPoint(0, 360), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(strip, &wheel);
+                QApplication::processEvents();
+                if (strip->firstChip() != 0) {
+                    std::fprintf(stderr, "plenwick-shots: the wheel left the chips scrolled\n");
+                    ++shooter.failures;
+                }
+                shooter.save(QStringLiteral("collector-wide-wheel"), bar);
+            }
         }
         ResultsView* results = scene.window->rootView()->resultsView();
         auto* bar = results ? qobject_cast<CollectorView*>(results->collectorBar()) : nullptr;
