@@ -3,8 +3,8 @@
 #include "apps/AppImage.h"
 #include "apps/DesktopEntry.h"
 #include "apps/LinuxApps.h"
+#include "apps/NotAppFolders.h"
 #include "base/Descriptor.h"
-#include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 
@@ -20,16 +20,6 @@ bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix) {
     return name.size() > suffix.size() && asciiLower(name.substr(name.size() - suffix.size())) == suffix;
 }
 
-// Folders that hold desktop entries without being an app: the home folder and those
-// above it, and the folders of installed entries.
-bool mayHoldAppFolder(const std::string& path) {
-    const std::string normalized = normalizedPathOrSelf(path);
-    if (isAtOrInsideFolder(normalizedPathOrSelf(homeDirectory()), normalized)) return false;
-    const std::vector<std::string> folders = applicationsFolders();
-    return std::none_of(folders.begin(), folders.end(),
-                        [&](const std::string& folder) { return normalizedPathOrSelf(folder) == normalized; });
-}
-
 template <typename Names>
 bool holdsDesktopEntry(const Names& names) {
     return names.size() <= maxAppFolderEntries &&
@@ -42,7 +32,9 @@ bool isBundleFolderName(std::string_view name) noexcept { return hasSuffixIgnori
 
 bool isAppImageName(std::string_view name) noexcept { return hasSuffixIgnoringCase(name, ".appimage"); }
 
-std::optional<AppKind> appKindAt(const std::string& path) {
+std::optional<AppKind> appKindAt(const std::string& path) { return appKindAt(path, NotAppFolders()); }
+
+std::optional<AppKind> appKindAt(const std::string& path, const NotAppFolders& notApps) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     const std::string name = lastPathComponent(path);
@@ -53,8 +45,8 @@ std::optional<AppKind> appKindAt(const std::string& path) {
         return std::nullopt;
     }
     if (!S_ISDIR(st.st_mode)) return std::nullopt; // a link, a FIFO, a device
+    if (notApps.excludes(path)) return std::nullopt;
     if (isBundleFolderName(name)) return AppKind::bundleFolder;
-    if (!mayHoldAppFolder(path)) return std::nullopt;
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) return std::nullopt;
     const std::optional<std::vector<std::string>> names = namesIn(fd.get(), maxAppFolderEntries, {});
@@ -71,7 +63,7 @@ std::optional<AppKind> appKindOfListed(const ListedItem& item) {
         return std::nullopt;
     }
     if (item.bundleStyle && isBundleFolderName(name)) return AppKind::bundleFolder;
-    if (holdsDesktopEntry(item.topNames) && mayHoldAppFolder(item.path)) return AppKind::appFolder;
+    if (holdsDesktopEntry(item.topNames) && !NotAppFolders().excludes(item.path)) return AppKind::appFolder;
     return std::nullopt;
 }
 
