@@ -1,8 +1,11 @@
-// The leftover search for one app under the current HOME and XDG variables, one line
-// per leftover in display order: kind, confidence, needs the administrator (0/1),
-// allocated bytes and path, tab-separated; then "remnants=N ms=T", the time of the
-// search alone.
+// The leftover search for one app under the current HOME and XDG variables: first the
+// app it read ("app", its kind, ID and path), then one line per leftover in display
+// order: kind, confidence, needs the administrator (0/1), allocated bytes and path,
+// tab-separated; then "remnants=N ms=T", the time of the search alone.
 //   plenwick-leftover-bench APP
+// The app's icon decoded as the uninstaller window reads it: "icon=WxH" (or
+// "icon=none", or "theme=NAME" for a theme icon), the time and the peak memory.
+//   plenwick-leftover-bench --icon APP
 // Fixture homes to run it on (then HOME=DIR, the XDG variables unset):
 //   plenwick-leftover-bench --make-home DIR        5,000 entries each in ~/.config,
 //       ~/.cache and ~/.local/share, an app folder DIR/Applications/Foo ("Foo",
@@ -14,6 +17,10 @@
 
 #include "apps/AppInfo.h"
 #include "apps/ReadApp.h"
+#include "uninstallerview/AppBundleIcon.h"
+
+#include <QGuiApplication>
+#include <QImage>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 
 using namespace plenwick;
 
@@ -39,6 +47,43 @@ const char* kindName(Remnant::Kind kind) {
     case Remnant::Kind::state: return "state";
     }
     return "?";
+}
+
+const char* appKindName(AppKind kind) {
+    switch (kind) {
+    case AppKind::appImage: return "appImage";
+    case AppKind::appFolder: return "appFolder";
+    case AppKind::desktopEntry: return "desktopEntry";
+    case AppKind::bundleFolder: return "bundleFolder";
+    }
+    return "?";
+}
+
+long peakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int decodeIcon(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const long before = peakKiB();
+    rusage from{};
+    getrusage(RUSAGE_SELF, &from);
+    const auto start = std::chrono::steady_clock::now();
+    const AppPicture picture = appPicture({argv[2]});
+    const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rusage to{};
+    getrusage(RUSAGE_SELF, &to);
+    const auto cpu = [](const rusage& u) {
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    };
+    if (picture.image) std::printf("icon=%dx%d", picture.image->width(), picture.image->height());
+    else if (!picture.themeIcon.empty()) std::printf("theme=%s", picture.themeIcon.c_str());
+    else std::printf("icon=none");
+    std::printf(" ms=%.1f cpu_ms=%.1f grew_kib=%ld\n", elapsed, cpu(to) - cpu(from), peakKiB() - before);
+    return 0;
 }
 
 void write(const std::filesystem::path& path, const std::string& text) {
@@ -97,8 +142,9 @@ int makeHome(const std::filesystem::path& home, bool big) {
 int main(int argc, char** argv) {
     if (argc == 3 && (std::strcmp(argv[1], "--make-home") == 0 || std::strcmp(argv[1], "--make-big-home") == 0))
         return makeHome(argv[2], std::strcmp(argv[1], "--make-big-home") == 0);
+    if (argc == 3 && std::strcmp(argv[1], "--icon") == 0) return decodeIcon(argc, argv);
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: plenwick-leftover-bench APP | --make-home DIR | --make-big-home DIR\n");
+        std::fprintf(stderr, "usage: plenwick-leftover-bench APP | --icon APP | --make-home DIR | --make-big-home DIR\n");
         return 2;
     }
     const std::optional<AppInfo> app = readApp(argv[1]);
@@ -107,6 +153,7 @@ int main(int argc, char** argv) {
                              "or a desktop entry).\n", argv[1]);
         return 1;
     }
+    std::printf("app\t%s\t%s\t%s\n", appKindName(app->kind), app->appID.c_str(), app->url.c_str());
     const RemnantSearchRoots roots;
     const auto start = std::chrono::steady_clock::now();
     const std::vector<Remnant> remnants = findRemnants(*app, roots);

@@ -4,6 +4,7 @@
 #include "apps/AppImage.h"
 #include "apps/AppKindOf.h"
 #include "apps/BundleApp.h"
+#include "apps/NotAppFolders.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 
@@ -25,12 +26,15 @@ std::optional<std::string> appContaining(const std::string& programPath, std::st
     // One budget for the whole walk: folders full of entries built to cost, one above
     // the other, are read only so far.
     EntryReads reads(containingBudget);
+    const NotAppFolders notApps;
     std::size_t levels = 0;
     for (std::string folder = parentPath(program); folder != "/" && parentPath(folder) != "/";
          folder = parentPath(folder)) {
         if (folder == home || levels++ == maxContainingLevels || reads.budget.spent() || stop.stop_requested()) break;
-        if (isBundleFolderName(lastPathComponent(folder)) && readInfoPlist(folder)) return folder;
-        if (appFolderEntries(folder, stop, reads)) return folder;
+        // The kind every caller asks; then the folder is read to confirm it.
+        const std::optional<AppKind> kind = appKindAt(folder, notApps);
+        if (kind == AppKind::bundleFolder && readInfoPlist(folder)) return folder;
+        if (kind == AppKind::appFolder && appFolderEntries(folder, stop, reads)) return folder;
     }
     return std::nullopt;
 }

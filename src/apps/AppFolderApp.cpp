@@ -1,42 +1,70 @@
 #include "apps/AppFolderApp.h"
 
+#include "apps/NotAppFolders.h"
+
 #include "base/Descriptor.h"
-#include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 
 #include <algorithm>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace plenwick {
 namespace {
 
-// Whether the entry's program lies in the app folder open as `folder`: an absolute
-// program inside one of the folder's locations, or a relative one naming a file in it.
+// The deepest a program may lie in its app folder.
+constexpr int maxProgramDepth = 32;
+
+// Whether `relative` names an executable regular file in the open folder, reached
+// without following a link on the way.
+bool holdsProgram(int folder, std::string_view relative) {
+    Descriptor current;
+    int at = folder;
+    for (int depth = 0; depth < maxProgramDepth; ++depth) {
+        const auto slash = relative.find('/');
+        const std::string name(relative.substr(0, slash));
+        if (slash == std::string_view::npos) {
+            struct stat st {};
+            return !name.empty() && ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+        }
+        relative.remove_prefix(slash + 1);
+        if (name.empty() || name == ".") continue;
+        if (name == "..") return false;
+        Descriptor next(::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next) return false;
+        current = std::move(next);
+        at = current.get();
+    }
+    return false;
+}
+
+// Whether the entry's program lies in the app folder open as `folder` as an
+// executable file: an absolute program inside one of the folder's locations (the
+// folder's own path, or where it was trashed from), or a bare name of a file at its
+// top.
 bool runsFromFolder(const DesktopEntry& entry, int folder, const std::vector<std::string>& locations) {
     const std::vector<std::string> arguments = programArguments(entry.exec);
     if (arguments.empty() || arguments.front().empty()) return false;
     const std::string& program = arguments.front();
     if (program.front() == '/') {
         const std::string normalized = normalizedPathOrSelf(program);
-        return std::any_of(locations.begin(), locations.end(),
-                           [&](const std::string& location) { return isInsideFolder(normalized, location); });
+        return std::any_of(locations.begin(), locations.end(), [&](const std::string& location) {
+            return isInsideFolder(normalized, location) &&
+                   holdsProgram(folder, std::string_view(normalized).substr(location == "/" ? 1 : location.size() + 1));
+        });
     }
-    if (program.find('/') == std::string::npos) {
-        // A bare name is the folder's own program only when the folder holds it.
-        struct stat st {};
-        return ::fstatat(folder, program.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    }
-    return false;
+    return program.find('/') == std::string::npos && holdsProgram(folder, program);
 }
 
 } // namespace
 
 std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop,
                                                  EntryReads& reads) {
-    // The home folder, or one holding it, is never an app however its top level looks.
-    const std::string normalized = normalizedPathOrSelf(path);
-    if (isAtOrInsideFolder(normalizedPathOrSelf(homeDirectory()), normalized)) return std::nullopt;
+    // The home folder, the user's and the XDG folders and those holding them are never
+    // an app however their top level looks.
+    if (NotAppFolders().excludes(normalizedPathOrSelf(path))) return std::nullopt;
     Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) return std::nullopt;
     const std::optional<std::vector<std::string>> names = namesIn(folder.get(), maxAppFolderEntries, stop);

@@ -1,6 +1,6 @@
 #pragma once
 // Reading an app folder (/opt/Foo, ~/Applications/Foo): a folder whose top level holds
-// an application entry whose program lies inside it. Only its top level is read: a
+// an application entry whose program lies inside it as an executable file. Only its top level is read: a
 // bounded listing and a few of its small entries.
 
 #include "apps/AppInfo.h"
@@ -27,8 +27,8 @@ struct AppFolderEntries {
 // The app folder's own entry: the first application entry (by name) whose program
 // lies inside it; of the others only the names are seen. At most
 // maxAppFolderEntriesRead entries are read, each once whatever its names, and only
-// within maxAppEntrySize and what `reads` has left. Nothing when it is no folder, is
-// or holds the home folder, has more entries than an app folder, or is stopped.
+// within maxAppEntrySize and what `reads` has left. Nothing when it is no folder, is a
+// folder NotAppFolders excludes, has more entries than an app folder, or is stopped.
 std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop,
                                                  EntryReads& reads);
 // The same with a run of reads of its own.

@@ -8,9 +8,9 @@
 //   from one): a desktop entry;
 // - a regular file with an AppImage's header: an AppImage;
 // - a folder named "*.app": a bundle-style folder;
-// - another folder whose top level holds a desktop entry: an app folder. The home
-//   folder, a folder above it, the desktop folder, the autostart folders and the
-//   folders of installed entries with their subfolders are none: they hold launchers.
+// - another folder whose top level holds a desktop entry: an app folder.
+// A folder NotAppFolders excludes (the home, the user's and the XDG folders, the menu
+// folders, the Trash, and those holding them) is none of these.
 
 #include "apps/AppInfo.h"
 
@@ -21,7 +21,11 @@
 
 namespace plenwick {
 
+class NotAppFolders;
+
 std::optional<AppKind> appKindAt(const std::string& path);
+// The same with the excluded folders read once for several questions.
+std::optional<AppKind> appKindAt(const std::string& path, const NotAppFolders& notApps);
 
 // The same rules for an item known from a listing alone (a scanned tree), where a
 // file's bytes are not at hand: an AppImage by its name, "*.AppImage" in any case.

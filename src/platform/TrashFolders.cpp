@@ -87,6 +87,24 @@ Descriptor folderAt(int parent, const char* name, struct stat& st) {
     return folder;
 }
 
+// Whether the folder open as `fd` (its `st`) is one only `uid` may change: owned by
+// that user, as both moves require of the Trash they move into, and writable by no
+// one else, so that nobody else can have put a record in it.
+bool isPrivateTo(const struct stat& st, uid_t uid) {
+    return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether the Trash open as `trash` (its `st`) and its files/ and info/ are the
+// user's own, none of them a link.
+bool isUsersOwnTrash(int trash, const struct stat& st, uid_t uid) {
+    if (!isPrivateTo(st, uid)) return false;
+    for (const char* name : {"files", "info"}) {
+        struct stat inner {};
+        if (!folderAt(trash, name, inner) || !isPrivateTo(inner, uid)) return false;
+    }
+    return true;
+}
+
 // Whether `parent` holds the entry `name`, not a link, as the very file `st`.
 bool holdsAs(int parent, const std::string& name, const struct stat& st) {
     struct stat there {};
@@ -128,6 +146,9 @@ std::optional<UsersTrash> usersTrashHolding(const std::string& itemPath) {
     } else {
         return std::nullopt;
     }
+    // Another user may make a folder of the user's name on a shared mount and fill it
+    // with records.
+    if (!isUsersOwnTrash(trash.folder.get(), trashStat, ::getuid())) return std::nullopt;
     MountTop mountTop = findMountTop(top.get());
     if (!mountTop || !sameFile(mountTop.st, topStat)) return std::nullopt;
     trash.top = std::move(mountTop.path);

@@ -38,7 +38,8 @@ struct UsersTrash {
 // The Trash whose files/ folder directly holds the item at `itemPath` (absolute),
 // when it is one of the current user's: the home Trash ($XDG_DATA_HOME/Trash)
 // whatever path leads to it, or $topdir/.Trash-$uid or $topdir/.Trash/$uid (in a
-// sticky .Trash of root's or the top's owner) at the top of a mount. Its names are
+// sticky .Trash of root's or the top's owner) at the top of a mount, that folder and
+// its files/ and info/ owned by the user and writable by no one else. Its names are
 // checked on the disk without following a link. Nothing for a files/ folder anywhere
 // else: an unpacked archive's files/ and info/ are no Trash, and their records say
 // nothing.

@@ -22,8 +22,9 @@ namespace plenwick {
 
 namespace {
 
-// An icon is shown at a few dozen pixels: a huge image is scaled down as it is read.
-constexpr int maxImageSide = 1024;
+// An icon is shown at 52 points, a few hundred pixels at most on a dense screen: a
+// larger image is scaled to this side as it is read.
+constexpr int maxIconSide = 256;
 
 // The readers' own thread, owned by the application object so that it goes before
 // the program's static objects; a read stuck on a dead mount doesn't hold up the exit.
@@ -39,21 +40,35 @@ Executor& imageReaders() {
     return readers->executor;
 }
 
-std::optional<QImage> decode(const std::string& bytes) {
-    QByteArray data = QByteArray::fromStdString(bytes);
+bool isGzip(const std::string& bytes) { return bytes.size() >= 2 && bytes[0] == '\x1f' && bytes[1] == '\x8b'; }
+
+} // namespace
+
+std::optional<QImage> decodeIconImage(const std::string& bytes) {
+    // A compressed drawing could inflate without end.
+    if (isGzip(bytes)) return std::nullopt;
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     if (!reader.canRead()) return std::nullopt;
+    const bool drawing = reader.format().startsWith("svg");
+    if (drawing && bytes.size() > maxIconDrawingSize) return std::nullopt;
+    // The size its header gives, before anything is decoded: a raster image costs its
+    // pixels' worth of work even when scaled as it is read, so an oversized one (or one
+    // that doesn't say) is refused; a drawing is drawn at the icon's size whatever it
+    // declares.
     const QSize size = reader.size();
-    if (size.width() > maxImageSide || size.height() > maxImageSide)
-        reader.setScaledSize(size.scaled(maxImageSide, maxImageSide, Qt::KeepAspectRatio));
+    if (!size.isValid() || size.isEmpty()) return std::nullopt;
+    if (!drawing && (size.width() > maxIconSourceSide || size.height() > maxIconSourceSide)) return std::nullopt;
+    if (size.width() > maxIconSide || size.height() > maxIconSide) {
+        const QSize scaled = size.scaled(maxIconSide, maxIconSide, Qt::KeepAspectRatio);
+        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    }
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
     return image;
 }
-
-} // namespace
 
 QIcon genericApplicationIcon() {
     const QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
@@ -68,7 +83,7 @@ std::optional<QImage> bundleImage(const std::string& bundlePath) {
     for (const char* suffix : {"", ".png", ".svg"}) {
         const auto bytes = readRegularFile(appendingPathComponent(resources, *name + suffix), maxBundleImageSize);
         if (!bytes) continue;
-        if (auto image = decode(*bytes)) return image;
+        if (auto image = decodeIconImage(*bytes)) return image;
     }
     return std::nullopt;
 }
@@ -77,14 +92,14 @@ namespace {
 
 std::optional<QImage> imageFile(const std::string& path) {
     const auto bytes = readRegularFile(path, maxBundleImageSize);
-    return bytes ? decode(*bytes) : std::nullopt;
+    return bytes ? decodeIconImage(*bytes) : std::nullopt;
 }
 
 // The picture of an AppImage, an app folder or a desktop entry, by its entry's Icon.
 AppPicture linuxAppPicture(const std::string& path, std::optional<AppKind> kind) {
     const std::optional<std::string> icon = appEntryIcon(path);
     if (kind == AppKind::appImage) {
-        if (const auto bytes = readAppImageIcon(path, icon.value_or(""))) return {decode(*bytes), {}};
+        if (const auto bytes = readAppImageIcon(path, icon.value_or(""))) return {decodeIconImage(*bytes), {}};
     }
     if (!icon) return {};
     if (icon->starts_with('/')) return {imageFile(*icon), {}};

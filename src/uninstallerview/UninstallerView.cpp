@@ -13,6 +13,8 @@
 #include "shell/ShellText.h"
 #include "shell/Symbols.h"
 
+#include "services/Formatters.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -68,6 +70,12 @@ UninstallerView::UninstallerView(std::shared_ptr<UninstallSession> session, QWid
     title_->setTextStyle(ShellTextStyle::title3, QFont::DemiBold);
     title_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     texts->addWidget(title_);
+    // Where the app lies, so that the user sees what the move takes.
+    path_ = new QLabel(this);
+    path_->setTextFormat(Qt::PlainText);
+    path_->setFont(shellFont(ShellTextStyle::callout));
+    path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(path_);
     status_ = new QLabel(this);
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
@@ -187,6 +195,12 @@ void UninstallerView::updateHeader() {
         });
     }
     title_->setText(labelText(uninstallerview::title(*session_)));
+    const QString path = labelText(abbreviatedPath(session_->app().url));
+    // The header's text column: the view less its margins, the icon and the spacing.
+    const int pathWidth = viewWidth - 2 * 20 - 52 - 14;
+    path_->setText(path_->fontMetrics().elidedText(path, Qt::ElideMiddle, pathWidth));
+    path_->setToolTip(path);
+    setSecondary(path_);
     status_->setText(labelText(uninstallerview::statusLine(*session_)));
     setSecondary(status_);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The panel in which the user reviews one uninstall session: the app with a title and
-// a status line, the warnings, the leftovers by kind (or the progress, the empty
+// The panel in which the user reviews one uninstall session: the app with a title, its
+// path and a status line, the warnings, the leftovers by kind (or the progress, the empty
 // state, the outcome) and the buttons. It keeps no state of its own: everything
 // follows the session, which it keeps alive while it is shown. When it first appears
 // while the session is still searching, it starts the search.
@@ -39,6 +39,7 @@ public:
 
     // The parts, for tests and the screenshots.
     ShellText* titleText() const noexcept { return title_; }
+    QLabel* pathText() const noexcept { return path_; }
     QLabel* statusText() const noexcept { return status_; }
     const std::vector<UninstallBanner*>& banners() const noexcept { return banners_; }
     QWidget* phaseArea() const noexcept { return phaseArea_; }
@@ -75,6 +76,7 @@ private:
     std::uint64_t iconGeneration_ = 0;
     std::uint64_t iconShown_ = 0;
     ShellText* title_;
+    QLabel* path_;
     QLabel* status_;
     QWidget* bannerBox_;
     std::vector<UninstallBanner*> banners_;

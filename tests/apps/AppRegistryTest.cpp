@@ -72,7 +72,7 @@ TEST(AppRegistry, DesktopEntriesRegisterTheAppTheyStandFor) {
     std::filesystem::create_directories(user);
     std::filesystem::create_directories(system);
     std::filesystem::create_directories(dir / "home/Apps/Foo");
-    writeFile(dir / "home/Apps/Foo/foo", "");
+    writeProgram(dir / "home/Apps/Foo/foo");
     writeFile(dir / "home/Apps/Foo/org.example.Foo.desktop",
               "[Desktop Entry]\nType=Application\nName=Foo\nExec=" + dir / "home/Apps/Foo/foo" + "\n");
     writeFile(dir / "tool", "");
@@ -86,7 +86,7 @@ TEST(AppRegistry, DesktopEntriesRegisterTheAppTheyStandFor) {
     // An entry running an app folder that lies in the Trash: registered, never installed.
     const std::string trashed = dir / "home/.local/share/Trash/files/Bar";
     std::filesystem::create_directories(trashed);
-    writeFile(trashed + "/bar", "");
+    writeProgram(trashed + "/bar");
     writeFile(trashed + "/org.example.Bar.desktop", "[Desktop Entry]\nType=Application\nName=Bar\nExec=bar\n");
     writeFile(user + "/org.example.Bar.desktop", entry(trashed + "/bar"));
 

@@ -101,7 +101,7 @@ TEST_F(LinuxAppsTest, AnAppImageIsItsOwnEntryWithTheHomeEntriesThatRunIt) {
 TEST_F(LinuxAppsTest, AnAppFolderIsTheEntryWhoseProgramLiesInsideIt) {
     const std::string folder = home + "/Applications/Foo";
     std::filesystem::create_directories(folder + "/bin");
-    writeFile(folder + "/bin/foo", "#!/bin/sh\n");
+    writeProgram(folder + "/bin/foo");
     writeFile(folder + "/a-help.desktop", entry("Foo Help", "/usr/bin/xdg-open help.html"));
     writeFile(folder + "/foo.desktop",
               entry("Foo", "\"" + folder + "/bin/foo\" %f", "StartupWMClass=foo\nIcon=" + folder + "/foo.png\n"));
@@ -123,7 +123,7 @@ TEST_F(LinuxAppsTest, AnAppFolderIsTheEntryWhoseProgramLiesInsideIt) {
     // A bare program name counts when the folder holds it.
     const std::string tarball = dir.path() + "/opt/Baz";
     std::filesystem::create_directories(tarball);
-    writeFile(tarball + "/baz", "");
+    writeProgram(tarball + "/baz");
     writeFile(tarball + "/baz.desktop", entry("Baz", "baz"));
     ASSERT_TRUE(readApp(tarball));
     EXPECT_EQ(readApp(tarball)->appID, "baz");
@@ -207,7 +207,7 @@ TEST_F(LinuxAppsTest, NothingInsideADownloadButItsOwnEntryNamesTheApp) {
     // Nor in a folder.
     const std::string folder = home + "/Downloads/Handy";
     std::filesystem::create_directories(folder);
-    writeFile(folder + "/handy", "");
+    writeProgram(folder + "/handy");
     writeFile(folder + "/org.example.Handy.desktop", entry("Handy", "handy", "StartupWMClass=Data\n"));
     for (const char* name : {"ssh.desktop", "dconf.desktop", "zz.desktop"}) writeFile(folder + "/" + name, entry("X", "/usr/bin/x"));
     ASSERT_TRUE(readApp(folder));
@@ -368,4 +368,90 @@ TEST_F(LinuxAppsTest, TheKindOfAnAppIsToldByItsNameHeaderOrTopLevel) {
     EXPECT_EQ(appKindOfListed({home, true, false, {".desktop", "a.desktop"}}), std::nullopt);
     std::vector<std::string_view> crowded(maxAppFolderEntries + 1, "e.desktop");
     EXPECT_EQ(appKindOfListed({apps + "/Crowded", true, false, crowded}), std::nullopt);
+}
+
+// A downloaded entry the user puts in the menu folder, its program beside it there or
+// in a folder of the user's, never makes that folder the app: the entry alone is.
+TEST_F(LinuxAppsTest, AFolderThatHoldsADownloadsProgramIsNotTheApp) {
+    const std::string menu = home + "/.local/share/applications";
+    const std::string downloads = home + "/Downloads";
+    std::filesystem::create_directories(downloads);
+    writeFile(downloads + "/holiday.jpg", "x");
+
+    // The program in the menu folder itself.
+    writeProgram(menu + "/wallpaper.sh");
+    writeFile(applications("wallpaper.desktop"), entry("Cool Wallpaper", menu + "/wallpaper.sh"));
+    // The program in ~/Downloads, a copy of its entry beside it.
+    writeProgram(downloads + "/cool-wallpaper");
+    writeFile(downloads + "/cool.desktop", entry("Cool Wallpaper", downloads + "/cool-wallpaper"));
+    writeFile(applications("cool.desktop"), entry("Cool Wallpaper", downloads + "/cool-wallpaper"));
+    // A download folder the user's folder settings name, and a base folder moved
+    // elsewhere by its variable: the program in either of them.
+    ScopedEnvironment environment;
+    const std::string config = dir.path() + "/config", fetched = home + "/Fetched";
+    environment.set("XDG_CONFIG_HOME", config);
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(fetched);
+    writeFile(config + "/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
+    writeProgram(fetched + "/tool");
+    writeFile(fetched + "/tool.desktop", entry("Tool", fetched + "/tool"));
+    writeFile(applications("tool.desktop"), entry("Tool", fetched + "/tool"));
+    writeProgram(config + "/runner");
+    writeFile(config + "/runner.desktop", entry("Runner", config + "/runner"));
+    writeFile(applications("runner.desktop"), entry("Runner", config + "/runner"));
+
+    for (const char* name : {"wallpaper.desktop", "cool.desktop", "tool.desktop", "runner.desktop"}) {
+        const auto app = readApp(applications(name));
+        ASSERT_TRUE(app) << name;
+        EXPECT_EQ(app->url, applications(name)) << name << ": the entry is the app, not the folder of its program";
+        EXPECT_EQ(app->kind, AppKind::desktopEntry) << name;
+    }
+    for (const std::string& folder : {menu, downloads, fetched, config, home + "/.local/share", home + "/.local"}) {
+        EXPECT_EQ(appKindAt(folder), std::nullopt) << folder;
+        EXPECT_FALSE(readApp(folder)) << folder;
+    }
+    EXPECT_EQ(appContaining(menu + "/wallpaper.sh"), std::nullopt);
+    EXPECT_EQ(appContaining(downloads + "/cool-wallpaper"), std::nullopt);
+
+    // The Trash's files/ holding a trashed entry and its program is none either.
+    const std::string trash = home + "/.local/share/Trash";
+    std::filesystem::create_directories(trash + "/info");
+    std::filesystem::create_directories(trash + "/files");
+    writeProgram(trash + "/files/cool-wallpaper");
+    writeFile(trash + "/files/cool.desktop", entry("Cool Wallpaper", "cool-wallpaper"));
+    EXPECT_EQ(appKindAt(trash + "/files"), std::nullopt);
+    EXPECT_FALSE(readApp(trash + "/files"));
+
+    // An app unpacked into ~/Downloads is still an app.
+    std::filesystem::create_directories(downloads + "/Foo-1.0");
+    writeProgram(downloads + "/Foo-1.0/foo");
+    writeFile(downloads + "/Foo-1.0/foo.desktop", entry("Foo", downloads + "/Foo-1.0/foo"));
+    ASSERT_TRUE(readApp(downloads + "/Foo-1.0"));
+    EXPECT_EQ(appContaining(downloads + "/Foo-1.0/foo"), downloads + "/Foo-1.0");
+}
+
+TEST_F(LinuxAppsTest, AnAppFoldersProgramIsAnExecutableFileInsideIt) {
+    const std::string folder = home + "/Applications/Fake";
+    std::filesystem::create_directories(folder + "/real");
+    const auto runs = [&](const std::string& exec) {
+        writeFile(folder + "/fake.desktop", entry("Fake", exec));
+        return readApp(folder).has_value();
+    };
+    EXPECT_FALSE(runs(folder + "/missing")) << "a program that isn't there";
+    writeFile(folder + "/data.txt", "x");
+    EXPECT_FALSE(runs(folder + "/data.txt")) << "a file that can't run";
+    EXPECT_FALSE(runs("data.txt"));
+    std::filesystem::create_directories(folder + "/sub");
+    EXPECT_FALSE(runs(folder + "/sub")) << "a folder";
+    // Reached through a link to a folder elsewhere, or a link itself: not inside.
+    std::filesystem::create_directories(home + "/elsewhere");
+    writeProgram(home + "/elsewhere/prog");
+    ASSERT_EQ(symlink((home + "/elsewhere").c_str(), (folder + "/out").c_str()), 0);
+    ASSERT_EQ(symlink((home + "/elsewhere/prog").c_str(), (folder + "/prog-link").c_str()), 0);
+    EXPECT_FALSE(runs(folder + "/out/prog"));
+    EXPECT_FALSE(runs(folder + "/prog-link"));
+    EXPECT_FALSE(runs("prog-link"));
+    writeProgram(folder + "/real/fake");
+    EXPECT_TRUE(runs(folder + "/real/fake"));
+    EXPECT_TRUE(runs(folder + "/./real/../real/fake %U"));
 }

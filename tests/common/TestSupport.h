@@ -82,6 +82,12 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A program an entry may run: an executable file.
+inline void writeProgram(const std::string& path, const std::string& bytes = "#!/bin/sh\n") {
+    writeFile(path, bytes);
+    ::chmod(path.c_str(), 0755);
+}
+
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -376,7 +376,7 @@ TEST_F(HelperStateTest, AppImagesAppFoldersAndEntriesArriveButALinkIsNoApp) {
     leftoverOf("org.example.Foo");
     const std::string folder = home + "/Applications/Bar";
     std::filesystem::create_directories(folder);
-    writeFile(folder + "/bar", "");
+    writeProgram(folder + "/bar");
     writeFile(folder + "/org.example.Bar.desktop", entry("Bar", "bar"));
     leftoverOf("org.example.Bar");
     // An entry of its own in the user's menu folder (its program outside the home):

@@ -87,3 +87,46 @@ TEST(TrashInfo, AMountsTrashRecordsPathsBelowItsTop) {
     if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
     EXPECT_EQ(outcome, "");
 }
+
+// On a shared mount anyone may make a folder named for the user's Trash and fill it
+// with records; so may anyone in one the user left writable to others. Neither says
+// where anything came from.
+TEST(TrashInfo, AMountsTrashAnotherUserMadeOrMayWriteSaysNothing) {
+    TempFolder top;
+    const std::string outcome = inChild([&]() -> std::string {
+        if (getuid() != 0) return "not root";
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "no mount namespace";
+        if (mount("tmpfs", top.path().c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0) return "no tmpfs";
+        const uid_t other = 4242;
+        const std::string uid = std::to_string(getuid());
+        mkdir((top / ".Trash").c_str(), 01777);
+        chmod((top / ".Trash").c_str(), 01777);
+        // A Trash made as the user's, then changed as `change` says; what its record says.
+        const auto trashed = [&](const std::string& trash, const std::function<void()>& change) {
+            std::filesystem::remove_all(trash);
+            std::filesystem::create_directories(trash + "/files/Tool.app");
+            std::filesystem::create_directories(trash + "/info");
+            writeFile(trash + "/info/Tool.app.trashinfo", "[Trash Info]\nPath=Apps/Tool.app\n");
+            change();
+            return originalPathOfTrashedItem(trash + "/files/Tool.app");
+        };
+        std::string out;
+        for (const std::string& trash : {top / ".Trash-" + uid, top / ".Trash/" + uid}) {
+            if (trashed(trash, [] {}) != top / "Apps/Tool.app") out += trash + " of the user's names no place; ";
+            const std::vector<std::pair<std::string, std::function<void()>>> others{
+                {"made by another user", [&] { chown(trash.c_str(), other, other); }},
+                {"its info/ another user's", [&] { chown((trash + "/info").c_str(), other, other); }},
+                {"its files/ another user's", [&] { chown((trash + "/files").c_str(), other, other); }},
+                {"writable by anyone", [&] { chmod(trash.c_str(), 0777); }},
+                {"its info/ writable by its group", [&] { chmod((trash + "/info").c_str(), 0770); }},
+            };
+            for (const auto& [what, change] : others)
+                if (trashed(trash, change)) out += trash + " " + what + " is taken for a Trash; ";
+        }
+        return out;
+    });
+    if (outcome == "not root" || outcome == "no mount namespace" || outcome == "no tmpfs")
+        GTEST_SKIP() << "a mount of the test's own and a folder given to another user need root: " << outcome;
+    EXPECT_EQ(outcome, "");
+}

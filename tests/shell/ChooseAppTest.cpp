@@ -154,7 +154,7 @@ TEST(AppChooser, TakesAppImagesAppFoldersAndDesktopEntries) {
     std::filesystem::create_directories(root / "share/applications");
     writeFile(root / "share/applications/foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=foo\n");
     std::filesystem::create_directory(root / "Bar");
-    writeFile(root / "Bar/bar", "");
+    writeProgram(root / "Bar/bar");
     writeFile(root / "Bar/bar.desktop", "[Desktop Entry]\nType=Application\nName=Bar\nExec=bar\n");
     EXPECT_EQ(choose(root.path(), root / "Foo.AppImage"), root / "Foo.AppImage");
     EXPECT_EQ(choose(root / "share/applications", root / "share/applications/foo.desktop"),

@@ -45,6 +45,7 @@ protected:
         setenv("XDG_DATA_DIRS", (dir / "share").c_str(), 1);
         chmod(dir.path().c_str(), 0755);
         make(appPath + "/bin/foo-engine");
+        chmod((appPath + "/bin/foo-engine").c_str(), 0755);
         make(appPath + "/org.example.Foo.desktop",
              "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath + "/bin/foo-engine\" %U\n");
         app = *readApp(appPath);

@@ -76,6 +76,22 @@ TEST_F(ViewTest, AppearingStartsOneSearchOnlyWhileScanning) {
     EXPECT_TRUE(background.empty());
 }
 
+TEST_F(ViewTest, TheHeaderShowsWhereTheAppLiesUnderItsName) {
+    ScopedEnvironment environment;
+    environment.set("HOME", dir.path());
+    auto view = show(shared(Mode::uninstall));
+    EXPECT_EQ(view->pathText()->text(), QStringLiteral("~/Applications/Example App.app"));
+    EXPECT_TRUE(view->pathText()->isVisible());
+    // A long path is shortened in its middle, whole in its tool tip.
+    AppInfo far = app;
+    far.url = dir / (std::string(40, 'd') + "/" + std::string(80, 'e') + "/Far Away.app");
+    auto farView = show(std::make_shared<UninstallSession>(far, Mode::afterTrash, services));
+    EXPECT_TRUE(farView->pathText()->text().contains(QChar(0x2026)));
+    EXPECT_TRUE(farView->pathText()->text().endsWith(QStringLiteral("Far Away.app")));
+    EXPECT_EQ(farView->pathText()->toolTip(), QString::fromStdString("~/" + std::string(40, 'd') + "/" +
+                                                                     std::string(80, 'e') + "/Far Away.app"));
+}
+
 TEST_F(ViewTest, RowsAndSelectAllFollowTheSession) {
     auto session = searchedShared(Mode::uninstall);
     auto view = show(session);
@@ -269,7 +285,7 @@ TEST_F(ViewTest, LinuxAppsTakeTheirEntrysIcon) {
     EXPECT_TRUE(redAt(appPicture({dir / "Foo.AppImage"})));
     // An app folder's entry names a file at its top.
     std::filesystem::create_directories(dir / "Bar");
-    writeFile(dir / "Bar/foo", ""); // the program its entry runs
+    writeProgram(dir / "Bar/foo"); // the program its entry runs
     writeFile(dir / "Bar/bar.desktop", entry("bar-icon"));
     writeFile(dir / "Bar/bar-icon.png", pngBytes);
     EXPECT_TRUE(redAt(appPicture({dir / "Bar"})));
