@@ -92,6 +92,7 @@ NotAppFolders::NotAppFolders() {
     for (const char* below : {"autostart", "systemd/user"}) folders.push_back(appendingPathComponent(config, below));
     folders.push_back(appendingPathComponent(data, "icons/hicolor"));
     addTrash(folders, appendingPathComponent(data, "Trash"));
+    for (const std::string& system : xdgConfigDirs()) folders.push_back(appendingPathComponent(system, "autostart"));
     for (const char* system : {"/etc/xdg/autostart", "/etc/systemd/system", "/etc/systemd/user"}) folders.push_back(system);
     for (const std::string& shared : xdgDataDirs()) folders.push_back(shared);
     for (const std::string& menu : applicationsFolders()) {

@@ -41,15 +41,23 @@ std::string xdgConfigHome() { return xdgBaseFolder("XDG_CONFIG_HOME", ".config")
 std::string xdgCacheHome() { return xdgBaseFolder("XDG_CACHE_HOME", ".cache"); }
 std::string xdgStateHome() { return xdgBaseFolder("XDG_STATE_HOME", ".local/state"); }
 
-std::vector<std::string> xdgDataDirs() {
+namespace {
+
+// The absolute folders of a colon-separated list variable, else `defaults`.
+std::vector<std::string> absoluteFoldersOf(const char* variable, std::vector<std::string> defaults) {
     std::vector<std::string> folders;
-    const char* value = std::getenv("XDG_DATA_DIRS");
+    const char* value = std::getenv(variable);
     const std::string_view list = value ? value : "";
     forEachPart(list, ':', [&folders](std::string_view folder) {
         if (folder.starts_with('/')) folders.emplace_back(folder);
     });
-    if (folders.empty()) folders = {"/usr/local/share", "/usr/share"};
-    return folders;
+    return folders.empty() ? defaults : folders;
 }
+
+} // namespace
+
+std::vector<std::string> xdgDataDirs() { return absoluteFoldersOf("XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"}); }
+
+std::vector<std::string> xdgConfigDirs() { return absoluteFoldersOf("XDG_CONFIG_DIRS", {"/etc/xdg"}); }
 
 } // namespace plenwick

@@ -21,5 +21,7 @@ std::string xdgCacheHome();
 std::string xdgStateHome();
 // The absolute folders of $XDG_DATA_DIRS in order, else /usr/local/share and /usr/share.
 std::vector<std::string> xdgDataDirs();
+// The absolute folders of $XDG_CONFIG_DIRS in order, else /etc/xdg.
+std::vector<std::string> xdgConfigDirs();
 
 } // namespace plenwick

@@ -28,16 +28,6 @@ std::string searchPathOf(const StartupItemsScanner::Environment& environment) {
     return path ? path : "/usr/local/bin:/usr/bin:/bin";
 }
 
-std::vector<std::string> configDirectories() {
-    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
-    std::string_view list = dirs && *dirs ? dirs : "/etc/xdg";
-    std::vector<std::string> folders;
-    forEachPart(list, ':', [&folders](std::string_view folder) {
-        if (!folder.empty() && folder.front() == '/') folders.emplace_back(folder);
-    });
-    return folders;
-}
-
 // The app of each program, looked for once per scan: many items run the same one.
 // None once the scan is stopped.
 class Owners {
@@ -66,7 +56,7 @@ StartupItemsScanner::Folders StartupItemsScanner::Folders::standard() {
     Folders folders;
     const std::string config = xdgConfigHome();
     folders.userAutostart = appendingPathComponent(config, "autostart");
-    for (const std::string& folder : configDirectories())
+    for (const std::string& folder : xdgConfigDirs())
         folders.systemAutostart.push_back(appendingPathComponent(folder, "autostart"));
     folders.userUnits = {{appendingPathComponent(config, "systemd/user"), Reach::yours},
                          {"/etc/systemd/user", Reach::everyUser},

@@ -186,10 +186,10 @@ TEST_F(NodeMenuAppsTest, FoldersOfLaunchersAndWhatIsNoAppOfferNone) {
     EXPECT_FALSE(offered("data/notes.AppImage", FileNode::Kind::file)) << "no AppImage's header";
     EXPECT_FALSE(offered("data/docs"));
     EXPECT_FALSE(offered("data/FooLink", FileNode::Kind::symlink)) << "a link to an app";
-    // The desktop folder xdg-user-dirs names is one too; ~/Desktop then is a folder like others.
+    // The desktop folder xdg-user-dirs names is one too, and the default stays one.
     writeFile(base + "/home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     EXPECT_FALSE(offered("home/Schreibtisch"));
-    EXPECT_TRUE(offered("home/Desktop"));
+    EXPECT_FALSE(offered("home/Desktop"));
 }
 
 TEST_F(NodeMenuAppsTest, TheMenuWidgetEndsWithUninstallForAnApp) {
