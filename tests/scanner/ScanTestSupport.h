@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -161,6 +162,19 @@ inline std::int64_t lengthOf(const std::string& p) {
     return st.st_size;
 }
 
+// The own allocated bytes and lengths of folders of a tree ("." for its root), as a
+// scan adds them to its totals.
+inline std::int64_t foldersAllocated(const TempTree& t, std::initializer_list<std::string_view> folders) {
+    std::int64_t sum = 0;
+    for (std::string_view f : folders) sum += allocatedOf(t.path(f));
+    return sum;
+}
+inline std::int64_t foldersLength(const TempTree& t, std::initializer_list<std::string_view> folders) {
+    std::int64_t sum = 0;
+    for (std::string_view f : folders) sum += lengthOf(t.path(f));
+    return sum;
+}
+
 // The child of `node` named `name` (raw bytes), or null.
 inline FileNode* child(const FileNode* node, std::string_view name) {
     if (!node) return nullptr;
@@ -198,16 +212,24 @@ inline std::string treeViolation(const FileNode* root) {
                 files += kids[i]->fileCount();
                 stack.push_back(kids[i].get());
             }
-            if (size != n->size() || logical != n->logicalSize() || files != n->fileCount())
+            // A folder adds its own blocks and length to its children's; while it is
+            // on disk, exactly those it has there.
+            const std::int64_t ownSize = n->size() - size, ownLogical = n->logicalSize() - logical;
+            if (ownSize < 0 || ownLogical < 0 || files != n->fileCount())
                 return "totals differ from children: " + n->url();
+            struct stat st;
+            if (::lstat(n->url().c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                (ownSize != static_cast<std::int64_t>(st.st_blocks) * 512 || ownLogical != st.st_size))
+                return "folder's own bytes differ from its status: " + n->url();
         }
     }
     return "";
 }
 
-// What a plain walk of one thread counts below a folder, on its volume: every
-// non-folder as a file, allocated and logical bytes with hard links counted once,
-// and the folders (the root among them).
+// What a plain walk of one thread counts below a folder, on its volume, as du -s
+// counts it: every non-folder as a file, allocated and logical bytes with hard links
+// counted once and every folder's own blocks and length, and the folders (the root
+// among them).
 struct ReferenceTotals {
     std::int64_t files = 0, allocated = 0, logical = 0, folders = 0;
     friend bool operator==(const ReferenceTotals&, const ReferenceTotals&) = default;
@@ -223,6 +245,8 @@ inline ReferenceTotals referenceWalk(const std::string& root) {
     const auto visit = [](const char*, const struct stat* st, int type, FTW*) {
         if (type == FTW_D || type == FTW_DNR) {
             ++totals->folders;
+            totals->allocated += static_cast<std::int64_t>(st->st_blocks) * 512;
+            totals->logical += st->st_size;
             return 0;
         }
         ++totals->files;
@@ -233,6 +257,61 @@ inline ReferenceTotals referenceWalk(const std::string& root) {
     };
     check(::nftw(root.c_str(), visit, 32, FTW_PHYS | FTW_MOUNT) == 0, "nftw " + root);
     return result;
+}
+
+// The same for a tree deeper than any path: one descriptor at a time, down by name and
+// back up by "..".
+inline ReferenceTotals referenceWalkDeep(const std::string& root) {
+    ReferenceTotals totals;
+    std::set<std::pair<dev_t, ino_t>> linked;
+    const auto list = [&](int fd) {
+        std::vector<std::string> folders;
+        struct stat st;
+        check(::fstat(fd, &st) == 0, "fstat");
+        ++totals.folders;
+        totals.allocated += static_cast<std::int64_t>(st.st_blocks) * 512;
+        totals.logical += st.st_size;
+        const int copy = ::dup(fd);
+        DIR* dir = ::fdopendir(copy);
+        check(dir != nullptr, "fdopendir");
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string_view n = e->d_name;
+            if (n == "." || n == ".." || ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISDIR(st.st_mode)) {
+                folders.emplace_back(n);
+                continue;
+            }
+            ++totals.files;
+            if (S_ISREG(st.st_mode) && st.st_nlink > 1 && !linked.emplace(st.st_dev, st.st_ino).second) continue;
+            totals.allocated += static_cast<std::int64_t>(st.st_blocks) * 512;
+            totals.logical += st.st_size;
+        }
+        ::closedir(dir);
+        return folders;
+    };
+    int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    check(current >= 0, "open " + root);
+    std::vector<std::vector<std::string>> levels{list(current)};
+    while (!levels.empty()) {
+        if (!levels.back().empty()) {
+            const std::string name = levels.back().back();
+            levels.back().pop_back();
+            const int sub = ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) continue;
+            ::close(current);
+            current = sub;
+            levels.push_back(list(current));
+            continue;
+        }
+        levels.pop_back();
+        if (levels.empty()) break;
+        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(current);
+        current = parent;
+        check(current >= 0, "open ..");
+    }
+    ::close(current);
+    return totals;
 }
 
 inline ReferenceTotals totalsOf(const FileNode* root) {
