@@ -14,12 +14,13 @@
 # processor seconds beside each time vary less than the time on a busy machine.
 # The UI benchmark then runs on tree-1m, wide-1m and spread-150k, each figure the best
 # of PLENWICK_UI_RUNS runs (default 3).
-# With --cold the 1,000,000-file tree is also walked after dropping the caches (root).
-# usage: bench/run-bench.sh BUILD_DIR [--workers N] [--cold]
+# With --cold the 1,000,000-file tree is also walked after dropping the caches (root);
+# with --scan-only the UI benchmark is left out.
+# usage: bench/run-bench.sh BUILD_DIR [--workers N] [--cold] [--scan-only]
 set -euo pipefail
 export LC_ALL=C
 
-usage() { echo "usage: $0 BUILD_DIR [--workers N] [--cold]" >&2; exit 2; }
+usage() { echo "usage: $0 BUILD_DIR [--workers N] [--cold] [--scan-only]" >&2; exit 2; }
 
 [ $# -ge 1 ] || usage
 bin="$1/bench"
@@ -27,12 +28,14 @@ shift
 workers=()
 gdu_workers=()
 cold=0
+scan_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --workers)
       [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || usage
       workers=(--workers "$2"); gdu_workers=(-m "$2"); shift 2 ;;
     --cold) cold=1; shift ;;
+    --scan-only) scan_only=1; shift ;;
     *) usage ;;
   esac
 done
@@ -89,11 +92,12 @@ verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "MISSED"; 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # The totals a plain walk (find, on the tree's volume) gives: files, allocated and
-# logical bytes with hard links counted once, folders.
+# logical bytes as du counts them (hard links once, every folder's own blocks and
+# length included), folders.
 reference() {
   local files bytes logical dirs
-  read -r files bytes logical < <(find "$1" -xdev ! -type d -printf '%n %D:%i %b %s\n' |
-    awk '{ files++; if ($1 > 1 && seen[$2]++) next; bytes += $3 * 512; logical += $4 }
+  read -r files bytes logical < <(find "$1" -xdev -printf '%y %n %D:%i %b %s\n' |
+    awk '{ if ($1 != "d") files++; if ($1 == "f" && $2 > 1 && seen[$3]++) next; bytes += $4 * 512; logical += $5 }
          END { printf "%d %.0f %.0f\n", files, bytes, logical }')
   dirs="$(find "$1" -xdev -type d | wc -l)"
   echo "files=$files bytes=$bytes logical=$logical dirs=$dirs"
@@ -109,6 +113,15 @@ check_totals() {
     echo "  $name  equal: $got"
   else
     echo "  $name  DIFFERENT: scan $got, reference $want"
+    exact=0
+  fi
+  # And du's own figures for the same tree.
+  want="bytes=$(du -s -x -B1 -- "$dir" | cut -f1) logical=$(du -s -x -B1 --apparent-size -- "$dir" | cut -f1)"
+  got="bytes=$(field "$got" bytes) logical=$(field "$got" logical)"
+  if [ "$want" = "$got" ]; then
+    echo "  $name  equal to du -s -B1 (--apparent-size): $got"
+  else
+    echo "  $name  DIFFERENT from du: scan $got, du $want"
     exact=0
   fi
 }
@@ -278,6 +291,7 @@ ui_bench() {
     printf '  %-18s typical %s ms, slowest %s ms   (goal: slowest <= 8)   %s\n' "$key" "$typical" "$slowest" "$(verdict "$slowest <= 8")"
   done
 }
+[ "$scan_only" = 1 ] && exit 0
 if [ -x "$bin/plenwick-ui-bench" ]; then
   ui_bench "the 1,000,000-file tree" "$tree"
   ui_bench "the wide tree" "$wide"

@@ -92,7 +92,13 @@ SunburstLayout SunburstLayout::build(const NodeRef& focus, int ringCount, std::i
                 placedBytes += child->size();
                 ++placed;
             }
-            if (placed < count) {
+            // The rest of the parent's arc: an aggregate for children too small to
+            // show (the folder's own blocks with them), or, when none of those holds
+            // a byte, the folder's own blocks alone, left open.
+            const FileNode* firstLeft = placed >= count ? nullptr
+                                        : needsSort     ? (placed < order.size() ? order[placed] : nullptr)
+                                                        : children[placed].get();
+            if (firstLeft && firstLeft->size() >= 1) {
                 const std::int64_t restBytes = std::max<std::int64_t>(parent.size() - placedBytes, 0);
                 const double restSpan = std::min(entry.end - cursor, scale * static_cast<double>(restBytes));
                 if (restSpan >= aggregateThreshold)

@@ -82,14 +82,18 @@ bool TreemapLayoutEngine::Builder::expand(std::size_t i) {
         weights_.push_back(static_cast<double>(size));
         shown += size;
     }
-    bool hasRest = false;
-    if (taken < children.size()) {
-        const std::int64_t rest = node->size() - shown;
-        if (rest >= 1) {
-            weights_.push_back(static_cast<double>(rest));
-            hasRest = true;
-        }
-    }
+    // What the shown children leave of the folder: a rest cell for the hidden
+    // non-empty children (the folder's own blocks with them), else the folder's own
+    // blocks alone, an area left without a cell (a point there finds the folder), so
+    // that the children keep their share. Children are sorted by size, so the empty
+    // ones start where a binary search says.
+    const auto firstHidden = children.begin() + static_cast<std::ptrdiff_t>(taken);
+    const auto firstEmpty =
+        std::partition_point(firstHidden, children.end(), [](const NodeRef& c) { return c->size() >= 1; });
+    const auto hidden = static_cast<std::int64_t>(firstEmpty - firstHidden);
+    const std::int64_t rest = node->size() - shown;
+    const bool hasRest = hidden > 0 && rest >= 1;
+    if (rest >= 1) weights_.push_back(static_cast<double>(rest));
     const std::vector<TreemapRect> rects = squarify(weights_, r);
 
     const auto firstNew = static_cast<std::int32_t>(cells_.size());
@@ -109,11 +113,6 @@ bool TreemapLayoutEngine::Builder::expand(std::size_t i) {
             cellColor(c, representative(child.get()));
     }
     if (hasRest) {
-        // Children are sorted by size, so the empty ones start where a binary search says.
-        const auto firstHidden = children.begin() + static_cast<std::ptrdiff_t>(taken);
-        const auto firstEmpty =
-            std::partition_point(firstHidden, children.end(), [](const NodeRef& c) { return c->size() >= 1; });
-        const auto hidden = static_cast<std::int64_t>(firstEmpty - firstHidden);
         const auto restCount = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(hidden, 1, std::numeric_limits<std::int32_t>::max()));
         const std::int32_t top = isAnchor ? static_cast<std::int32_t>(taken) : topIndex_[i];

@@ -17,17 +17,20 @@ QString text(std::string_view bytes) {
 
 LocaleNameCollation::LocaleNameCollation() : LocaleNameCollation(QLocale()) {}
 
-LocaleNameCollation::LocaleNameCollation(const QLocale& locale) : collator_(locale) {
+LocaleNameCollation::LocaleNameCollation(const QLocale& locale)
+    : collator_(locale), plain_(locale.language() == QLocale::C) {
     collator_.setNumericMode(true);
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
     collator_.setIgnorePunctuation(false);
 }
 
 int LocaleNameCollation::compare(std::string_view a, std::string_view b) const {
+    if (plain_) return compareNamesByNumber(a, b);
     return collator_.compare(text(a), text(b));
 }
 
 std::vector<std::uint32_t> LocaleNameCollation::ranks(std::span<const std::string_view> names) const {
+    if (plain_) return NameCollation::ranks(names);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(names.size());
     for (std::string_view name : names) keys.push_back(collator_.sortKey(text(name)));

@@ -1,7 +1,9 @@
 #pragma once
 // The file browser's order of names in the user's language: numbers by value
 // ("Disk 9" before "Disk 10"), case ignored, accents and punctuation as the language
-// orders them. GUI thread (one collator, not shared between threads).
+// orders them. GUI thread (one collator, not shared between threads). In the C and
+// POSIX locales, whose collator compares plainly, numbers still go by value
+// (compareNamesByNumber).
 
 #include "outline/NameCollation.h"
 
@@ -23,6 +25,7 @@ public:
 
 private:
     QCollator collator_;
+    bool plain_; // the locale has no collation of its own
 };
 
 } // namespace plenwick

@@ -1,9 +1,63 @@
 #include "outline/NameCollation.h"
 
+#include "outline/CanonicalNames.h"
+
 #include <algorithm>
 #include <numeric>
 
 namespace plenwick {
+
+namespace {
+
+bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool isAscii(std::string_view s) noexcept {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+unsigned folded(char c) noexcept {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+}
+int sign(long v) noexcept { return (v > 0) - (v < 0); }
+
+int compareComposed(std::string_view a, std::string_view b) noexcept {
+    std::size_t i = 0, j = 0;
+    long zeros = 0; // of the first equal numbers written apart: which has more leading zeros
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            const std::size_t startA = i, startB = j;
+            while (i < a.size() && a[i] == '0') ++i;
+            while (j < b.size() && b[j] == '0') ++j;
+            const std::size_t valueA = i, valueB = j;
+            while (i < a.size() && isDigit(a[i])) ++i;
+            while (j < b.size() && isDigit(b[j])) ++j;
+            // Without leading zeros the longer number is the larger, and equal
+            // lengths compare digit by digit.
+            if (i - valueA != j - valueB) return i - valueA < j - valueB ? -1 : 1;
+            if (const int c = a.substr(valueA, i - valueA).compare(b.substr(valueB, j - valueB))) return sign(c);
+            if (!zeros) zeros = static_cast<long>(valueA - startA) - static_cast<long>(valueB - startB);
+            continue;
+        }
+        const unsigned ca = folded(a[i]), cb = folded(b[j]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1; // a prefix first
+    return sign(zeros);
+}
+
+} // namespace
+
+int compareNamesByNumber(std::string_view a, std::string_view b) {
+    int c;
+    if (isAscii(a) && isAscii(b)) {
+        c = compareComposed(a, b);
+    } else {
+        const std::string ca = canonicalName(a), cb = canonicalName(b);
+        c = compareComposed(ca, cb);
+    }
+    return c ? c : sign(a.compare(b));
+}
 
 std::vector<std::uint32_t> NameCollation::ranks(std::span<const std::string_view> names) const {
     std::vector<std::uint32_t> sorted(names.size());

@@ -24,6 +24,18 @@ public:
     virtual std::vector<std::uint32_t> ranks(std::span<const std::string_view> names) const;
 };
 
+// The file browser's order where the language gives none (the C and POSIX locales):
+// runs of digits by their value ("file-2" before "file-10"; of equal values, fewer
+// leading zeros first), other characters by code point with ASCII letters in either
+// case alike, names in canonical composition. Names equal so far go by their bytes,
+// so that only equal names compare equal.
+int compareNamesByNumber(std::string_view a, std::string_view b);
+
+class NumberAwareNameCollation final : public NameCollation {
+public:
+    int compare(std::string_view a, std::string_view b) const override { return compareNamesByNumber(a, b); }
+};
+
 // Ranks from an order already found: `sorted` lists the indices of the names in
 // order, and `equal` tells whether two of them (by index) are equal.
 std::vector<std::uint32_t> ranksOfSorted(std::span<const std::uint32_t> sorted,

@@ -107,7 +107,8 @@ std::vector<FileTypesRow> fileTypesExtensionRows(const std::vector<FileTypeStat>
 QString fileTypesSummaryText(const std::vector<FileTypeStat>& stats) {
     std::int64_t count = 0;
     for (const FileTypeStat& s : stats) count += s.count;
-    return QString::fromStdString(formatByteCount(totalSize(stats))) + QStringLiteral(" · ") + filesText(count);
+    // The bytes of the files alone: a folder's own blocks are in its size, not here.
+    return QString::fromStdString(formatByteCount(totalSize(stats))) + QStringLiteral(" in files · ") + filesText(count);
 }
 
 QString fileTypesShareText(std::int64_t count, double fraction) {

@@ -44,7 +44,7 @@ std::vector<FileTypesRow> fileTypesKindRows(const std::vector<FileTypeStat>& sta
 // One row per statistic, in their order; colours from `colors` where it has them.
 std::vector<FileTypesRow> fileTypesExtensionRows(const std::vector<FileTypeStat>& stats, const ExtensionColors& colors);
 
-// "<bytes> · <count> file(s)" of the statistics shown.
+// "<bytes> in files · <count> file(s)" of the statistics shown (files only).
 QString fileTypesSummaryText(const std::vector<FileTypeStat>& stats);
 // "<count> file(s) · <percent>", a row's share line.
 QString fileTypesShareText(std::int64_t count, double fraction);

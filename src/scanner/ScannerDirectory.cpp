@@ -95,8 +95,9 @@ void ScannerDirectory::appendPath(std::string& out) const {
 
 void ScannerDirectory::storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
                                     std::vector<NodeRef>& files, const std::vector<ScannerDirectory*>& subfolders) {
-    size.store(ownSize, std::memory_order_relaxed);
-    logicalSize.store(ownLogicalSize, std::memory_order_relaxed);
+    // Added to the folder's own blocks and length, counted before it was listed.
+    add(size, ownSize);
+    add(logicalSize, ownLogicalSize);
     fileCount.store(ownFileCount, std::memory_order_relaxed);
     if (recordsChildren) {
         node = FileNode::makeWithRoom(name(), kind, modified,

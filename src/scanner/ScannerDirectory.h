@@ -50,6 +50,13 @@ public:
     // Whether this folder's path is "/" (its children's prefix is then empty).
     bool isFileSystemRoot() const noexcept { return !parent && name() == "/"; }
 
+    // Counts the folder's own allocated bytes and length (its blocks as a file system
+    // counts them), in place of what was counted for it before. Only before listing.
+    void setOwnBytes(std::int64_t allocated, std::int64_t length) noexcept {
+        size.store(allocated > 0 ? allocated : 0, std::memory_order_relaxed);
+        logicalSize.store(length > 0 ? length : 0, std::memory_order_relaxed);
+    }
+
     // Stores a finished listing: the own totals, the nodes of the files (moved out of
     // `files`) and the sub-folders to scan, which this state owns from now on.
     void storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
@@ -94,7 +101,8 @@ public:
     std::uint64_t listedInode = 0;
     std::atomic<std::int32_t> anchorUsers{0}; // 0: no anchor (any more)
     int anchorFd = -1;
-    // The own totals once listed; the finished sub-folders' are added as they finish.
+    // The folder's own blocks and length (as its parent listed it, then as it opened),
+    // then its entries' once listed; the finished sub-folders' are added as they finish.
     std::atomic<std::int64_t> size{0};
     std::atomic<std::int64_t> logicalSize{0};
     std::atomic<std::int64_t> fileCount{0};

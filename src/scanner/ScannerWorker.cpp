@@ -19,7 +19,8 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int entriesPerFlush = 4096;
 constexpr std::size_t minimumRecord = 24; // a getdents64 record of a name of up to 4 bytes
 constexpr std::size_t keptScratchEntries = 1 << 16; // larger scratch lists are given back
-constexpr unsigned folderStatus = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_MNT_ID;
+// A folder's own blocks and length come with the status its opening reads anyway.
+constexpr unsigned folderStatus = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_MNT_ID | STATX_BLOCKS | STATX_SIZE;
 
 std::uint64_t deviceOf(const struct statx& s) noexcept { return makedev(s.stx_dev_major, s.stx_dev_minor); }
 
@@ -236,8 +237,10 @@ bool ScannerWorker::admit(ScannerDirectory* d, int fd, int base, const char* rel
     status.stx_mask = 0;
     if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, folderStatus, &status) != 0) {
         // Opened but unreadable: without its volume it can be neither checked nor listed.
+        // Its own bytes are what its parent's listing said of it, if anything.
         d->isInaccessible = true;
         ++tally_.errors;
+        countOwnBytes(*d);
         return false;
     }
     if (d->parent && (!policy_.allowsDevice(volumeOf(status)) || !isListedFolder(*d, status, base, relative))) {
@@ -246,7 +249,14 @@ bool ScannerWorker::admit(ScannerDirectory* d, int fd, int base, const char* rel
     }
     if (d->identity == ScannerDirectory::Identity::listing && (status.stx_mask & STATX_MTIME))
         d->modified = secondsOf(status.stx_mtime);
+    if ((status.stx_mask & (STATX_BLOCKS | STATX_SIZE)) == (STATX_BLOCKS | STATX_SIZE))
+        d->setOwnBytes(static_cast<std::int64_t>(status.stx_blocks * 512), static_cast<std::int64_t>(status.stx_size));
+    countOwnBytes(*d);
     return true;
+}
+
+void ScannerWorker::countOwnBytes(const ScannerDirectory& d) {
+    tally_.bytes += d.size.load(std::memory_order_relaxed);
 }
 
 void ScannerWorker::refuse(ScannerDirectory* d, int fd) {
@@ -279,18 +289,24 @@ void ScannerWorker::markUnopened(ScannerDirectory* d, int error, int base, const
         d->isExcluded = true;
     } else {
         if (d->identity == ScannerDirectory::Identity::listing) {
-            // Its status was to be read now: its date, or the error a listing with
-            // every entry's status would have counted for it.
+            // Its status was to be read now: its date and own bytes, or the error a
+            // listing with every entry's status would have counted for it.
             struct statx status;
             status.stx_mask = 0;
-            if (::statx(base, relative, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_MTIME,
-                        &status) != 0)
+            if (::statx(base, relative, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                        STATX_MTIME | STATX_BLOCKS | STATX_SIZE, &status) != 0) {
                 ++tally_.errors;
-            else if (status.stx_mask & STATX_MTIME)
-                d->modified = secondsOf(status.stx_mtime);
+            } else {
+                if (status.stx_mask & STATX_MTIME) d->modified = secondsOf(status.stx_mtime);
+                if ((status.stx_mask & (STATX_BLOCKS | STATX_SIZE)) == (STATX_BLOCKS | STATX_SIZE))
+                    d->setOwnBytes(static_cast<std::int64_t>(status.stx_blocks * 512),
+                                   static_cast<std::int64_t>(status.stx_size));
+            }
         }
+        // A folder that cannot be opened still takes its own blocks.
         d->isInaccessible = true;
         ++tally_.errors;
+        countOwnBytes(*d);
     }
 }
 
@@ -494,6 +510,7 @@ void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
         subdirectories_.back() = s;
         s->listedDevice = e.device;
         s->listedInode = e.fileID;
+        if (!e.hasError && !e.statusDeferred) s->setOwnBytes(e.allocatedSize, e.totalSize);
         s->identity = e.hasError         ? ScannerDirectory::Identity::unknown
                       : e.statusDeferred ? ScannerDirectory::Identity::listing
                                          : ScannerDirectory::Identity::status;

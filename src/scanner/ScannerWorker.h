@@ -93,6 +93,8 @@ private:
     // the caller finishes it.
     void markUnopened(ScannerDirectory* d, int error, int base, const char* relative);
     void closeFolder(int fd);
+    // Adds a folder's own bytes, once they are known for good, to the progress tally.
+    void countOwnBytes(const ScannerDirectory& d);
 
     bool enumerateDirectory(ScannerDirectory& d, int fd, const struct statx& status);
     // Accounts for the rest of a long batch, its entries read by idle workers too,

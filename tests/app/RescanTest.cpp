@@ -319,13 +319,20 @@ TEST_F(RescanTest, TheHardLinkDecisionComesFromWhatTheRescanReadNotFromTheDiskAg
     const std::int64_t before = rescanned.root->size(), counted = keep->size();
     const NodeRef old = folder("Sub", {file("keep.txt", 0), file("other.txt", 10)});
 
+    // The folders' own lengths, read while they are there.
+    std::int64_t folders = 0;
+    for (const std::string& f : {scan + "/Sub", scan + "/Sub/Gone", scan + "/Sub/Stay", scan + "/Sub/Inner"}) {
+        struct stat st;
+        ASSERT_EQ(::lstat(f.c_str(), &st), 0) << f;
+        folders += st.st_size;
+    }
     // Gone from the disk by the time the decision is made: nothing is read there.
     fs::remove_all(scan + "/Sub");
     EXPECT_EQ(reconcileRescannedHardLinks(rescanned.root, rescanned.hardLinks, old), 1u);
     EXPECT_EQ(keep->size(), 0);
     EXPECT_EQ(keep->logicalSize(), 0);
     EXPECT_EQ(rescanned.root->size(), before - counted);
-    EXPECT_EQ(rescanned.root->logicalSize(), 10'000 + 10'000 + 4'000); // Gone, Stay, Inner
+    EXPECT_EQ(rescanned.root->logicalSize(), 10'000 + 10'000 + 4'000 + folders); // Gone, Stay, Inner
 }
 
 TEST_F(RescanTest, ANewExtensionContinuesTheColours) {

@@ -2,6 +2,8 @@
 #include "app/TrashMoves.h"
 #include "scanner/FileTypeStat.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 using namespace plenwick;
@@ -65,7 +67,8 @@ protected:
             if (stat.ext == ext) return stat.size;
         return -1;
     }
-    // Every folder's figures are its children's sums, and the children in size order.
+    // Every folder's figures are its children's sums and its own blocks and length (as
+    // it has them on disk), and the children in size order.
     static bool consistent(const FileNode& folder) {
         if (!folder.isContainer() || folder.childCount() == 0) return true;
         std::int64_t size = 0, logical = 0, files = 0;
@@ -78,7 +81,10 @@ protected:
             previous = child.get();
             if (!consistent(*child)) return false;
         }
-        return size == folder.size() && logical == folder.logicalSize() && files == folder.fileCount();
+        struct stat own;
+        if (::lstat(folder.url().c_str(), &own) != 0) return false;
+        return size + own.st_blocks * 512 == folder.size() && logical + own.st_size == folder.logicalSize() &&
+               files == folder.fileCount();
     }
 
     std::string scan;
@@ -149,7 +155,7 @@ TEST_F(TrashedHardLinksTest, WhatLeavesEveryNameOfAFileFreesItsBytes) {
     EXPECT_EQ(state->bytesKeptUnderOtherNames({at("C/pair-1.dat")}), at("C/pair-1.dat")->size());
     EXPECT_EQ(state->bytesKeptUnderOtherNames({at("C/pair-1.dat")}) +
                   state->bytesKeptUnderOtherNames({at("C/pair-2.dat")}),
-              pair);
+              at("C/pair-1.dat")->size() + at("C/pair-2.dat")->size()); // the folder's own blocks are its own
 
     state->addToCollector({counted, twin, pairFolder});
     EXPECT_EQ(trashCollector(), movie + pair);

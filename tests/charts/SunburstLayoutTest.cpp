@@ -193,3 +193,25 @@ TEST(SunburstLayout, HitTestAtRingEdgesAndAngles) {
     EXPECT_EQ(layout.arc(deep->ref).node.get(), levels[1].get());
     EXPECT_EQ(layout.arcRef(levels[1].get()), (SunburstArcMatch{{5, 0}, true}));
 }
+
+TEST(SunburstLayout, AFoldersOwnBlocksKeepTheirShareOfItsArc) {
+    // Folders weigh their own blocks: a's children fill 500 of its 1000 bytes, and the
+    // rest of its arc stays open; empty's own blocks make no aggregate of empty files.
+    NodeRef x = file("x", 300), y = file("y", 200);
+    NodeRef a = folder("a", {x, y}, 1000);
+    NodeRef empty = folder("empty", {file("z", 0), file("w", 0)}, 500);
+    NodeRef focus = folder("/f", {a, empty, file("b", 500)}, 2000);
+    const auto layout = SunburstLayout::build(focus);
+    ASSERT_EQ(layout.rings.size(), 2u);
+    expectRing(layout, 0, {{a.get(), 0, 0.5}, {empty.get(), 0.5, 0.75}, {layout.rings[0][2].node.get(), 0.75, 1}});
+    expectRing(layout, 1, {{x.get(), 0, 0.15}, {y.get(), 0.15, 0.25}});
+    const double ring1 = (layout.metrics.edges[1] + layout.metrics.edges[2]) / 2;
+    EXPECT_EQ(layout.hitTest(ring1, 0.4), SunburstHit::none());
+    // Small children beside the own blocks still merge, the own blocks with them.
+    NodeRef many = folder("many", files(1000, 1), 5000);
+    const auto merged = SunburstLayout::build(folder("/m", {many, file("big", 5000)}));
+    ASSERT_EQ(merged.rings.size(), 2u);
+    ASSERT_EQ(merged.rings[1].size(), 1u);
+    EXPECT_TRUE(merged.rings[1][0].isAggregate());
+    EXPECT_EQ(merged.rings[1][0].aggregateCount, 1000);
+}

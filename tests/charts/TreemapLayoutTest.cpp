@@ -183,3 +183,27 @@ TEST(TreemapLayoutJob, GivesUpAtTheNextSliceWhenItsInputsMove) {
     EXPECT_EQ(slices, 30);
     EXPECT_EQ(job.takeLayout().cells.size(), 3001u);
 }
+
+TEST(TreemapLayoutEngine, AFoldersOwnBlocksKeepTheirShareOfItsRectangle) {
+    // 100 + 50 of a folder of 300 bytes: the children take half the area, the rest is
+    // left to the folder itself (no cell, no rest cell), and points there find it.
+    NodeRef a = file("a", 100), b = file("b", 50), none = file("none", 0);
+    NodeRef focus = folder("/f", {a, b, none}, 300);
+    FakeChartState state;
+    const TreemapLayout layout = layOut(state, focus, {30, 10});
+    ASSERT_EQ(layout.cells.size(), 3u);
+    auto area = [](const TreemapRect& r) { return (r.x1 - r.x0) * (r.y1 - r.y0); };
+    EXPECT_NEAR(area(layout.cells[1].rect), 100, 1e-9);
+    EXPECT_NEAR(area(layout.cells[2].rect), 50, 1e-9);
+    for (const TreemapCell& cell : layout.cells) EXPECT_EQ(cell.restCount, 0);
+    double x = 29.9, y = 9.9;
+    EXPECT_EQ(layout.cellIndex(x, y), 0);
+    // With hidden non-empty children the rest cell takes the own blocks with them.
+    NodeRef many = folder("/m", {file("big", 900), file("small", 1)}, 1000);
+    TreemapLayoutEngine::Options options;
+    options.minCellArea = 5;
+    const TreemapLayout withRest = layOut(state, many, {10, 10}, options);
+    ASSERT_EQ(withRest.cells.size(), 3u);
+    EXPECT_EQ(withRest.cells[2].restCount, 1);
+    EXPECT_NEAR(area(withRest.cells[2].rect), 10, 1e-9);
+}

@@ -1,5 +1,7 @@
 // The outline's orderings: keys and descriptors, tie-breaks, stored-order shortcuts,
-// dates that are not numbers, and the language's name order.
+// dates that are not numbers, and the language's name order, numbers by value also in
+// C, C.UTF-8 and POSIX, whose collator compares plainly (each tried in a fresh copy of
+// this program, so that no other test sees the locale).
 
 #include "OutlineTestTree.h"
 #include "outline/LocaleNameCollation.h"
@@ -8,9 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace plenwick::test {
 namespace {
@@ -144,6 +156,115 @@ TEST(OutlineSortTest, FolderOrdersFoundOffTheTreeEqualTheSortEvenForTrickyNames)
     std::stop_source stop;
     stop.request_stop();
     EXPECT_FALSE(orderFolderChildren({OutlineSortKey::name, true}, {wide}, english, stop.get_token()).complete);
+}
+
+
+const char* const localeVariable = "PLENWICK_NAME_ORDER_LOCALE";
+
+// file-0 … file-(count - 1), in a shuffled order.
+std::vector<NodeRef> numberedFiles(int count, std::uint32_t seed) {
+    std::vector<NodeRef> nodes;
+    for (int i = 0; i < count; ++i) nodes.push_back(file("file-" + std::to_string(i), 1));
+    std::shuffle(nodes.begin(), nodes.end(), std::mt19937(seed));
+    return nodes;
+}
+
+// Everything a name sort of this collation must give, as failures.
+void expectNumberOrder(const NameCollation& names) {
+    EXPECT_LT(names.compare("file-2", "file-10"), 0);
+    EXPECT_GT(names.compare("file-10", "file-9"), 0);
+    EXPECT_LT(names.compare("Disk 9", "disk 10"), 0);
+    EXPECT_LT(names.compare("apple", "Banana"), 0); // case aside
+    EXPECT_NE(names.compare("README", "readme"), 0);
+    // Short lists are compared pair by pair, long ones ranked: the same order.
+    for (int count : {20, 300}) {
+        std::vector<NodeRef> nodes = numberedFiles(count, static_cast<std::uint32_t>(count));
+        OutlineSort{OutlineSortKey::name, true}.sort(nodes, names);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(nodes[static_cast<std::size_t>(i)]->name(), "file-" + std::to_string(i));
+        // Item count and date tie-breaks and the background sort of a folder agree.
+        const NodeRef folder = dir("wide", numberedFiles(count, 7));
+        for (OutlineSortKey key : {OutlineSortKey::name, OutlineSortKey::items, OutlineSortKey::modified}) {
+            const OutlineSort sort{key, true};
+            const std::vector<NodeRef> sorted = sort.sortedChildren(*folder, names);
+            EXPECT_EQ(sorted.front()->name(), "file-0") << rawValue(key);
+            EXPECT_EQ(sorted[2]->name(), "file-2") << rawValue(key);
+            const OutlineFolderOrders orders = orderFolderChildren(sort, {folder}, names);
+            ASSERT_TRUE(orders.complete);
+            EXPECT_EQ(orders.folders[0].children, sorted) << rawValue(key);
+        }
+    }
+}
+
+TEST(OutlineNameNumbers, PlainComparisonGoesByNumbersCaseAsideAndOnlyEqualNamesAreEqual) {
+    EXPECT_LT(compareNamesByNumber("file-2", "file-10"), 0);
+    EXPECT_LT(compareNamesByNumber("a9b", "a10a"), 0);
+    EXPECT_LT(compareNamesByNumber("v1.9.2", "v1.10.0"), 0);
+    EXPECT_LT(compareNamesByNumber("file-2", "file-02"), 0); // equal values: fewer zeros first
+    EXPECT_LT(compareNamesByNumber("file-02", "file-3"), 0);
+    EXPECT_LT(compareNamesByNumber("x 99999999999999999999999", "x 100000000000000000000000"), 0); // beyond 64 bits
+    EXPECT_LT(compareNamesByNumber("file", "file-1"), 0);
+    EXPECT_LT(compareNamesByNumber("apple", "Banana"), 0);
+    EXPECT_LT(compareNamesByNumber("_x", "a"), 0);
+    EXPECT_LT(compareNamesByNumber("README", "readme"), 0); // equal but for case: by bytes
+    EXPECT_EQ(compareNamesByNumber("same 10", "same 10"), 0);
+    // Composed and decomposed accents sort together; invalid UTF-8 is still ordered.
+    EXPECT_LT(compareNamesByNumber("R\xc3\xa9sum\xc3\xa9 2", "Re\xcc\x81sume\xcc\x81 10"), 0);
+    EXPECT_NE(compareNamesByNumber("bad\xff", "bad\xfe"), 0);
+    // A total order over a mix of names: antisymmetric and transitive.
+    const std::vector<std::string> names = {"file-1", "file-01", "File-1", "file-10", "file-9", "a", "A", "a0", "",
+                                            "0", "00", "x\xff", "\xc3\xa9", "e\xcc\x81", "z-2", "z-10b", "z-10a"};
+    for (const std::string& a : names)
+        for (const std::string& b : names) {
+            EXPECT_EQ(compareNamesByNumber(a, b), -compareNamesByNumber(b, a)) << a << " " << b;
+            for (const std::string& c : names)
+                if (compareNamesByNumber(a, b) < 0 && compareNamesByNumber(b, c) < 0) {
+                    EXPECT_LT(compareNamesByNumber(a, c), 0) << a << " " << b << " " << c;
+                }
+        }
+    // The C locale's collation is this one.
+    expectNumberOrder(LocaleNameCollation(QLocale::c()));
+}
+
+// Run only in a copy of this program started with a locale (below).
+TEST(OutlineNameNumbers, InTheLocaleThisProgramWasStartedIn) {
+    if (!std::getenv(localeVariable)) GTEST_SKIP() << "started by PlainLocalesOrderNamesByNumber";
+    EXPECT_EQ(QLocale().language(), QLocale::C) << std::getenv(localeVariable); // a plain collator's locale
+    expectNumberOrder(LocaleNameCollation());
+}
+
+TEST(OutlineNameNumbers, PlainLocalesOrderNamesByNumber) {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+    for (const char* locale : {"C", "C.UTF-8", "POSIX"}) {
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            ::setenv("LC_ALL", locale, 1);
+            ::setenv("LANG", locale, 1);
+            ::setenv(localeVariable, locale, 1);
+            const char* argv[] = {self, "--gtest_filter=OutlineNameNumbers.InTheLocaleThisProgramWasStartedIn", nullptr};
+            ::execv(self, const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string out;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+            if (n < 0) break;
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << locale << "\n" << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << locale << "\n" << out;
+        EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << locale << "\n" << out;
+    }
 }
 
 } // namespace

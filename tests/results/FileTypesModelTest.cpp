@@ -64,8 +64,8 @@ TEST(FileTypesRows, NothingToShareGivesEveryRowNoShare) {
 }
 
 TEST(FileTypesTexts, SummaryAndShareLinesCountFiles) {
-    EXPECT_EQ(fileTypesSummaryText(sample), "1 KB · 12 files");
-    EXPECT_EQ(fileTypesSummaryText({stat("a", FileCategory::other, 10, 1)}), "10 bytes · 1 file");
+    EXPECT_EQ(fileTypesSummaryText(sample), "1 KB in files · 12 files");
+    EXPECT_EQ(fileTypesSummaryText({stat("a", FileCategory::other, 10, 1)}), "10 bytes in files · 1 file");
     EXPECT_EQ(fileTypesShareText(1, 0.05), "1 file · 5.0%");
     EXPECT_EQ(fileTypesShareText(1234, 0.4), "1,234 files · 40%");
     EXPECT_EQ(fileTypesRowHelp(".png", false), "Click to highlight .png in the chart");

@@ -435,7 +435,7 @@ TEST_F(InspectorViewTest, ClickingARowHighlightsItAndAgainRestoresTheColourMode)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_EQ(view.rows().size(), 3u); // documents, images, video
-    EXPECT_EQ(view.summaryText(), "600 bytes · 3 files");
+    EXPECT_EQ(view.summaryText(), "600 bytes in files · 3 files");
 
     auto clickRow = [&view](int index) {
         QListView* list = view.list();
@@ -521,7 +521,7 @@ TEST_F(InspectorViewTest, TheCurrentFolderIsComputedInTheBackground) {
     runUserJobs();
     EXPECT_FALSE(view.isLoadingFolder());
     EXPECT_EQ(view.rows().size(), 2u);
-    EXPECT_EQ(view.summaryText(), "300 bytes · 2 files");
+    EXPECT_EQ(view.summaryText(), "300 bytes in files · 2 files");
 
     // Back and forth: the folder's statistics are kept.
     state->navigate(root);
@@ -536,7 +536,7 @@ TEST_F(InspectorViewTest, AnEmptyScanShowsNoFiles) {
     FileTypesView view(*state);
     EXPECT_TRUE(view.isShowingPlaceholder());
     EXPECT_EQ(view.placeholderText(), "No Files");
-    EXPECT_EQ(view.summaryText(), "Zero KB · 0 files");
+    EXPECT_EQ(view.summaryText(), "Zero KB in files · 0 files");
 }
 
 } // namespace

@@ -14,12 +14,16 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <ostream>
+#include <initializer_list>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -161,6 +165,19 @@ inline std::int64_t lengthOf(const std::string& p) {
     return st.st_size;
 }
 
+// The own allocated bytes and lengths of folders of a tree ("." for its root), as a
+// scan adds them to its totals.
+inline std::int64_t foldersAllocated(const TempTree& t, std::initializer_list<std::string_view> folders) {
+    std::int64_t sum = 0;
+    for (std::string_view f : folders) sum += allocatedOf(t.path(f));
+    return sum;
+}
+inline std::int64_t foldersLength(const TempTree& t, std::initializer_list<std::string_view> folders) {
+    std::int64_t sum = 0;
+    for (std::string_view f : folders) sum += lengthOf(t.path(f));
+    return sum;
+}
+
 // The child of `node` named `name` (raw bytes), or null.
 inline FileNode* child(const FileNode* node, std::string_view name) {
     if (!node) return nullptr;
@@ -198,16 +215,24 @@ inline std::string treeViolation(const FileNode* root) {
                 files += kids[i]->fileCount();
                 stack.push_back(kids[i].get());
             }
-            if (size != n->size() || logical != n->logicalSize() || files != n->fileCount())
+            // A folder adds its own blocks and length to its children's; while it is
+            // on disk, exactly those it has there.
+            const std::int64_t ownSize = n->size() - size, ownLogical = n->logicalSize() - logical;
+            if (ownSize < 0 || ownLogical < 0 || files != n->fileCount())
                 return "totals differ from children: " + n->url();
+            struct stat st;
+            if (::lstat(n->url().c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                (ownSize != static_cast<std::int64_t>(st.st_blocks) * 512 || ownLogical != st.st_size))
+                return "folder's own bytes differ from its status: " + n->url();
         }
     }
     return "";
 }
 
-// What a plain walk of one thread counts below a folder, on its volume: every
-// non-folder as a file, allocated and logical bytes with hard links counted once,
-// and the folders (the root among them).
+// What a plain walk of one thread counts below a folder, on its volume, as du -s
+// counts it: every non-folder as a file, allocated and logical bytes with hard links
+// counted once and every folder's own blocks and length, and the folders (the root
+// among them).
 struct ReferenceTotals {
     std::int64_t files = 0, allocated = 0, logical = 0, folders = 0;
     friend bool operator==(const ReferenceTotals&, const ReferenceTotals&) = default;
@@ -223,6 +248,8 @@ inline ReferenceTotals referenceWalk(const std::string& root) {
     const auto visit = [](const char*, const struct stat* st, int type, FTW*) {
         if (type == FTW_D || type == FTW_DNR) {
             ++totals->folders;
+            totals->allocated += static_cast<std::int64_t>(st->st_blocks) * 512;
+            totals->logical += st->st_size;
             return 0;
         }
         ++totals->files;
@@ -233,6 +260,112 @@ inline ReferenceTotals referenceWalk(const std::string& root) {
     };
     check(::nftw(root.c_str(), visit, 32, FTW_PHYS | FTW_MOUNT) == 0, "nftw " + root);
     return result;
+}
+
+// A folder's totals as du -s -B1 counts them, with and without --apparent-size
+// ({allocated, logical}), read from du where it is installed, else from the walk
+// above (which counts the same way). Errors du reports for unreadable folders are
+// dropped: its total still counts what it could read.
+struct DiskUsage {
+    std::int64_t allocated = 0, logical = 0;
+    friend bool operator==(const DiskUsage&, const DiskUsage&) = default;
+};
+inline std::optional<std::int64_t> runDu(const std::string& path, bool apparent) {
+    const char* du = ::access("/usr/bin/du", X_OK) == 0 ? "/usr/bin/du" : ::access("/bin/du", X_OK) == 0 ? "/bin/du" : nullptr;
+    if (!du) return std::nullopt;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 2);
+        std::vector<const char*> argv{du, "-s", "-B1"};
+        if (apparent) argv.push_back("--apparent-size");
+        argv.push_back("--");
+        argv.push_back(path.c_str());
+        argv.push_back(nullptr);
+        ::execv(du, const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    if (pid < 0 || out.empty() || out[0] < '0' || out[0] > '9') return std::nullopt;
+    return std::stoll(out);
+}
+inline DiskUsage diskUsageOf(const std::string& path) {
+    const auto allocated = runDu(path, false), logical = runDu(path, true);
+    if (allocated && logical) return {*allocated, *logical};
+    const ReferenceTotals walked = referenceWalk(path);
+    return {walked.allocated, walked.logical};
+}
+inline DiskUsage diskUsageOf(const FileNode& node) { return {node.size(), node.logicalSize()}; }
+inline std::ostream& operator<<(std::ostream& out, const DiskUsage& u) {
+    return out << u.allocated << " allocated, " << u.logical << " logical";
+}
+
+// The same for a tree deeper than any path: one descriptor at a time, down by name and
+// back up by "..".
+inline ReferenceTotals referenceWalkDeep(const std::string& root) {
+    ReferenceTotals totals;
+    std::set<std::pair<dev_t, ino_t>> linked;
+    const auto list = [&](int fd) {
+        std::vector<std::string> folders;
+        struct stat st;
+        check(::fstat(fd, &st) == 0, "fstat");
+        ++totals.folders;
+        totals.allocated += static_cast<std::int64_t>(st.st_blocks) * 512;
+        totals.logical += st.st_size;
+        const int copy = ::dup(fd);
+        DIR* dir = ::fdopendir(copy);
+        check(dir != nullptr, "fdopendir");
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string_view n = e->d_name;
+            if (n == "." || n == ".." || ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISDIR(st.st_mode)) {
+                folders.emplace_back(n);
+                continue;
+            }
+            ++totals.files;
+            if (S_ISREG(st.st_mode) && st.st_nlink > 1 && !linked.emplace(st.st_dev, st.st_ino).second) continue;
+            totals.allocated += static_cast<std::int64_t>(st.st_blocks) * 512;
+            totals.logical += st.st_size;
+        }
+        ::closedir(dir);
+        return folders;
+    };
+    int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    check(current >= 0, "open " + root);
+    std::vector<std::vector<std::string>> levels{list(current)};
+    while (!levels.empty()) {
+        if (!levels.back().empty()) {
+            const std::string name = levels.back().back();
+            levels.back().pop_back();
+            const int sub = ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) continue;
+            ::close(current);
+            current = sub;
+            levels.push_back(list(current));
+            continue;
+        }
+        levels.pop_back();
+        if (levels.empty()) break;
+        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(current);
+        current = parent;
+        check(current >= 0, "open ..");
+    }
+    ::close(current);
+    return totals;
 }
 
 inline ReferenceTotals totalsOf(const FileNode* root) {

@@ -5,6 +5,7 @@
 
 #include "scanner/ScannerDirectory.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -28,13 +29,14 @@ TEST(ScannerAccounting, EmptyFolderIsADirectoryWithNothingInIt) {
     EXPECT_EQ(root->kind(), FileNode::Kind::directory);
     EXPECT_EQ(root->name(), t.root());
     EXPECT_EQ(root->childCount(), 0u);
-    EXPECT_EQ(root->size(), 0);
-    EXPECT_EQ(root->logicalSize(), 0);
+    // Only its own blocks and length, as the file system gives them.
+    EXPECT_EQ(root->size(), allocatedOf(t.root()));
+    EXPECT_EQ(root->logicalSize(), lengthOf(t.root()));
     EXPECT_EQ(root->fileCount(), 0);
     EXPECT_EQ(root->parent(), nullptr);
 }
 
-TEST(ScannerAccounting, FilesAndFoldersAddUpAndFoldersAddNothingThemselves) {
+TEST(ScannerAccounting, FilesAndFoldersAddUpWithTheFoldersOwnBlocks) {
     TempTree t;
     t.dir("a");
     t.dir("a/b");
@@ -48,15 +50,17 @@ TEST(ScannerAccounting, FilesAndFoldersAddUpAndFoldersAddNothingThemselves) {
         ASSERT_TRUE(s.root) << workers;
         const FileNode* root = s.root.get();
         EXPECT_EQ(root->fileCount(), 4);
-        EXPECT_EQ(root->logicalSize(), 5000 + 70000 + 1);
+        EXPECT_EQ(root->logicalSize(), 5000 + 70000 + 1 + foldersLength(t, {".", "a", "a/b", "empty"}));
         EXPECT_EQ(root->size(), allocatedOf(t.path("one")) + allocatedOf(t.path("a/two")) +
-                                    allocatedOf(t.path("a/b/three")));
+                                    allocatedOf(t.path("a/b/three")) + foldersAllocated(t, {".", "a", "a/b", "empty"}));
         EXPECT_EQ(find(root, "a")->fileCount(), 2);
-        EXPECT_EQ(find(root, "a/b")->logicalSize(), 1);
+        EXPECT_EQ(find(root, "a/b")->logicalSize(), 1 + lengthOf(t.path("a/b")));
         const FileNode* empty = find(root, "empty");
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(empty->kind(), FileNode::Kind::directory);
         EXPECT_EQ(empty->fileCount(), 0);
+        EXPECT_GT(empty->size(), 0);
+        EXPECT_EQ(empty->size(), allocatedOf(t.path("empty")));
         const FileNode* zero = find(root, "zero");
         ASSERT_NE(zero, nullptr);
         EXPECT_EQ(zero->kind(), FileNode::Kind::file);
@@ -94,8 +98,8 @@ TEST(ScannerAccounting, HardLinksInsideTheScanAreCountedOnce) {
 
     for (int workers : {1, 4}) {
         NodeRef root = DiskScanner::scanQuietly(t.root(), withWorkers(workers));
-        EXPECT_EQ(root->size(), allocated);
-        EXPECT_EQ(root->logicalSize(), static_cast<std::int64_t>(MiB));
+        EXPECT_EQ(root->size(), allocated + foldersAllocated(t, {".", "x", "y"}));
+        EXPECT_EQ(root->logicalSize(), static_cast<std::int64_t>(MiB) + foldersLength(t, {".", "x", "y"}));
         EXPECT_EQ(root->fileCount(), 2);
         const FileNode* a = find(root.get(), "x/original");
         const FileNode* b = find(root.get(), "y/copy");
@@ -111,8 +115,8 @@ TEST(ScannerAccounting, HardLinksInsideTheScanAreCountedOnce) {
     ScanOptions noDedup;
     noDedup.deduplicateHardLinks = false;
     NodeRef twice = DiskScanner::scanQuietly(t.root(), noDedup);
-    EXPECT_EQ(twice->size(), 2 * allocated);
-    EXPECT_EQ(twice->logicalSize(), 2 * static_cast<std::int64_t>(MiB));
+    EXPECT_EQ(twice->size(), 2 * allocated + foldersAllocated(t, {".", "x", "y"}));
+    EXPECT_EQ(twice->logicalSize(), 2 * static_cast<std::int64_t>(MiB) + foldersLength(t, {".", "x", "y"}));
 }
 
 TEST(ScannerAccounting, HardLinkWhoseTwinIsOutsideTheScanCountsFully) {
@@ -122,8 +126,8 @@ TEST(ScannerAccounting, HardLinkWhoseTwinIsOutsideTheScanCountsFully) {
     t.file("in/file", 3 * 4096);
     t.hardlink(t.path("in/file"), t.path("out/twin"));
     NodeRef root = DiskScanner::scanQuietly(t.path("in"), {});
-    EXPECT_EQ(root->size(), allocatedOf(t.path("in/file")));
-    EXPECT_EQ(root->logicalSize(), 3 * 4096);
+    EXPECT_EQ(root->size(), allocatedOf(t.path("in/file")) + allocatedOf(t.path("in")));
+    EXPECT_EQ(root->logicalSize(), 3 * 4096 + lengthOf(t.path("in")));
     // Two scans do not share what they have seen.
     NodeRef again = DiskScanner::scanQuietly(t.path("in"), {});
     EXPECT_EQ(again->size(), root->size());
@@ -199,7 +203,7 @@ TEST(ScannerAccounting, SymbolicLinksAreCountedThemselvesAndNeverFollowed) {
     NodeRef followed = DiskScanner::scanQuietly(t.path("link-to-target"), {});
     EXPECT_EQ(followed->name(), t.path("link-to-target"));
     EXPECT_EQ(followed->kind(), FileNode::Kind::directory);
-    EXPECT_EQ(followed->logicalSize(), 200000);
+    EXPECT_EQ(followed->logicalSize(), 200000 + lengthOf(t.path("target")));
     ASSERT_NE(find(followed.get(), "big"), nullptr);
 }
 
@@ -213,8 +217,8 @@ TEST(ScannerAccounting, SparseFilesReportAllocatedAndLogicalSizesApart) {
     EXPECT_EQ(sparse->logicalSize(), static_cast<std::int64_t>(64 * MiB));
     EXPECT_EQ(sparse->size(), allocatedOf(t.path("sparse")));
     EXPECT_LT(sparse->size(), sparse->logicalSize());
-    EXPECT_EQ(root->size(), sparse->size() + allocatedOf(t.path("dense")));
-    EXPECT_EQ(root->logicalSize(), static_cast<std::int64_t>(64 * MiB) + 8192);
+    EXPECT_EQ(root->size(), sparse->size() + allocatedOf(t.path("dense")) + allocatedOf(t.root()));
+    EXPECT_EQ(root->logicalSize(), static_cast<std::int64_t>(64 * MiB) + 8192 + lengthOf(t.root()));
     // The largest allocation comes first, whatever the logical size.
     if (allocatedOf(t.path("dense")) > sparse->size()) {
         EXPECT_EQ(root->children()[0]->name(), "dense");
@@ -248,11 +252,23 @@ TEST(ScannerAccounting, ChildrenAreSortedBySizeThenName) {
     t.dir("empty-dir");
     t.dir("sub");
     t.file("sub/x", 8192);
+    t.dir("sub2");
+    t.file("sub2/x", 8192);
     NodeRef root = DiskScanner::scanQuietly(t.root(), {});
     std::vector<std::string> names;
     for (const NodeRef& c : root->children()) names.emplace_back(c->name());
-    // sub holds as much as a and b: equal sizes go by name.
-    EXPECT_EQ(names, (std::vector<std::string>{"c", "a", "b", "sub", "0-empty", "empty-dir"}));
+    // A folder weighs its own blocks too; equal sizes go by name.
+    std::vector<std::pair<std::int64_t, std::string>> expected;
+    for (const char* name : {"b", "a", "c", "0-empty", "empty-dir", "sub", "sub2"})
+        expected.emplace_back(-allocatedOf(t.path(name)), name);
+    expected[5].first -= allocatedOf(t.path("sub/x"));
+    expected[6].first -= allocatedOf(t.path("sub2/x"));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> expectedNames;
+    for (const auto& e : expected) expectedNames.push_back(e.second);
+    EXPECT_EQ(names, expectedNames);
+    EXPECT_LT(std::find(names.begin(), names.end(), "sub"), std::find(names.begin(), names.end(), "sub2"));
+    EXPECT_LT(std::find(names.begin(), names.end(), "a"), std::find(names.begin(), names.end(), "b"));
 }
 
 TEST(ScannerAccounting, ChildOrderHoldsForNamesOfEveryLengthAndPrefix) {
@@ -330,7 +346,9 @@ TEST(ScannerAccounting, PackagesAreDecidedByTheirExtension) {
     EXPECT_EQ(app->kind(), FileNode::Kind::package);
     EXPECT_EQ(app->childCount(), 0u);
     EXPECT_EQ(app->fileCount(), 1);
-    EXPECT_EQ(app->logicalSize(), 4096);
+    EXPECT_EQ(app->logicalSize(), 4096 + foldersLength(t, {"Foo.app", "Foo.app/Contents"}));
+    EXPECT_EQ(app->size(), allocatedOf(t.path("Foo.app/Contents/binary")) +
+                               foldersAllocated(t, {"Foo.app", "Foo.app/Contents"}));
     EXPECT_EQ(s.totals.filesScanned, 2);
     EXPECT_EQ(treeViolation(s.root.get()), "");
 
@@ -359,7 +377,7 @@ TEST(ScannerAccounting, NamesThatAreNotUtf8AreScannedByTheirBytes) {
     ASSERT_TRUE(s.root);
     EXPECT_EQ(s.totals.errorCount, 0);
     EXPECT_EQ(s.root->fileCount(), 3);
-    EXPECT_EQ(s.root->logicalSize(), 12345 + 100 + 7);
+    EXPECT_EQ(s.root->logicalSize(), 12345 + 100 + 7 + foldersLength(t, {".", badDir, "plain"}));
     const FileNode* dir = child(s.root.get(), badDir);
     ASSERT_NE(dir, nullptr);
     EXPECT_EQ(dir->kind(), FileNode::Kind::directory);

@@ -100,10 +100,13 @@ TEST(ScannerDriver, PermissionCasesAsAnUnprivilegedUser) {
         true);
     std::ostringstream expected;
     expected << permissionText(t.path("closed")) << "\n" << permissionText(t.path("closed/secret")) << "\n";
-    // a, plus nothing from the two unreadable folders; errors: locked (1), the two
-    // entries of nosearch (2) and its sub-folder that cannot be opened (1).
-    expected << "files=1 size=100 errors=4\n";
-    expected << "locked=4/0/0\n";
+    // a and the own bytes of the folders whose status can be read (the unreadable
+    // locked among them, not nosearch/sub), nothing below the unreadable ones; errors:
+    // locked (1), the two entries of nosearch (2) and its sub-folder that cannot be
+    // opened (1).
+    expected << "files=1 size=" << 100 + foldersLength(t, {"open", "open/locked", "open/nosearch"})
+             << " errors=4\n";
+    expected << "locked=4/" << allocatedOf(t.path("open/locked")) << "/0\n";
     expected << "nosearch=1/2/0 f:4:0 sub:4:0\n";
     EXPECT_EQ(result, expected.str());
 }
@@ -164,6 +167,11 @@ TEST(ScannerDriver, PathLongerThanPathMaxIsScannedCompletely) {
     int fd = ::open(t.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     std::string relative;
+    std::int64_t foldersLength = 0; // the folders are too deep for a path
+    const auto addLength = [&foldersLength](int folder) {
+        struct stat st;
+        if (::fstat(folder, &st) == 0) foldersLength += st.st_size;
+    };
     for (int i = 0; i < 24; ++i) {
         const std::string name = component + std::to_string(i);
         ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
@@ -172,6 +180,7 @@ TEST(ScannerDriver, PathLongerThanPathMaxIsScannedCompletely) {
         ASSERT_EQ(::write(side, "12345", 5), 5);
         ::close(side);
         const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        addLength(fd);
         ::close(fd);
         ASSERT_GE(next, 0);
         fd = next;
@@ -181,6 +190,7 @@ TEST(ScannerDriver, PathLongerThanPathMaxIsScannedCompletely) {
     ASSERT_GE(last, 0);
     ASSERT_EQ(::write(last, "1234567", 7), 7);
     ::close(last);
+    addLength(fd);
     ::close(fd);
     ASSERT_GT(t.path(relative).size(), static_cast<std::size_t>(PATH_MAX));
 
@@ -189,7 +199,7 @@ TEST(ScannerDriver, PathLongerThanPathMaxIsScannedCompletely) {
         ASSERT_TRUE(s.root);
         EXPECT_EQ(s.totals.errorCount, 0);
         EXPECT_EQ(s.root->fileCount(), 25);
-        EXPECT_EQ(s.root->logicalSize(), 24 * 5 + 7);
+        EXPECT_EQ(s.root->logicalSize(), 24 * 5 + 7 + foldersLength);
         const FileNode* deepest = find(s.root.get(), relative + "/deepest");
         ASSERT_NE(deepest, nullptr);
         EXPECT_EQ(deepest->url(), t.path(relative + "/deepest"));

@@ -49,7 +49,7 @@ TEST(ScannerEngine, DeepChainWithOneWorkerGoesThroughTheQueueBelowTheInlineLimit
     const FileNode* bottom = find(s.root.get(), relative + "/bottom");
     ASSERT_NE(bottom, nullptr);
     EXPECT_EQ(bottom->logicalSize(), 3000);
-    EXPECT_EQ(s.root->logicalSize(), 3000);
+    EXPECT_EQ(s.root->logicalSize(), referenceWalk(t.root()).logical); // 3000 and the folders' lengths
     EXPECT_EQ(s.root->fileCount(), 1);
     EXPECT_EQ(countNodes(s.root.get()), 62);
     EXPECT_EQ(treeViolation(s.root.get()), "");
@@ -94,7 +94,7 @@ TEST(ScannerEngine, TenThousandSubfoldersWithTwoWorkersAreAllPresentAndSorted) {
     // Largest first: the folders holding 5 pages, then by name.
     const auto kids = s.root->children();
     EXPECT_GE(kids[0]->size(), kids[1]->size());
-    EXPECT_EQ(kids.back()->size(), 0);
+    EXPECT_EQ(kids.back()->size(), allocatedOf(t.path("wide/" + std::string(kids.back()->name()))));
     std::set<std::string> names;
     for (const NodeRef& c : kids) names.emplace(c->name());
     EXPECT_EQ(names.size(), 10000u);
@@ -174,7 +174,7 @@ TEST(ScannerEngine, FolderRemovedBeforeItIsOpenedIsLeftOutWithoutAnError) {
         EXPECT_EQ(find(s.root.get(), "swapped"), nullptr);
         ASSERT_NE(find(s.root.get(), "keep/a"), nullptr);
         EXPECT_EQ(s.root->fileCount(), 1);
-        EXPECT_EQ(s.root->logicalSize(), 100);
+        EXPECT_EQ(s.root->logicalSize(), 100 + foldersLength(t, {".", "keep"}));
         EXPECT_EQ(s.root->childCount(), 1u);
     }
 }
@@ -327,7 +327,9 @@ TEST(ScannerEngine, ProgressIsThrottledAndNeverSentForTheCompletion) {
     for (const auto& [when, p] : seen) {
         EXPECT_EQ(p.currentPath.rfind(t.root(), 0), 0u) << p.currentPath;
         EXPECT_EQ(p.errorCount, 0);
-        EXPECT_EQ(p.bytesScanned, p.filesScanned * allocatedOf(t.path("t0/s0/f0")));
+        // The files and the folders listed so far, each folder with its own blocks.
+        EXPECT_EQ(p.bytesScanned,
+                  p.filesScanned * allocatedOf(t.path("t0/s0/f0")) + p.directoriesScanned * allocatedOf(t.root()));
     }
     EXPECT_LE(seen.back().second.filesScanned, 240);
 

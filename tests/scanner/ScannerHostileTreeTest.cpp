@@ -215,13 +215,17 @@ TEST(ScannerHostileTree, ChainDeeperThanAnyPathIsScannedWhole) {
     for (int level = depth - 40; level < depth; ++level) sides.insert(level);
     makeChain(t, "chain", depth, sides);
 
+    const ReferenceTotals reference = referenceWalkDeep(t.path("chain"));
+    EXPECT_EQ(reference.files, static_cast<std::int64_t>(sides.size()) + 1);
     for (int workers : {1, 4}) {
         EngineScan s = scanWithEngine(t.path("chain"), withWorkers(workers));
         ASSERT_TRUE(s.root) << workers;
         EXPECT_EQ(s.totals.errorCount, 0);
         EXPECT_EQ(s.totals.directoriesScanned, 1 + depth + static_cast<std::int64_t>(sides.size()));
         EXPECT_EQ(s.root->fileCount(), static_cast<std::int64_t>(sides.size()) + 1);
-        EXPECT_EQ(s.root->logicalSize(), static_cast<std::int64_t>(sides.size()) * 100 + 7);
+        // The files' sides.size() * 100 + 7 bytes and every folder's own length.
+        EXPECT_EQ(s.root->logicalSize(), reference.logical);
+        EXPECT_EQ(s.root->size(), reference.allocated);
         const FileNode* deepest = chainEnd(s.root.get(), depth);
         ASSERT_NE(deepest, nullptr);
         const FileNode* bottom = child(deepest, "bottom");
@@ -360,8 +364,10 @@ TEST(ScannerHostileTree, StarvedDescriptorLimitLosesNothing) {
             ++expectedFiles;
         }
     }
+    const ReferenceTotals reference = referenceWalk(t.root());
+    ASSERT_EQ(reference.files, expectedFiles);
     const std::string expected = "files=" + std::to_string(expectedFiles) + " bytes=" +
-                                 std::to_string(expectedFiles * 10) + " errors=0 dirs=" +
+                                 std::to_string(reference.logical) + " errors=0 dirs=" +
                                  std::to_string(expectedDirs) + " ";
     for (int spare : {2, 3, 8}) {
         for (int workers : {1, 8, 64}) {
@@ -398,6 +404,7 @@ TEST(ScannerHostileTree, ScanWithoutADescriptorToWorkWithEndsWithAnError) {
             if (!limitDescriptors(1)) return "setrlimit failed";
             return summary(scanWithEngine(t.root(), withWorkers(workers)));
         });
-        EXPECT_EQ(result, "files=2 bytes=20 errors=0 dirs=2 ") << workers;
+        EXPECT_EQ(result, "files=2 bytes=" + std::to_string(referenceWalk(t.root()).logical) + " errors=0 dirs=2 ")
+            << workers;
     }
 }

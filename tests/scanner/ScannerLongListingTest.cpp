@@ -141,7 +141,8 @@ TEST(ScannerLongListing, SharedListingGivesTheTreeOneWorkerGivesWithLinksCounted
     }
     for (int i = 1; i < 6; ++i) EXPECT_EQ(single.at(bigName(i)), "0/0/" + std::to_string(i * 7 + 1) + "/1");
     EXPECT_EQ(single.at("link-3").substr(0, 2), std::to_string(static_cast<int>(FileNode::Kind::symlink)) + "/");
-    EXPECT_EQ(single.at("sub2"), "1/" + std::to_string(allocatedOf(t.path("big/sub2/inner"))) + "/5002/1");
+    EXPECT_EQ(single.at("sub2"), "1/" + std::to_string(allocatedOf(t.path("big/sub2/inner")) + allocatedOf(t.path("big/sub2"))) +
+                                     "/" + std::to_string(5002 + lengthOf(t.path("big/sub2"))) + "/1");
 }
 
 TEST(ScannerLongListing, UnreadableAndVanishedEntriesOfASharedListingAreCountedAsAlone) {

@@ -144,7 +144,12 @@ TEST(TypeStats, CountsOfAScannedTreeAgreeWithItsFileCountAndWithTheDisk) {
             size += entry.size;
         }
         EXPECT_EQ(count, root->fileCount()) << "descending into packages: " << packages;
-        EXPECT_EQ(size, root->size());
+        // The files' bytes: all but the folders' own blocks (a package whose contents
+        // are not recorded stands for its files, its folders included).
+        const std::int64_t folders =
+            foldersAllocated(t, {".", "Empty.app", "Notes.rtfd", "empty", "lib"}) +
+            (packages ? foldersAllocated(t, {"Tool.bundle", "Tool.bundle/Contents"}) : 0);
+        EXPECT_EQ(size, root->size() - folders);
         EXPECT_EQ(root->fileCount(), nonFolderEntries(t.root()));
         EXPECT_FALSE(entries->contains("rtfd"));
         EXPECT_EQ(entries->at("so").count, 2) << "the library and its link";
