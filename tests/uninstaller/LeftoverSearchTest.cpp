@@ -101,7 +101,8 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
     ASSERT_EQ(app.appID, "org.example.Foo");
     ASSERT_EQ(app.executableName, "foo-engine");
     make(config + "/Foo/");                                // own name
-    make(config + "/org.example.Foo.conf");                // identifier
+    make(config + "/org.example.Foo/");                    // its desktop file ID exactly
+    make(config + "/org.example.Foo.conf");                // the ID and more: named like it
     make(data + "/Foo/");
     make(cache + "/foo/");                                 // any case
     make(cache + "/foo-engine/");                          // the executable's name only
@@ -117,7 +118,7 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
     make(config + "/autostart/tray.desktop", desktopEntry("env GDK_BACKEND=x11 " + appPath + "/bin/foo-engine --tray"));
     make(config + "/systemd/user/org.example.Foo.sync.service");
     make(config + "/systemd/user/sync.service", unit("-" + appPath + "/bin/foo-engine --sync"));
-    make(system + "/etc/xdg/autostart/org.example.Foo.desktop");  // never by a name
+    make(system + "/etc/xdg/autostart/org.example.Foo.Agent.desktop");  // never by a name
     make(system + "/etc/xdg/autostart/foo-agent.desktop", desktopEntry(appPath + "/bin/foo-engine --agent"));
     make(system + "/etc/systemd/system/foo-daemon.service", unit("\"" + appPath + "/bin/foo-engine\" --daemon"));
 
@@ -144,7 +145,8 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
     // may bear, possibly; the system's files only by the program they run, unticked.
     const Found expected{
         {config + "/Foo", possible(Kind::settings)},
-        {config + "/org.example.Foo.conf", certain(Kind::settings)},
+        {config + "/org.example.Foo", certain(Kind::settings)},
+        {config + "/org.example.Foo.conf", possible(Kind::settings)},
         {data + "/Foo", possible(Kind::data)},
         {cache + "/foo", possible(Kind::cache)},
         {cache + "/foo-engine", possible(Kind::cache)},
@@ -158,7 +160,7 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
         {data + "/icons/hicolor/scalable/apps/org.example.Foo.svg", certain(Kind::icon)},
         {config + "/autostart/org.example.Foo.desktop", certain(Kind::startsOnItsOwn)},
         {config + "/autostart/tray.desktop", certain(Kind::startsOnItsOwn)},
-        {config + "/systemd/user/org.example.Foo.sync.service", certain(Kind::startsOnItsOwn)},
+        {config + "/systemd/user/org.example.Foo.sync.service", possible(Kind::startsOnItsOwn)},
         {config + "/systemd/user/sync.service", certain(Kind::startsOnItsOwn)},
         {system + "/etc/xdg/autostart/foo-agent.desktop", possible(Kind::startsOnItsOwn)},
         {system + "/etc/systemd/system/foo-daemon.service", possible(Kind::startsOnItsOwn)},
@@ -278,17 +280,19 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
                              "48x48/apps/zed-editor.png.bak", "48x48/mimetypes/zed-editor.png"})
         make(icons + "/" + file);
     make(data + "/icons/Papirus/48x48/apps/zed-editor.png");
-    // One-word icon names are words another app may use: possible only.
+    // The icon its integrated menu entry names is its own, made after it; the icon
+    // names of the download's own entry are any program's to choose: possible only.
     const Found expected{
         {data + "/applications/appimagekit_zed.desktop", certain(Kind::desktopEntry)},
         {icons + "/48x48/apps/zed-editor.png", possible(Kind::icon)},
         {icons + "/scalable/apps/zed-editor.svg", possible(Kind::icon)},
         {icons + "/32x32/apps/zed-editor.xpm", possible(Kind::icon)},
-        {icons + "/256x256/apps/appimagekit_zed.png", possible(Kind::icon)},
+        {icons + "/256x256/apps/appimagekit_zed.png", certain(Kind::icon)},
     };
     EXPECT_EQ(found(*zed), expected);
 
-    // A reverse-DNS icon name, or the desktop ID itself, names the app's own for certain.
+    // The desktop ID names the app's own icon for certain; a reverse-DNS icon name of
+    // the download's own entry only possibly.
     make(appPath + "/org.example.Foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath +
                                                    "/bin/foo-engine\"\nIcon=org.example.Foo.Viewer\n");
     const auto foo = readApp(appPath);
@@ -296,7 +300,7 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
     make(icons + "/64x64/apps/org.example.Foo.Viewer.png");
     make(icons + "/64x64/apps/org.example.Foo.png");
     EXPECT_EQ(found(*foo), (Found{
-                               {icons + "/64x64/apps/org.example.Foo.Viewer.png", certain(Kind::icon)},
+                               {icons + "/64x64/apps/org.example.Foo.Viewer.png", possible(Kind::icon)},
                                {icons + "/64x64/apps/org.example.Foo.png", certain(Kind::icon)},
                            }));
 }
@@ -324,14 +328,14 @@ TEST_F(LeftoverSearchTest, AMenuFolderOfEntriesBuiltToCostIsReadWithinBounds) {
     for (int i = 0; i < 20; ++i) make(data + "/applications/big" + std::to_string(i) + ".desktop", manyGroupsEntry(120'000 + i));
     for (int i = 0; i < 40; ++i)
         make(data + "/applications/e" + std::to_string(i) + ".desktop", manyGroupsEntry(28'000 + i, "/opt/elsewhere/tool"));
-    make(config + "/org.example.Foo.conf");
+    make(config + "/org.example.Foo/");
     EXPECT_EQ(withinLimits(
                   [&]() -> std::string {
                       const auto read = readApp(appPath);
                       if (!read) return "not read";
                       Found out;
                       for (const Remnant& r : findRemnants(*read, roots)) out[r.url] = {r.kind, r.confidence};
-                      return out == Found{{config + "/org.example.Foo.conf", certain(Kind::settings)}} ? ""
+                      return out == Found{{config + "/org.example.Foo", certain(Kind::settings)}} ? ""
                                                                                                           : "found otherwise";
                   },
                   appFileBounds),
@@ -581,9 +585,9 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
             }
         }
     }
-    // What the words do find stays unticked: Keys finds no keyrings, Bus the user's
-    // override of a system entry only possibly.
-    EXPECT_EQ(found(downloadsRead[7]), (Found{{config + "/autostart/at-spi-dbus-bus.desktop", possible(Kind::startsOnItsOwn)}}));
+    // What the words do find stays unticked: Keys finds no keyrings; the user's
+    // override of a system entry is never a leftover.
+    EXPECT_EQ(found(downloadsRead[7]), Found{});
     EXPECT_EQ(found(downloadsRead[5]), Found{});
     EXPECT_EQ(found(downloadsRead[6]), (Found{{config + "/evolution", possible(Kind::settings)}}));
     // A generic word names no icon of its own.
@@ -627,7 +631,6 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
                                  {cache + "/notes", possible(Kind::cache)},
                                  {data + "/notes", possible(Kind::data)},
                                  {state + "/notes", possible(Kind::state)},
-                                 {home + "/.var/app/notes", possible(Kind::flatpakData)},
                                  {config + "/autostart/notes.desktop", possible(Kind::startsOnItsOwn)},
                              }));
 }

@@ -79,7 +79,7 @@ TEST(UninstallerPresentation, TheLeftoverOfferNamesOnlyTheKindsFound) {
 
 TEST_F(PresentationTest, EveryModeSaysOnlyWhatWasFound) {
     // No preferences among the leftovers: no mode speaks of settings.
-    std::filesystem::remove(pref());
+    std::filesystem::remove_all(pref());
     auto after = searched(Mode::afterTrash);
     ASSERT_EQ(after->remnants().size(), 2u);
     const std::string total = formatByteCount(after->remnantsSize());
