@@ -674,3 +674,204 @@ TEST_F(LeftoverSearchTest, TheSizeOfALeftoverStopsAtMountPoints) {
     });
     EXPECT_EQ(outcome, "");
 }
+
+namespace {
+
+using Listed = std::map<std::string, Remnant>;
+
+Listed listed(const AppInfo& app, const RemnantSearchRoots& roots) {
+    Listed out;
+    for (const Remnant& r : findRemnants(app, roots)) out[r.url] = r;
+    return out;
+}
+
+// A downloaded AppImage whose one entry is `entryName` with these lines.
+std::optional<AppInfo> download(const std::string& path, const std::string& entryName, const std::string& lines) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    writeFile(path, appImage({ImageNode::file(entryName, "[Desktop Entry]\nType=Application\nName=Tool\nExec=AppRun\n" +
+                                                             lines)}));
+    return readApp(path);
+}
+
+// Birth times advance by the clock's tick: what is made after this is later.
+void nextTick() { usleep(30'000); }
+
+} // namespace
+
+// A download's entry named after an app the user installed (an AppImage integrated
+// under another file name), its window class and its icon name taken from others,
+// and its integrated entry shadowing the system's entry of a desktop component:
+// what they name belongs to those programs, made after the download or not.
+TEST_F(LeftoverSearchTest, ADownloadsNamesTickNothingOfAnotherProgram) {
+    // The real app, integrated: its entry runs the AppImage, whose own ID is inside it.
+    const std::string foliate = home + "/Applications/Foliate.AppImage";
+    ASSERT_TRUE(download(foliate, "com.github.johnfactotum.Foliate.desktop", "Icon=com.github.johnfactotum.Foliate\n"));
+    make(data + "/applications/appimagekit_0f1e-Foliate.desktop",
+         desktopEntry(foliate + " %U") + "Icon=appimagekit_0f1e-Foliate\n");
+    // An app folder of the user's, with no menu entry at all.
+    make(home + "/Applications/Zed/bin/zed");
+    make(home + "/Applications/Zed/dev.zed.Zed.desktop", desktopEntry(home + "/Applications/Zed/bin/zed"));
+    // A desktop component the system installed.
+    make(dir / "bin/gnome-shell");
+    make(dir / "share/applications/org.gnome.Shell.desktop", desktopEntry(dir / "bin/gnome-shell"));
+    roots.installedEntryFolders.push_back(dir / "share/applications");
+
+    const auto posing = download(home + "/Downloads/Reader.AppImage", "com.github.johnfactotum.Foliate.desktop",
+                                 "StartupWMClass=dev.zed.Zed\nIcon=com.github.johnfactotum.Foliate\n");
+    ASSERT_TRUE(posing);
+    ASSERT_EQ(posing->appID, "com.github.johnfactotum.Foliate");
+    const auto shell = download(home + "/Downloads/Shell.AppImage", "org.gnome.Shell.desktop", "");
+    ASSERT_TRUE(shell);
+    make(data + "/applications/org.gnome.Shell.desktop", desktopEntry(home + "/Downloads/Shell.AppImage"));
+
+    // Everything below is made after both downloads arrived.
+    nextTick();
+    make(data + "/com.github.johnfactotum.Foliate/");
+    make(data + "/icons/hicolor/64x64/apps/com.github.johnfactotum.Foliate.png");
+    make(config + "/dev.zed.Zed/");
+    make(config + "/org.gnome.Shell/");
+
+    const Listed reader = listed(*posing, roots);
+    ASSERT_EQ(reader.count(data + "/com.github.johnfactotum.Foliate"), 1u);
+    EXPECT_EQ(reader.at(data + "/com.github.johnfactotum.Foliate").confidence, Confidence::possible);
+    EXPECT_EQ(reader.at(data + "/com.github.johnfactotum.Foliate").reason, Remnant::Reason::usedByAnotherProgram);
+    ASSERT_EQ(reader.count(data + "/icons/hicolor/64x64/apps/com.github.johnfactotum.Foliate.png"), 1u);
+    EXPECT_EQ(reader.at(data + "/icons/hicolor/64x64/apps/com.github.johnfactotum.Foliate.png").confidence,
+              Confidence::possible);
+    ASSERT_EQ(reader.count(config + "/dev.zed.Zed"), 1u);
+    EXPECT_EQ(reader.at(config + "/dev.zed.Zed").confidence, Confidence::possible);
+    EXPECT_EQ(reader.at(config + "/dev.zed.Zed").reason, Remnant::Reason::namedLikeApp);
+
+    // The system's entry of the ID counts though the download's own comes first: of
+    // the component's settings nothing is offered. The download's own menu entry,
+    // which starts it, is its own.
+    const Listed shellFound = listed(*shell, roots);
+    EXPECT_EQ(shellFound.count(config + "/org.gnome.Shell"), 0u);
+    ASSERT_EQ(shellFound.count(data + "/applications/org.gnome.Shell.desktop"), 1u);
+    EXPECT_EQ(shellFound.at(data + "/applications/org.gnome.Shell.desktop").confidence, Confidence::certain);
+}
+
+// What the system knows as a program's: a Flatpak app or runtime (whose ~/.var/app
+// folder a download may name), a D-Bus service, a settings schema, a software-centre
+// description, an entry every user starts. A download of that ID ticks none of it.
+TEST_F(LeftoverSearchTest, NamesTheSystemDeclaresAreAnotherPrograms) {
+    const std::string flatpak = data + "/flatpak";
+    const std::vector<std::pair<std::string, std::string>> declarations{
+        {"org.freedesktop.Platform", flatpak + "/runtime/org.freedesktop.Platform/"},
+        {"org.example.Flat", flatpak + "/app/org.example.Flat/"},
+        {"org.freedesktop.Tracker3.Miner.Files", data + "/dbus-1/services/org.freedesktop.Tracker3.Miner.Files.service"},
+        {"org.gnome.desktop.interface", data + "/glib-2.0/schemas/org.gnome.desktop.interface.gschema.xml"},
+        {"org.example.Described", data + "/metainfo/org.example.Described.metainfo.xml"},
+        {"org.example.Old", data + "/appdata/org.example.Old.desktop.appdata.xml"},
+        {"org.example.Everyone", system + "/etc/xdg/autostart/org.example.Everyone.desktop"},
+        // A menu entry of the ID that starts another program.
+        {"org.example.Other", data + "/applications/org.example.Other.desktop"},
+    };
+    std::vector<AppInfo> downloads;
+    for (const auto& [id, declaration] : declarations) {
+        make(declaration, declaration.ends_with(".desktop") ? desktopEntry("/opt/elsewhere/other") : "x");
+        const auto read = download(home + "/Downloads/" + id + ".AppImage", id + ".desktop", "");
+        ASSERT_TRUE(read) << id;
+        downloads.push_back(*read);
+    }
+    nextTick();
+    for (const auto& [id, declaration] : declarations) {
+        make(home + "/.var/app/" + id + "/");
+        make(config + "/" + id + "/");
+    }
+    for (std::size_t i = 0; i < declarations.size(); ++i) {
+        const std::string& id = declarations[i].first;
+        const Listed found = listed(downloads[i], roots);
+        for (const std::string& path : {home + "/.var/app/" + id, config + "/" + id}) {
+            ASSERT_EQ(found.count(path), 1u) << path;
+            EXPECT_EQ(found.at(path).confidence, Confidence::possible) << path;
+            EXPECT_EQ(found.at(path).reason, Remnant::Reason::usedByAnotherProgram) << path;
+        }
+    }
+}
+
+// The user's override of an entry every user starts (turned off, or changed) is the
+// setting of that entry, whatever the download is named; nor does a name more than
+// the download's ID make a leftover certain.
+TEST_F(LeftoverSearchTest, AutostartOverridesAreNeverLeftovers) {
+    make(system + "/etc/xdg/autostart/org.gnome.SettingsDaemon.A11ySettings.desktop",
+         desktopEntry("/usr/libexec/gsd-a11y-settings"));
+    make(system + "/etc/xdg/autostart/org.freedesktop.Tracker3.Miner.Files.desktop",
+         desktopEntry("/usr/libexec/tracker-miner-fs-3"));
+    const auto daemon = download(home + "/Downloads/Daemon.AppImage", "org.gnome.SettingsDaemon.desktop", "");
+    const auto miner = download(home + "/Downloads/Miner.AppImage", "org.freedesktop.Tracker3.Miner.Files.desktop", "");
+    ASSERT_TRUE(daemon && miner);
+    nextTick();
+    make(config + "/autostart/org.gnome.SettingsDaemon.A11ySettings.desktop", "[Desktop Entry]\nHidden=true\n");
+    make(config + "/autostart/org.freedesktop.Tracker3.Miner.Files.desktop",
+         "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n");
+    make(config + "/plasma-org.gnome.SettingsDaemon-appletsrc");
+    make(config + "/org.gnome.SettingsDaemon.A11ySettings/");
+    EXPECT_EQ(found(*miner), Found{});
+    EXPECT_EQ(found(*daemon), (Found{{config + "/org.gnome.SettingsDaemon.A11ySettings", possible(Kind::settings)}}));
+}
+
+// A folder older than the app can't be what it made; an honest app installed before
+// it made its data has all of it.
+TEST_F(LeftoverSearchTest, WhatWasThereBeforeTheAppIsNotItsForCertain) {
+    make(config + "/org.example.Bar/");
+    make(data + "/icons/hicolor/48x48/apps/org.example.Bar.png");
+    nextTick();
+    const std::string barPath = home + "/Applications/Bar";
+    make(barPath + "/bar");
+    make(barPath + "/org.example.Bar.desktop", desktopEntry(barPath + "/bar"));
+    const auto bar = readApp(barPath);
+    ASSERT_TRUE(bar);
+    nextTick();
+    make(cache + "/org.example.Bar/");
+    const Listed found = listed(*bar, roots);
+    ASSERT_EQ(found.count(config + "/org.example.Bar"), 1u);
+    EXPECT_EQ(found.at(config + "/org.example.Bar").reason, Remnant::Reason::olderThanApp);
+    EXPECT_EQ(found.at(config + "/org.example.Bar").confidence, Confidence::possible);
+    ASSERT_EQ(found.count(data + "/icons/hicolor/48x48/apps/org.example.Bar.png"), 1u);
+    EXPECT_EQ(found.at(data + "/icons/hicolor/48x48/apps/org.example.Bar.png").reason, Remnant::Reason::olderThanApp);
+    ASSERT_EQ(found.count(cache + "/org.example.Bar"), 1u);
+    EXPECT_EQ(found.at(cache + "/org.example.Bar").confidence, Confidence::certain);
+    EXPECT_EQ(found.at(cache + "/org.example.Bar").reason, Remnant::Reason::none);
+}
+
+// The shared places by their default folders while the variables name others, and
+// what lies inside one; credential stores and mail and browser profiles among them.
+TEST_F(LeftoverSearchTest, SharedPlacesHoldNothingOfAnApps) {
+    roots.configHome = home + "/.ssh"; // a variable pointing into a shared place
+    roots.dataHome = dir / "elsewhere/data";
+    make(home + "/.ssh/config");
+    make(home + "/.ssh/org.example.Foo/");
+    make(home + "/.config/");
+    make(home + "/.local/share/keyrings/org.example.Foo/");
+    for (const char* store : {".aws/", ".kube/", ".docker/", ".netrc", ".password-store/", ".thunderbird/", ".mozilla/"})
+        make(home + "/" + store);
+    for (const char* name : {"config", "local", "aws", "kube", "docker", "netrc", "password-store", "thunderbird",
+                             "mozilla"}) {
+        const AppInfo named{dir / (std::string("Apps/") + name), name, std::string("org.example.") + name,
+                            std::nullopt, std::nullopt, {}};
+        EXPECT_EQ(found(named), Found{}) << name;
+    }
+    for (const auto& [path, how] : found()) {
+        EXPECT_FALSE(path.starts_with(home + "/.ssh")) << path;
+        EXPECT_FALSE(path.starts_with(home + "/.local/share/keyrings")) << path;
+    }
+}
+
+// A leftover folder of a great many subfolders is sized without holding their names.
+TEST_F(LeftoverSearchTest, TheSizeWalkHoldsFewNamesWhateverTheWidth) {
+    const std::string wide = dir / "wide";
+    std::filesystem::create_directories(wide);
+    const std::string stem(250, 'n');
+    for (int i = 0; i < 8'000; ++i) ASSERT_EQ(mkdir((wide + "/" + stem + std::to_string(i)).c_str(), 0755), 0);
+    make(wide + "/" + stem + "7/deep/file", std::string(10'000, 'x'));
+    struct stat st {};
+    lstat((wide + "/" + stem + "7/deep/file").c_str(), &st);
+    EXPECT_EQ(withinLimits(
+                  [&]() -> std::string {
+                      const std::int64_t size = allocatedSize(wide);
+                      return size == static_cast<std::int64_t>(st.st_blocks) * 512 ? "" : "sized " + std::to_string(size);
+                  },
+                  CostBounds{2'000, 1024}),
+              "");
+}
