@@ -169,19 +169,19 @@ void OtherApps::readDeclarations() {
                 if (folder) entry = readEntryAt(folder.get(), lastPathComponent(path), maxAppEntrySize, reads);
             }
             // Left unread for the budget, it still declares its ID: that takes no more
-            // than its name. Read, it declares it when it is an entry of a program
-            // other than the app; a deletion marker (Hidden) or no entry at all, none.
+            // than its name. Read, it declares it when it starts a program that is
+            // there and isn't the app; a deletion marker (Hidden), an entry whose
+            // program is gone or no entry at all declares nothing.
             if (unread) {
                 declaredIDs_.insert(id);
                 continue;
             }
             if (!entry || entry->hidden) continue;
             const std::string program = execProgram(entry->exec);
-            if (isOwnProgram(program)) continue;
+            if (program.empty() || !realPath(program) || isOwnProgram(program)) continue;
             declaredIDs_.insert(id);
             if (!entry->icon.empty()) declaredIcons_.insert(entry->icon);
-            if (program.empty() || managerOfPath(program) != AppManager::user || appsRead.size() >= maxAppsRead)
-                continue;
+            if (managerOfPath(program) != AppManager::user || appsRead.size() >= maxAppsRead) continue;
             const std::optional<std::string> holder = appContaining(program, stop_);
             if (!holder || !appsRead.insert(*holder).second) continue;
             if (const std::optional<AppInfo> other = readApp(*holder, stop_)) {

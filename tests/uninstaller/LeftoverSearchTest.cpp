@@ -764,12 +764,13 @@ TEST_F(LeftoverSearchTest, NamesTheSystemDeclaresAreAnotherPrograms) {
         {"org.example.Described", data + "/metainfo/org.example.Described.metainfo.xml"},
         {"org.example.Old", data + "/appdata/org.example.Old.desktop.appdata.xml"},
         {"org.example.Everyone", system + "/etc/xdg/autostart/org.example.Everyone.desktop"},
-        // A menu entry of the ID that starts another program.
+        // A menu entry of the ID that starts another program, one that is there.
         {"org.example.Other", data + "/applications/org.example.Other.desktop"},
     };
+    make(dir / "bin/other");
     std::vector<AppInfo> downloads;
     for (const auto& [id, declaration] : declarations) {
-        make(declaration, declaration.ends_with(".desktop") ? desktopEntry("/opt/elsewhere/other") : "x");
+        make(declaration, declaration.ends_with(".desktop") ? desktopEntry(dir / "bin/other") : "x");
         const auto read = download(home + "/Downloads/" + id + ".AppImage", id + ".desktop", "");
         ASSERT_TRUE(read) << id;
         downloads.push_back(*read);
@@ -783,6 +784,11 @@ TEST_F(LeftoverSearchTest, NamesTheSystemDeclaresAreAnotherPrograms) {
         const std::string& id = declarations[i].first;
         const Listed found = listed(downloads[i], roots);
         for (const std::string& path : {home + "/.var/app/" + id, config + "/" + id}) {
+            // An installed app's (its entry and its program there): not offered at all.
+            if (id == "org.example.Other") {
+                EXPECT_EQ(found.count(path), 0u) << path;
+                continue;
+            }
             ASSERT_EQ(found.count(path), 1u) << path;
             EXPECT_EQ(found.at(path).confidence, Confidence::possible) << path;
             EXPECT_EQ(found.at(path).reason, Remnant::Reason::usedByAnotherProgram) << path;
@@ -824,7 +830,12 @@ TEST_F(LeftoverSearchTest, WhatWasThereBeforeTheAppIsNotItsForCertain) {
     ASSERT_TRUE(bar);
     nextTick();
     make(cache + "/org.example.Bar/");
+    // Its menu entry as it came in the folder, its bare program name found nowhere:
+    // it declares nothing of another program's.
+    make(data + "/applications/org.example.Bar.desktop", desktopEntry("bar-not-on-path"));
     const Listed found = listed(*bar, roots);
+    ASSERT_EQ(found.count(data + "/applications/org.example.Bar.desktop"), 1u);
+    EXPECT_EQ(found.at(data + "/applications/org.example.Bar.desktop").confidence, Confidence::certain);
     ASSERT_EQ(found.count(config + "/org.example.Bar"), 1u);
     EXPECT_EQ(found.at(config + "/org.example.Bar").reason, Remnant::Reason::olderThanApp);
     EXPECT_EQ(found.at(config + "/org.example.Bar").confidence, Confidence::possible);
