@@ -5,7 +5,8 @@
 // searched app's names or identifiers match it: a download naming itself after
 // another app claims nothing of that app's. Beyond the installed apps, a name is
 // declared by another program when the system knows it as one's: a menu entry of
-// that ID in any menu folder, the ID of an AppImage or app folder such an entry runs,
+// that ID in any menu folder starting a program that is there and isn't the app, the
+// ID of an AppImage or app folder such an entry runs,
 // a Flatpak app or runtime, a D-Bus service, a system autostart entry, a settings
 // schema, a software-centre description. Every entry of an ID counts, not only the
 // one the menu shows: the app's own entry of another program's ID shadows nothing.
