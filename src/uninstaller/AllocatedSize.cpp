@@ -16,6 +16,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace plenwick {
@@ -35,14 +36,24 @@ std::uint64_t mountOf(const struct statx& sx) {
     return (std::uint64_t{1} << 63) | makedev(sx.stx_dev_major, sx.stx_dev_minor);
 }
 
-// A folder on the way down, with the subfolders it still has to give.
+// A folder on the way down. Its listing is read a few subfolders at a time: the walk
+// goes into each batch before reading on, so a folder of a million subfolders holds
+// no more names than one of ten. A folder let go keeps its place in the listing and
+// reads on from there when it is opened again.
 struct Frame {
-    int fd = -1;      // -1 while let go
-    std::string name; // below the frame before it
+    int fd = -1;          // -1 while let go
+    DIR* listing = nullptr; // open only while the frame holds its descriptor
+    long position = 0;    // where its listing reads on, once started
+    bool started = false;
+    bool done = false;    // its listing is read to the end
+    std::string name;     // below the frame before it
     dev_t device = 0;
     ino_t inode = 0;
-    std::vector<std::string> folders;
+    std::vector<std::string> folders; // the batch of subfolders still to go into
 };
+
+// Subfolder names a frame holds at once.
+constexpr std::size_t folderBatch = 32;
 
 class Walk {
 public:
@@ -64,25 +75,30 @@ public:
         stack_.front().fd = ::dup(anchor_);
         if (stack_.front().fd < 0) return 0;
         ++held_;
-        read(stack_.front());
         while (!stack_.empty() && !stop_.stop_requested()) {
-            Frame& top = stack_.back();
-            if (top.folders.empty()) {
-                release(top);
-                stack_.pop_back();
+            const std::size_t index = stack_.size() - 1;
+            if (stack_[index].folders.empty()) {
+                if (stack_[index].done || descriptor(index) < 0) {
+                    release(stack_[index]);
+                    stack_.pop_back();
+                    continue;
+                }
+                readBatch(stack_[index]);
                 continue;
             }
-            const int parent = descriptor(stack_.size() - 1);
+            const int parent = descriptor(index);
+            Frame& top = stack_[index];
             if (parent < 0) {
                 top.folders.clear(); // gone or replaced: the rest of it is not counted
+                top.done = true;
                 continue;
             }
             Frame child;
             child.name = std::move(top.folders.back());
             top.folders.pop_back();
+            // Deeper than any real tree: not entered.
+            if (stack_.size() >= maxSizeWalkDepth) continue;
             child.fd = ::openat(parent, child.name.c_str(), folderFlags);
-            // A folder with nothing more to give needs no descriptor any longer.
-            if (top.folders.empty()) release(top);
             if (child.fd < 0) continue;
             ++held_;
             struct stat st;
@@ -93,11 +109,6 @@ public:
             }
             child.device = st.st_dev;
             child.inode = st.st_ino;
-            read(child);
-            if (child.folders.empty()) {
-                release(child);
-                continue;
-            }
             stack_.push_back(std::move(child));
             makeRoom();
         }
@@ -106,6 +117,11 @@ public:
 
 private:
     void release(Frame& frame) {
+        if (frame.listing) {
+            if (!frame.done) frame.position = ::telldir(frame.listing);
+            ::closedir(frame.listing);
+            frame.listing = nullptr;
+        }
         if (frame.fd < 0) return;
         ::close(frame.fd);
         frame.fd = -1;
@@ -117,18 +133,29 @@ private:
         for (std::size_t i = 0; held_ > maxHeldFolders && i + 1 < stack_.size(); ++i) release(stack_[i]);
     }
 
-    // Adds up the folder's non-folder entries and notes its real subfolders (not links),
-    // those on the walk's own mount only.
-    void read(Frame& frame) {
-        const int listing = ::dup(frame.fd);
-        if (listing < 0) return;
-        DIR* dir = ::fdopendir(listing);
-        if (!dir) {
-            ::close(listing);
-            return;
+    // Reads the frame's listing on until it holds a batch of subfolders or the listing
+    // ends: adds up the non-folder entries and notes the real subfolders (not links),
+    // those on the walk's own mount only. The frame holds its descriptor.
+    void readBatch(Frame& frame) {
+        if (!frame.listing) {
+            const int listingFD = ::dup(frame.fd);
+            if (listingFD < 0 || !(frame.listing = ::fdopendir(listingFD))) {
+                if (listingFD >= 0) ::close(listingFD);
+                frame.done = true;
+                return;
+            }
+            if (frame.started) ::seekdir(frame.listing, frame.position);
+            frame.started = true;
         }
-        while (const dirent* entry = ::readdir(dir)) {
-            if (stop_.stop_requested()) break;
+        while (frame.folders.size() < folderBatch) {
+            if (stop_.stop_requested()) return;
+            const dirent* entry = ::readdir(frame.listing);
+            if (!entry) {
+                frame.done = true;
+                ::closedir(frame.listing);
+                frame.listing = nullptr;
+                return;
+            }
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
             struct statx child {};
@@ -139,7 +166,6 @@ private:
             if (S_ISDIR(child.stx_mode)) frame.folders.emplace_back(name);
             else total_ += static_cast<std::int64_t>(child.stx_blocks) * 512;
         }
-        ::closedir(dir);
     }
 
     // The descriptor of the frame at `index`, opened again when it was let go: name by
@@ -205,6 +231,14 @@ std::int64_t allocatedSize(const std::string& path, std::stop_token stop) {
         return 0;
     }
     return Walk(root, opened, std::move(stop)).run();
+}
+
+std::optional<std::int64_t> birthTime(const std::string& path) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BTIME, &sx) != 0 ||
+        !(sx.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1'000'000'000 + sx.stx_btime.tv_nsec;
 }
 
 } // namespace plenwick

@@ -3,6 +3,7 @@
 #include "base/PathNames.h"
 #include "base/FolderEntries.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -22,8 +23,8 @@ constexpr std::array leftoverPlaceTable{
     LeftoverPlace{Base::data, "", "", byIdentifierOrName, Kind::data, false},
     LeftoverPlace{Base::cache, "", "", byIdentifierOrName, Kind::cache, false},
     LeftoverPlace{Base::state, "", "", byIdentifierOrName, Kind::state, false},
-    // Flatpak's per-app data, named by the app's ID.
-    LeftoverPlace{Base::home, ".var/app", "", Match::identifier, Kind::flatpakData, false},
+    // Flatpak's per-app data, named by the app's ID (three parts or more, as Flatpak's).
+    LeftoverPlace{Base::home, ".var/app", "", Match::exactIdentifier, Kind::flatpakData, false},
     // The home folder's own dot-entries (~/.foo, ~/.foorc).
     LeftoverPlace{Base::home, "", "", Match::dotName, Kind::dotEntry, false},
     // The menu's entries and the icons of the apps the user installed.
@@ -32,26 +33,35 @@ constexpr std::array leftoverPlaceTable{
     LeftoverPlace{Base::data, "icons/hicolor/*/apps", "", Match::identifier | Match::desktopID | Match::iconName,
                   Kind::icon, false},
     // What starts at login or as a service: the user's, and every user's.
-    LeftoverPlace{Base::config, "autostart", "desktop", Match::identifier | Match::entryProgram,
-                  Kind::startsOnItsOwn, false},
+    LeftoverPlace{Base::config, "autostart", "desktop",
+                  Match::identifier | Match::entryProgram | Match::overridesSystemEntry, Kind::startsOnItsOwn, false},
     LeftoverPlace{Base::config, "systemd/user", "service", Match::identifier | Match::unitProgram,
                   Kind::startsOnItsOwn, false},
     LeftoverPlace{Base::system, "etc/xdg/autostart", "desktop", Match::entryProgram, Kind::startsOnItsOwn, true},
     LeftoverPlace{Base::system, "etc/systemd/system", "service", Match::unitProgram, Kind::startsOnItsOwn, true},
 };
 
-// The places every desktop shares: the user's keys and keyrings, the settings
-// database, sound, the service managers' and the bus's folders, the MIME and user
-// folder settings, the shell's start files, the Trash.
+// The places every desktop shares: the user's keys, keyrings and credentials, mail
+// and browser profiles, the settings database, sound, the service managers' and the
+// bus's folders, the MIME and user folder settings, the shell's start files, the
+// Trash. Nothing that is one, holds one or lies inside one is a leftover, except
+// what lies inside a place that holds places searched on purpose (the icon theme,
+// the user's units), which those places judge.
 struct SharedPlace {
     Base base;
     const char* path; // below the base
+    bool holdsPlaces = false;
 };
 
 constexpr std::array sharedPlaceTable{
-    // The home folder's own: keys, certificates, the shell's and the X session's files.
+    // The home folder's own: keys, credentials, certificates, mail and browser
+    // profiles, the shell's and the X session's files.
     SharedPlace{Base::home, ".ssh"},           SharedPlace{Base::home, ".gnupg"},
-    SharedPlace{Base::home, ".pki"},           SharedPlace{Base::home, ".bashrc"},
+    SharedPlace{Base::home, ".pki"},           SharedPlace{Base::home, ".aws"},
+    SharedPlace{Base::home, ".kube"},          SharedPlace{Base::home, ".docker"},
+    SharedPlace{Base::home, ".netrc"},         SharedPlace{Base::home, ".password-store"},
+    SharedPlace{Base::home, ".thunderbird"},   SharedPlace{Base::home, ".mozilla"},
+    SharedPlace{Base::home, ".bashrc"},
     SharedPlace{Base::home, ".bash_profile"},  SharedPlace{Base::home, ".bash_login"},
     SharedPlace{Base::home, ".bash_logout"},   SharedPlace{Base::home, ".bash_history"},
     SharedPlace{Base::home, ".profile"},       SharedPlace{Base::home, ".zshrc"},
@@ -65,11 +75,15 @@ constexpr std::array sharedPlaceTable{
     SharedPlace{Base::home, ".face"},          SharedPlace{Base::home, ".icons"},
     SharedPlace{Base::home, ".themes"},        SharedPlace{Base::home, ".fonts"},
     SharedPlace{Base::home, ".local/bin"},
+    // The XDG base folders' default places, whatever the variables say: the places
+    // searched lie inside them, and none is ever offered whole.
+    SharedPlace{Base::home, ".config", true},  SharedPlace{Base::home, ".local", true},
+    SharedPlace{Base::home, ".cache", true},
     // Settings: the settings database, sound, the service managers, the bus, the
     // session's environment, file types and user folders, screens, toolkits.
     SharedPlace{Base::config, "dconf"},        SharedPlace{Base::config, "pulse"},
     SharedPlace{Base::config, "pipewire"},     SharedPlace{Base::config, "wireplumber"},
-    SharedPlace{Base::config, "systemd"},      SharedPlace{Base::config, "dbus"},
+    SharedPlace{Base::config, "systemd", true}, SharedPlace{Base::config, "dbus"},
     SharedPlace{Base::config, "environment.d"}, SharedPlace{Base::config, "mimeapps.list"},
     SharedPlace{Base::config, "user-dirs.dirs"}, SharedPlace{Base::config, "user-dirs.locale"},
     SharedPlace{Base::config, "monitors.xml"}, SharedPlace{Base::config, "fontconfig"},
@@ -81,7 +95,7 @@ constexpr std::array sharedPlaceTable{
     SharedPlace{Base::data, "keyrings"},       SharedPlace{Base::data, "gnome-shell"},
     SharedPlace{Base::data, "applications/mimeapps.list"}, SharedPlace{Base::data, "applications/mimeinfo.cache"},
     SharedPlace{Base::data, "applications/defaults.list"},
-    SharedPlace{Base::data, "icons"},          SharedPlace{Base::data, "mime"},
+    SharedPlace{Base::data, "icons", true},    SharedPlace{Base::data, "mime"},
     SharedPlace{Base::data, "systemd"},        SharedPlace{Base::data, "dbus-1"},
     SharedPlace{Base::data, "fonts"},          SharedPlace{Base::data, "themes"},
     SharedPlace{Base::data, "sounds"},         SharedPlace{Base::data, "backgrounds"},
@@ -94,6 +108,19 @@ constexpr std::array sharedPlaceTable{
     SharedPlace{Base::cache, "thumbnails"},    SharedPlace{Base::cache, "mesa_shader_cache"},
     SharedPlace{Base::state, "pulse"},         SharedPlace{Base::state, "wireplumber"},
 };
+
+// Where an XDG base folder lies by default, below the home folder.
+std::optional<std::string_view> defaultBelowHome(Base base) {
+    switch (base) {
+    case Base::config: return ".config";
+    case Base::data: return ".local/share";
+    case Base::cache: return ".cache";
+    case Base::state: return ".local/state";
+    case Base::home:
+    case Base::system: break;
+    }
+    return std::nullopt;
+}
 
 // The folder a base stands for; none when unknown. The user's folders are unknown
 // when empty or "/": without a home of its own nothing there is the user's.
@@ -141,12 +168,23 @@ std::vector<std::string> placeFolders(const LeftoverPlace& place, const RemnantS
     return folders;
 }
 
-std::vector<std::string> sharedPlaces(const RemnantSearchRoots& roots) {
-    std::vector<std::string> places;
-    places.reserve(sharedPlaceTable.size());
-    for (const SharedPlace& place : sharedPlaceTable)
-        if (const auto base = baseFolder(place.base, roots))
-            places.push_back(normalizedPathOrSelf(appendingPathComponent(*base, place.path)));
+std::vector<SharedPlacePath> sharedPlaces(const RemnantSearchRoots& roots) {
+    std::vector<SharedPlacePath> places;
+    places.reserve(2 * sharedPlaceTable.size());
+    const std::optional<std::string> home = baseFolder(Base::home, roots);
+    const auto add = [&](const std::string& path, bool holdsPlaces) {
+        std::string normalized = normalizedPathOrSelf(path);
+        const bool known = std::any_of(places.begin(), places.end(),
+                                       [&](const SharedPlacePath& place) { return place.path == normalized; });
+        if (!known) places.push_back({std::move(normalized), holdsPlaces});
+    };
+    for (const SharedPlace& place : sharedPlaceTable) {
+        // The variable's folder and the default one alike: a shared place moved by a
+        // variable is no less shared where it lies by default.
+        if (const auto base = baseFolder(place.base, roots)) add(appendingPathComponent(*base, place.path), place.holdsPlaces);
+        if (const auto below = defaultBelowHome(place.base); below && home)
+            add(appendingPathComponent(appendingPathComponent(*home, *below), place.path), place.holdsPlaces);
+    }
     return places;
 }
 

@@ -87,27 +87,36 @@ private:
     std::vector<std::string> words_;
 };
 
-// How a finding was made: by its name, which another app may bear too, or by the
-// program it starts, which lies inside the app.
-enum class FoundBy { name, program };
+// What ties a finding to the app, weakest first: a name any program may bear, one of
+// the app's own names (its desktop file ID in the place's own form, an icon name of
+// its menu entries), which still needs evidence to be certain, or the program it
+// starts, which lies inside the app.
+enum class FoundBy { name, ownName, program };
 
 struct Finding {
     const LeftoverPlace* place;
-    Remnant::Confidence confidence;
     FoundBy by;
+    // The own name that makes the finding the app's when the evidence holds: its
+    // desktop file ID or, for an icon, the icon name.
+    std::string ownName;
 };
 
-// The findings, keyed by standardised path. A certain finding is never replaced; a
-// possible one gives way to any later finding.
+// The findings, keyed by standardised path. A finding gives way only to a stronger
+// one: a program started from inside the app (in a place of the user's) over its own
+// name over any other name.
 class Findings {
 public:
-    void record(const std::string& path, const LeftoverPlace& place, Remnant::Confidence confidence, FoundBy by) {
-        auto [it, inserted] = found_.try_emplace(path, Finding{&place, confidence, by});
-        if (!inserted && it->second.confidence != Remnant::Confidence::certain) it->second = {&place, confidence, by};
+    void record(const std::string& path, const Finding& finding) {
+        auto [it, inserted] = found_.try_emplace(path, finding);
+        if (!inserted && strength(finding) > strength(it->second)) it->second = finding;
     }
     const std::map<std::string, Finding>& all() const { return found_; }
 
 private:
+    static int strength(const Finding& f) {
+        if (f.by == FoundBy::program) return f.place->needsAdmin ? 0 : 2;
+        return f.by == FoundBy::ownName ? 1 : 0;
+    }
     std::map<std::string, Finding> found_;
 };
 
@@ -140,38 +149,50 @@ private:
     std::vector<std::string> bytes_;
 };
 
-// How an icon file is named by one of the app's icon names ("<icon>.png", ".svg" or
-// ".xpm", letter case counting as the theme's lookup does): certainly the app's when
-// that name is its desktop file ID or a reverse-DNS one, possibly when it is a word
-// another app may use.
-std::optional<Remnant::Confidence> iconMatch(std::string_view name, const AppInfo& app) {
-    std::optional<Remnant::Confidence> best;
-    for (const std::string& icon : app.iconNames) {
-        if (name.size() != icon.size() + 4 || !name.starts_with(icon)) continue;
-        const std::string_view extension = name.substr(icon.size());
-        if (extension != ".png" && extension != ".svg" && extension != ".xpm") continue;
-        if (icon == app.appID || isReverseDNS(icon)) return Remnant::Confidence::certain;
-        best = Remnant::Confidence::possible;
-    }
-    return best;
+constexpr std::string_view iconExtensions[] = {".png", ".svg", ".xpm"};
+
+// The icon name an icon file bears ("<icon>.png", ".svg" or ".xpm"); none for other
+// files.
+std::optional<std::string_view> iconFileName(std::string_view name) {
+    for (const std::string_view extension : iconExtensions)
+        if (name.size() > extension.size() && name.ends_with(extension))
+            return name.substr(0, name.size() - extension.size());
+    return std::nullopt;
 }
 
-// The program a desktop entry or a unit starts, as their readers give it; none when
-// it can't be read. Read as a regular file only, without blocking, within a size cap
-// (an app entry's for a desktop entry) and what the folder's `budget` has left.
-// `home`: what "%h" stands for in a unit.
-std::optional<std::string> startedProgram(const std::string& path, bool desktopEntry,
-                                          const std::optional<std::string>& home, EntryReadBudget& budget) {
+// Whether the icon file is named by one of `icons`, letter case counting as the
+// theme's lookup does.
+bool namedByIcon(std::string_view name, const std::vector<std::string>& icons) {
+    const auto icon = iconFileName(name);
+    return icon && std::find(icons.begin(), icons.end(), *icon) != icons.end();
+}
+
+// What a desktop entry or a unit starts, as their readers give it.
+struct Started {
+    std::string program;
+    std::string icon; // a desktop entry's Icon=
+};
+
+// What a desktop entry or a unit starts; none when it can't be read. Read as a
+// regular file only, without blocking, within a size cap (an app entry's for a
+// desktop entry) and what the folder's `budget` has left. `home`: what "%h" stands
+// for in a unit.
+std::optional<Started> startedProgram(const std::string& path, bool desktopEntry, const std::optional<std::string>& home,
+                                      EntryReadBudget& budget) {
     if (budget.spent()) return std::nullopt;
     const auto bytes = readRegularFile(path, budget.nextCap(desktopEntry ? maxAppEntrySize : maxUnitFileSize));
     budget.take(bytes ? bytes->size() : 0);
     if (!bytes) return std::nullopt;
-    if (!desktopEntry) return parseUnitFile(*bytes, home).program;
+    if (!desktopEntry) {
+        std::optional<std::string> program = parseUnitFile(*bytes, home).program;
+        if (!program) return std::nullopt;
+        return Started{std::move(*program), {}};
+    }
     const auto entry = parseDesktopEntry(*bytes);
     if (!entry) return std::nullopt;
     std::string program = execProgram(entry->exec);
     if (program.empty()) return std::nullopt;
-    return program;
+    return Started{std::move(program), entry->icon};
 }
 
 // The name forms of a home folder's dot-entry: without the dot, and also without a
@@ -201,6 +222,11 @@ bool isNamedByID(std::string_view name, const std::string& id, bool idNamesEntri
 bool isLink(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isPresent(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 } // namespace
@@ -255,8 +281,15 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
                                   const std::optional<std::string>& formerLocation) {
     if (isSystemApp(app)) return {};
 
+    // Every identifier, the related ones too (its menu entries' IDs, its window
+    // class: names the download or another program may choose), finds possible
+    // leftovers only. Certain is only what the app's own desktop file ID names exactly.
     const IdentifierMatcher identifiers(searchIdentifiers(app));
     const bool idNamesEntries = namesEntriesOfItsOwn(app.appID);
+    const bool idIsReverseDNS = isReverseDNS(app.appID);
+    std::vector<std::string> longIDs; // those of three parts or more, for Flatpak's folders
+    for (const std::string& id : searchIdentifiers(app))
+        if (isReverseDNS(id)) longIDs.push_back(id);
     // Names (the app's, its file's, its program's) are possible leftovers only: any
     // app, or a download posing as one, may bear them.
     const NameMatcher names(app.nameCandidates());
@@ -264,22 +297,28 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     const std::string home = normalizedPathOrSelf(roots.home);
     const std::optional<std::string> userHome =
         !home.empty() && home != "/" ? std::optional<std::string>(home) : std::nullopt;
+    const std::optional<std::string> systemAutostart =
+        roots.systemRoot ? std::optional<std::string>(appendingPathComponent(*roots.systemRoot, "etc/xdg/autostart"))
+                         : std::nullopt;
 
     // Every place's folders. They, and anything holding them, are never leftovers
     // themselves: an app named "Local", "Icons" or "Autostart" must not claim
     // ~/.local, the icon theme or the autostart folder. Nor are the places every
-    // desktop shares.
+    // desktop shares, what holds one or what lies inside one.
     std::vector<std::pair<const LeftoverPlace*, std::string>> folders;
-    std::vector<std::string> structural = sharedPlaces(roots);
+    std::vector<SharedPlacePath> structural = sharedPlaces(roots);
     for (const LeftoverPlace& place : leftoverPlaces()) {
         for (std::string& folder : placeFolders(place, roots)) {
-            structural.push_back(folder);
+            structural.push_back({normalizedPathOrSelf(folder), true});
             folders.emplace_back(&place, std::move(folder));
         }
     }
 
     // Each entry of a place: by its name, or by the program it starts.
     Findings findings;
+    // The icon names of the user's menu entries that start the app: what the app's
+    // integration named its icons.
+    std::vector<std::string> integratedIcons;
     std::vector<std::string> searched; // every folder listed; nothing outside them is offered
     for (const auto& [place, folder] : folders) {
         if (stop.stop_requested()) return {};
@@ -296,72 +335,125 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
             // A unit that is a link is another unit's name or its enablement: never
             // offered, so never stopped or moved.
             if (readsUnit && isLink(path)) continue;
-
-            std::optional<Remnant::Confidence> byName;
-            if (matches & PlaceMatch::identifier) byName = identifiers.match(name);
-            if ((matches & PlaceMatch::desktopID) && isNamedByID(name, app.appID, idNamesEntries))
-                byName = Remnant::Confidence::certain;
-            if ((matches & PlaceMatch::iconName) && byName != Remnant::Confidence::certain)
-                if (const auto byIcon = iconMatch(name, app)) byName = byIcon;
-            if (!byName && (matches & PlaceMatch::name) && names.matches(name)) byName = Remnant::Confidence::possible;
-            if (!byName && (matches & PlaceMatch::dotName)) {
-                const std::vector<std::string> forms = dotEntryForms(name);
-                if (std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return names.matches(form); }))
-                    byName = Remnant::Confidence::possible;
-            }
-            if (byName == Remnant::Confidence::certain) {
-                findings.record(path, *place, *byName, FoundBy::name);
+            // The user's override of an entry every user starts is the system's
+            // entry's setting, never a leftover.
+            if ((matches & PlaceMatch::overridesSystemEntry) && systemAutostart &&
+                isPresent(appendingPathComponent(*systemAutostart, name)))
                 continue;
+
+            // The app's own name in the place's own form: its desktop file ID alone,
+            // or that and the place's extension.
+            std::optional<Finding> byName;
+            const std::string ownForm =
+                std::string(app.appID) + (place->extension.empty() ? "" : "." + std::string(place->extension));
+            if (matches & PlaceMatch::iconName) {
+                const auto icon = iconFileName(name);
+                const auto among = [&](const std::vector<std::string>& icons) {
+                    return std::find(icons.begin(), icons.end(), *icon) != icons.end();
+                };
+                if (icon && ((idNamesEntries && *icon == app.appID) || among(app.iconNames) || among(integratedIcons)))
+                    byName = Finding{place, FoundBy::ownName, std::string(*icon)};
+            } else if (matches & PlaceMatch::desktopID) {
+                if (idNamesEntries && name == app.appID + ".desktop") byName = Finding{place, FoundBy::ownName, app.appID};
+            } else if ((matches & (PlaceMatch::identifier | PlaceMatch::exactIdentifier)) && idIsReverseDNS &&
+                       name == ownForm) {
+                byName = Finding{place, FoundBy::ownName, app.appID};
+            }
+            // Any other name finds a possible leftover.
+            if (!byName) {
+                bool named = false;
+                if (matches & PlaceMatch::identifier) named = identifiers.match(name).has_value();
+                if (matches & PlaceMatch::exactIdentifier)
+                    named = std::find(longIDs.begin(), longIDs.end(), name) != longIDs.end();
+                if ((matches & PlaceMatch::desktopID) && isNamedByID(name, app.appID, idNamesEntries)) named = true;
+                if ((matches & PlaceMatch::iconName) && namedByIcon(name, app.iconNames)) named = true;
+                if (!named && (matches & PlaceMatch::name) && names.matches(name)) named = true;
+                if (!named && (matches & PlaceMatch::dotName)) {
+                    const std::vector<std::string> forms = dotEntryForms(name);
+                    named = std::any_of(forms.begin(), forms.end(),
+                                        [&](const std::string& form) { return names.matches(form); });
+                }
+                if (named) byName = Finding{place, FoundBy::name, {}};
             }
 
             // The app is in the Trash now: an entry that runs it from where it was
             // installed (the Trash's own record) is as much its own as one that runs
             // it where it lies. The system's stay possible either way.
-            const auto program = readsEntry || readsUnit
+            const auto started = readsEntry || readsUnit
                                      ? startedProgram(path, readsEntry, place->needsAdmin ? std::nullopt : userHome, budget)
                                      : std::nullopt;
-            if (program && (programRunsFrom(*program, app.url) ||
-                            (formerLocation && programRunsFrom(*program, *formerLocation)))) {
-                findings.record(path, *place,
-                                place->needsAdmin ? Remnant::Confidence::possible : Remnant::Confidence::certain,
-                                FoundBy::program);
+            if (started && (programRunsFrom(started->program, app.url) ||
+                            (formerLocation && programRunsFrom(started->program, *formerLocation)))) {
+                findings.record(path, Finding{place, FoundBy::program, {}});
+                // A menu entry of the user's that starts the app names its icon too.
+                if (place->kind == Remnant::Kind::desktopEntry && !place->needsAdmin && !started->icon.empty())
+                    integratedIcons.push_back(started->icon);
             } else if (byName) {
-                findings.record(path, *place, *byName, FoundBy::name);
+                findings.record(path, *byName);
             }
         }
     }
 
-    // What another installed app's desktop entry names by its ID is that app's.
-    std::optional<OtherApps> otherApps;
+    // What another installed app's desktop entry names by its ID is that app's; what
+    // another program declares is no more than a possible leftover.
+    OtherApps otherApps(app, roots, formerLocation, stop);
+    // When the app arrived on this disk: what was made before it is not what it made.
+    const std::optional<std::int64_t> arrived = birthTime(app.url);
     const std::string appPath = normalizedPathOrSelf(app.url);
     std::vector<Remnant> remnants;
     for (const auto& [path, found] : findings.all()) {
         if (stop.stop_requested()) return {};
         // The app itself, anything inside it and any folder holding it are never leftovers.
         if (isAtOrInsideFolder(appPath, path) || isInsideFolder(path, appPath)) continue;
-        if (std::any_of(structural.begin(), structural.end(),
-                        [&](const std::string& s) { return isAtOrInsideFolder(s, path); }))
-            continue;
+        const bool shared = std::any_of(structural.begin(), structural.end(), [&](const SharedPlacePath& s) {
+            return isAtOrInsideFolder(s.path, path) || (!s.holdsPlaces && isInsideFolder(path, s.path));
+        });
+        if (shared) continue;
         const bool inSearchedFolder = std::any_of(searched.begin(), searched.end(),
                                                   [&](const std::string& folder) { return isInsideFolder(path, folder); });
         if (!inSearchedFolder) continue;
-        if (found.by == FoundBy::name) {
-            if (!otherApps) otherApps.emplace(app, roots.installedEntryFolders, formerLocation);
+        if (found.by != FoundBy::program) {
             const std::string name = lastPathComponent(path);
             const std::vector<std::string> forms =
                 found.place->matches & PlaceMatch::dotName ? dotEntryForms(name) : std::vector{name};
-            if (std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return otherApps->claim(form); }))
+            if (std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return otherApps.claim(form); }))
                 continue;
+        }
+
+        Remnant::Reason reason = Remnant::Reason::none;
+        switch (found.by) {
+        case FoundBy::program:
+            if (found.place->needsAdmin) reason = Remnant::Reason::everyUser;
+            break;
+        case FoundBy::name: reason = Remnant::Reason::namedLikeApp; break;
+        case FoundBy::ownName: {
+            // An icon name is the app's own only when its desktop file ID or one of its
+            // integrated menu entries names it; the download's own entry may name any.
+            const bool isIcon = found.place->matches & PlaceMatch::iconName;
+            const bool own = !isIcon || found.ownName == app.appID ||
+                             std::find(integratedIcons.begin(), integratedIcons.end(), found.ownName) !=
+                                 integratedIcons.end();
+            if (!own) reason = Remnant::Reason::namedLikeApp;
+            else if (isIcon ? otherApps.declaresIcon(found.ownName) : otherApps.declares(found.ownName))
+                reason = Remnant::Reason::usedByAnotherProgram;
+            else if (const auto made = birthTime(path); !made || !arrived)
+                reason = Remnant::Reason::ageUnknown;
+            else if (*made < *arrived)
+                reason = Remnant::Reason::olderThanApp;
+            break;
+        }
         }
         const Remnant::Kind kind = found.place->kind;
         const bool needsAdmin = ::access(parentPath(path).c_str(), W_OK) != 0;
         // A leftover that is itself a mount point shows another mount's files: none of
         // them is counted, and it is never ticked (the moves to the Trash refuse it).
         if (isMountPoint(path)) {
-            remnants.push_back(Remnant{path, kind, Remnant::Confidence::possible, needsAdmin, 0});
+            remnants.push_back(Remnant{path, kind, Remnant::Confidence::possible, needsAdmin, 0, Remnant::Reason::mountPoint});
             continue;
         }
-        remnants.push_back(Remnant{path, kind, found.confidence, needsAdmin, allocatedSize(path, stop)});
+        const Remnant::Confidence confidence =
+            reason == Remnant::Reason::none ? Remnant::Confidence::certain : Remnant::Confidence::possible;
+        remnants.push_back(Remnant{path, kind, confidence, needsAdmin, allocatedSize(path, stop), reason});
     }
     if (stop.stop_requested()) return {};
     remnants = dropNestedRemnants(std::move(remnants));

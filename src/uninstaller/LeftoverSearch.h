@@ -7,15 +7,19 @@
 // program, as the desktop-entry and unit-file readers give it, is the app's. Reads the
 // file system only; never reaches outside the folders it lists.
 //
-// An app is a download: what it is named chooses nothing for certain but what a
-// reverse-DNS identifier of its own names, the entries named exactly by its desktop
-// file ID in the menu and icon folders, and what starts a program inside it. Icon
-// files are also found by the icon names its entries give (in every size of the
-// hicolor theme), certainly only for a reverse-DNS name or its desktop file ID. A
-// one-word identifier, icon name or a name is a possible match only. The places every desktop
-// shares are never leftovers, nor is what another installed app's entry names by its
-// ID; the system's startup files are found only by the program they start, and a
-// unit that is a link never. A leftover that is itself a mount point is listed
+// An app is a download: its names are its own choice, so a name alone ticks nothing.
+// Certain is only what the app is shown to own: an entry named exactly by its own
+// desktop file ID in the place's form (or an icon named by the ID or by the user's
+// menu entry that starts the app) that no other program on this computer declares
+// (see OtherApps.h) and that was made after the app arrived on this disk, by birth
+// times; or an entry of the user's that starts a program inside the app. Everything
+// else found (related IDs and what begins with an ID, the window class, the
+// download's own Icon= names, names, older or declared entries, the system's startup
+// files) is possible, with the reason in the remnant. The places every desktop
+// shares are never leftovers, nor what lies inside one, nor what another installed
+// app's entry names by its ID; a user's override of an entry every user starts is
+// never one; the system's startup files are found only by the program they start,
+// and a unit that is a link never. A leftover that is itself a mount point is listed
 // unticked, sized as nothing.
 
 #include "uninstaller/Remnant.h"
@@ -42,11 +46,12 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
 // entries' IDs, a differing window class; a bundle-style folder's nested bundles).
 std::vector<std::string> searchIdentifiers(const AppInfo& app);
 
-// How an entry's file name matches the identifiers, ignoring case: certain when it is
-// a reverse-DNS one (two dots or more) or begins with one followed by "."; possible
-// when it is another identifier, or that and one extension, provided that identifier
-// is a match name (see matchableNames). An identifier with an empty part matches
-// nothing.
+// How an entry's file name matches the identifiers by its name alone, ignoring case:
+// "certain" when it is a reverse-DNS one (two dots or more) or begins with one
+// followed by "."; possible when it is another identifier, or that and one
+// extension, provided that identifier is a match name (see matchableNames). An
+// identifier with an empty part matches nothing. The search lists either as possible
+// unless the name is exactly the app's own ID and the evidence holds.
 std::optional<Remnant::Confidence> identifierMatch(std::string_view name, const std::vector<std::string>& identifiers);
 // Whether it matches at all.
 bool entryMatchesIdentifiers(std::string_view name, const std::vector<std::string>& identifiers);

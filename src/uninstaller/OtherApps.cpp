@@ -1,22 +1,32 @@
 #include "uninstaller/OtherApps.h"
 
-#include "base/PathNames.h"
-#include "base/Utf8.h"
+#include "apps/AppContaining.h"
 #include "apps/AppKindOf.h"
 #include "apps/DesktopEntry.h"
-#include "base/FolderEntries.h"
 #include "apps/LinuxApps.h"
+#include "apps/ReadApp.h"
+#include "base/Descriptor.h"
+#include "base/PathNames.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plenwick {
 namespace {
 
-// The entries looked at in all the folders, however many they hold.
+// The menu entries looked at in all the menu folders, however many they hold.
 constexpr std::size_t maxEntries = 8192;
+// The names taken from any one folder of declarations (services, schemas, …).
+constexpr std::size_t maxDeclaringNames = 8192;
+// The AppImages and app folders read for the IDs inside them, however many entries
+// run such apps.
+constexpr std::size_t maxAppsRead = 16;
 
 std::optional<std::string> realPath(const std::string& path) {
     char resolved[PATH_MAX];
@@ -30,11 +40,37 @@ std::size_t partCount(std::string_view id) {
     return parts;
 }
 
+// At most `max` names of the folder's entries, never through a link.
+std::vector<std::string> someNames(const std::string& folder, std::size_t max) {
+    std::vector<std::string> names;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (names.size() < max) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// The name without `suffix`; nothing when it doesn't end in it or is nothing more.
+std::optional<std::string> withoutSuffix(std::string_view name, std::string_view suffix) {
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return std::nullopt;
+    return std::string(name.substr(0, name.size() - suffix.size()));
+}
+
 } // namespace
 
-OtherApps::OtherApps(const AppInfo& app, const std::vector<std::string>& entryFolders,
-                     const std::optional<std::string>& formerLocation)
-    : appPath_(normalizedPathOrSelf(app.url)) {
+OtherApps::OtherApps(const AppInfo& app, const RemnantSearchRoots& roots,
+                     const std::optional<std::string>& formerLocation, std::stop_token stop)
+    : roots_(roots), stop_(std::move(stop)), appPath_(normalizedPathOrSelf(app.url)) {
     const auto own = [this](const std::string& path) {
         // The root holds every program: it is no app's.
         if (auto real = realPath(path); real && *real != "/") ownPrograms_.push_back(std::move(*real));
@@ -53,10 +89,12 @@ OtherApps::OtherApps(const AppInfo& app, const std::vector<std::string>& entryFo
             --left;
             if (!isDesktopEntryName(name)) continue;
             const std::string id = asciiLower(prefix + withoutDesktopEntrySuffix(name));
-            entries_.try_emplace(id, appendingPathComponent(folder, name));
+            std::vector<std::string>& paths = entries_[id];
+            const std::string path = appendingPathComponent(folder, name);
+            if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
         }
     };
-    for (const std::string& folder : entryFolders) {
+    for (const std::string& folder : roots.installedEntryFolders) {
         add(folder, {});
         for (const std::string& name : folderEntryNames(folder)) {
             if (left == 0) break;
@@ -65,6 +103,12 @@ OtherApps::OtherApps(const AppInfo& app, const std::vector<std::string>& entryFo
             if (::lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) add(sub, name + "-");
         }
     }
+}
+
+bool OtherApps::isOwnProgram(const std::string& program) const {
+    const std::optional<std::string> real = program.empty() ? std::nullopt : realPath(program);
+    return real && std::any_of(ownPrograms_.begin(), ownPrograms_.end(),
+                               [&](const std::string& own) { return isAtOrInsideFolder(*real, own); });
 }
 
 bool OtherApps::isOtherApp(const std::string& entryPath) {
@@ -76,9 +120,7 @@ bool OtherApps::isOtherApp(const std::string& entryPath) {
         if (entry && entry->type == "Application" && !entry->hidden) {
             // Installed: its program is there. Another app's unless that program is this one's.
             const std::string program = execProgram(entry->exec);
-            const std::optional<std::string> real = program.empty() ? std::nullopt : realPath(program);
-            other = real && std::none_of(ownPrograms_.begin(), ownPrograms_.end(),
-                                         [&](const std::string& own) { return isAtOrInsideFolder(*real, own); });
+            other = !program.empty() && realPath(program) && !isOwnProgram(program);
         }
     }
     judged_.emplace(entryPath, other);
@@ -97,13 +139,93 @@ bool OtherApps::claim(std::string_view name) {
             const std::string_view rest = std::string_view(lowered).substr(end);
             // A shorter ID names itself and itself with one extension only.
             const bool names = partCount(id) >= 3 || rest.find('.', 1) == std::string_view::npos;
-            if (names && isOtherApp(found->second)) return true;
+            // Every entry of the ID: one of the app's own earlier in the menu folders
+            // hides no other program's.
+            if (names && std::any_of(found->second.begin(), found->second.end(),
+                                     [&](const std::string& path) { return isOtherApp(path); }))
+                return true;
         }
         const std::size_t dot = lowered.rfind('.', end - 1);
         if (dot == std::string::npos || dot == 0) break;
         end = dot;
     }
     return false;
+}
+
+void OtherApps::readDeclarations() {
+    declarationsRead_ = true;
+    // Every menu entry that isn't the app's own: its ID, its icon, and the ID and
+    // icons of the AppImage or app folder of the user's it runs.
+    EntryReads reads(entryFolderBudget);
+    std::set<std::string> appsRead;
+    for (const auto& [id, paths] : entries_) {
+        for (const std::string& path : paths) {
+            if (stop_.stop_requested()) return;
+            if (normalizedPathOrSelf(path) == appPath_) continue;
+            std::optional<DesktopEntry> entry;
+            const bool unread = reads.budget.spent();
+            if (!unread) {
+                const Descriptor folder(::open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                if (folder) entry = readEntryAt(folder.get(), lastPathComponent(path), maxAppEntrySize, reads);
+            }
+            // Left unread for the budget, it still declares its ID: that takes no more
+            // than its name. Read, it declares it when it starts a program that is
+            // there and isn't the app; a deletion marker (Hidden), an entry whose
+            // program is gone or no entry at all declares nothing.
+            if (unread) {
+                declaredIDs_.insert(id);
+                continue;
+            }
+            if (!entry || entry->hidden) continue;
+            const std::string program = execProgram(entry->exec);
+            if (program.empty() || !realPath(program) || isOwnProgram(program)) continue;
+            declaredIDs_.insert(id);
+            if (!entry->icon.empty()) declaredIcons_.insert(entry->icon);
+            if (managerOfPath(program) != AppManager::user || appsRead.size() >= maxAppsRead) continue;
+            const std::optional<std::string> holder = appContaining(program, stop_);
+            if (!holder || !appsRead.insert(*holder).second) continue;
+            if (const std::optional<AppInfo> other = readApp(*holder, stop_)) {
+                declaredIDs_.insert(asciiLower(other->appID));
+                declaredIcons_.insert(other->iconNames.begin(), other->iconNames.end());
+            }
+        }
+    }
+
+    const auto declareNames = [&](const std::string& folder, std::initializer_list<std::string_view> suffixes) {
+        for (const std::string& name : someNames(folder, maxDeclaringNames)) {
+            for (const std::string_view suffix : suffixes) {
+                std::optional<std::string> id = withoutSuffix(name, suffix);
+                if (!id) continue;
+                // A description may name its app by its desktop entry's file name.
+                if (auto bare = withoutSuffix(*id, desktopEntrySuffix)) id = std::move(bare);
+                declaredIDs_.insert(asciiLower(*id));
+                break;
+            }
+        }
+    };
+    for (const std::string& installation : roots_.flatpakInstallations) {
+        declareNames(appendingPathComponent(installation, "app"), {""});
+        declareNames(appendingPathComponent(installation, "runtime"), {""});
+    }
+    for (const std::string& data : roots_.declaringDataFolders) {
+        if (stop_.stop_requested()) return;
+        declareNames(appendingPathComponent(data, "dbus-1/services"), {".service"});
+        declareNames(appendingPathComponent(data, "glib-2.0/schemas"), {".gschema.xml"});
+        declareNames(appendingPathComponent(data, "metainfo"), {".metainfo.xml", ".appdata.xml"});
+        declareNames(appendingPathComponent(data, "appdata"), {".appdata.xml", ".metainfo.xml"});
+    }
+    if (roots_.systemRoot)
+        declareNames(appendingPathComponent(*roots_.systemRoot, "etc/xdg/autostart"), {desktopEntrySuffix});
+}
+
+bool OtherApps::declares(std::string_view id) {
+    if (!declarationsRead_) readDeclarations();
+    return declaredIDs_.contains(asciiLower(id));
+}
+
+bool OtherApps::declaresIcon(std::string_view name) {
+    if (!declarationsRead_) readDeclarations();
+    return declaredIcons_.contains(std::string(name)) || declaredIDs_.contains(asciiLower(name));
 }
 
 } // namespace plenwick

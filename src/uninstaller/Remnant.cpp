@@ -59,6 +59,11 @@ RemnantSearchRoots::RemnantSearchRoots()
     : home(homeDirectory()), configHome(xdgConfigHome()), dataHome(xdgDataHome()), cacheHome(xdgCacheHome()),
       stateHome(xdgStateHome()), systemRoot("/"), installedEntryFolders(applicationsFolders()) {
     while (home.size() > 1 && home.back() == '/') home.pop_back();
+    declaringDataFolders.push_back(dataHome);
+    for (const std::string& data : xdgDataDirs())
+        if (std::find(declaringDataFolders.begin(), declaringDataFolders.end(), data) == declaringDataFolders.end())
+            declaringDataFolders.push_back(data);
+    flatpakInstallations = {appendingPathComponent(dataHome, "flatpak"), "/var/lib/flatpak"};
     for (const std::string& folder : {appendingPathComponent(dataHome, "flatpak/exports/share/applications"),
                                       std::string("/var/lib/flatpak/exports/share/applications"),
                                       std::string("/var/lib/snapd/desktop/applications")})
@@ -75,6 +80,8 @@ RemnantSearchRoots RemnantSearchRoots::userFoldersOf(const std::string& home) {
     roots.stateHome = appendingPathComponent(home, ".local/state");
     roots.systemRoot.reset();
     roots.installedEntryFolders = {appendingPathComponent(roots.dataHome, "applications")};
+    roots.declaringDataFolders = {roots.dataHome};
+    roots.flatpakInstallations = {appendingPathComponent(roots.dataHome, "flatpak")};
     return roots;
 }
 

@@ -29,12 +29,24 @@ struct Remnant {
         state = 8,          // $XDG_STATE_HOME
     };
     enum class Confidence { certain, possible };
+    // Why a leftover is not certain, shown in its row: the evidence that it is the
+    // app's own is missing.
+    enum class Reason {
+        none,                 // certain
+        namedLikeApp,         // found by a name any program may bear, not the app's own ID
+        olderThanApp,         // made before the app arrived on this disk
+        ageUnknown,           // the file system gives no birth time
+        usedByAnotherProgram, // another program on this computer declares the name
+        everyUser,            // a system-wide startup file, found by the program it starts
+        mountPoint,           // another mount lies there
+    };
 
     std::string url;           // standardised path, raw bytes
     Kind kind = Kind::data;
     Confidence confidence = Confidence::certain;
     bool needsAdmin = false;   // its parent folder is not writable by the user
     std::int64_t size = 0;     // allocated bytes, summed over a folder's tree
+    Reason reason = Reason::none; // why a possible leftover is not certain
 
     // A remnant's identity in lists and selections is its url.
     const std::string& id() const noexcept { return url; }
@@ -65,13 +77,22 @@ struct RemnantSearchRoots {
     // The folders whose desktop entries are installed apps: what one of them names
     // by its ID is that app's, never another's leftover.
     std::vector<std::string> installedEntryFolders;
+    // The data folders whose D-Bus services (dbus-1/services), settings schemas
+    // (glib-2.0/schemas) and software-centre descriptions (metainfo, appdata) declare
+    // names as another program's.
+    std::vector<std::string> declaringDataFolders;
+    // Flatpak's installations, whose installed apps and runtimes (app/ID, runtime/ID)
+    // declare their IDs.
+    std::vector<std::string> flatpakInstallations;
 
     // The current user's folders: the XDG variables when absolute, else their
     // defaults below the home folder; "/"; the menu folders of $XDG_DATA_HOME and
-    // $XDG_DATA_DIRS, Flatpak's and Snap's.
+    // $XDG_DATA_DIRS, Flatpak's and Snap's; those data folders; Flatpak's user and
+    // system installations.
     RemnantSearchRoots();
     // The XDG defaults below `home` (~/.config, ~/.local/share, ~/.cache,
-    // ~/.local/state) and its menu folder, without the system's places.
+    // ~/.local/state), its menu folder, its data folder and its Flatpak installation,
+    // without the system's places.
     static RemnantSearchRoots userFoldersOf(const std::string& home);
 };
 
@@ -87,9 +108,16 @@ bool isOutsideAllPaths(std::string_view path, const std::unordered_set<std::stri
 
 // Allocated bytes of a file, or of every non-folder entry below a folder on the
 // folder's own mount. Links are not followed, mount points not crossed (bind mounts
-// included); unreadable entries count nothing. Stops early (with the partial sum)
-// when `stop` is requested.
+// included); unreadable entries count nothing. The walk holds a bounded number of
+// names and descriptors whatever the tree's width, and goes no deeper than
+// maxSizeWalkDepth levels. Stops early (with the partial sum) when `stop` is
+// requested.
+inline constexpr std::size_t maxSizeWalkDepth = 1024;
 std::int64_t allocatedSize(const std::string& path, std::stop_token stop = {});
+
+// When the entry at `path` (not followed when a link) was made, in nanoseconds since
+// the epoch; none when the file system doesn't say.
+std::optional<std::int64_t> birthTime(const std::string& path);
 
 // Whether the entry at `path` lies on another mount than the folder holding it: a
 // mount point, bind mounts of one file system and of single files included. A link
@@ -106,6 +134,7 @@ struct std::hash<plenwick::Remnant> {
         plenwick::hashCombine(seed, static_cast<std::size_t>(r.confidence));
         plenwick::hashCombine(seed, r.needsAdmin ? 1 : 0);
         plenwick::hashCombine(seed, std::hash<std::int64_t>{}(r.size));
+        plenwick::hashCombine(seed, static_cast<std::size_t>(r.reason));
         return seed;
     }
 };

@@ -196,8 +196,21 @@ Footer footer(const UninstallSession& session) {
 
 std::string rowFileName(const Remnant& remnant) { return repairUtf8(lastPathComponent(remnant.url)); }
 
+const char* reasonText(Remnant::Reason reason) {
+    switch (reason) {
+    case Remnant::Reason::namedLikeApp: return "Named like the app — may belong to something else";
+    case Remnant::Reason::olderThanApp: return "Older than the app — may belong to something else";
+    case Remnant::Reason::ageUnknown: return "Its age is unknown — may belong to something else";
+    case Remnant::Reason::usedByAnotherProgram: return "Another program on this computer uses this name";
+    case Remnant::Reason::everyUser: return "Starts for every user — check that only this app uses it";
+    case Remnant::Reason::mountPoint: return "Another disk is mounted here";
+    case Remnant::Reason::none: break;
+    }
+    return "Matched by name — may belong to something else";
+}
+
 std::string rowDetail(const Remnant& remnant) {
-    if (rowDetailIsWarning(remnant)) return "Matched by name — may belong to something else";
+    if (rowDetailIsWarning(remnant)) return reasonText(remnant.reason);
     return repairUtf8(abbreviatedPath(parentPath(remnant.url)));
 }
 

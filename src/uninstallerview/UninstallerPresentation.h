@@ -70,9 +70,13 @@ Footer footer(const UninstallSession& session);
 
 // Rows.
 std::string rowFileName(const Remnant& remnant);
-// "Matched by name — may belong to something else" for a possible match, else the
-// folder that holds the item, with the home folder written "~".
+// For a possible match why it isn't ticked (reasonText), else the folder that holds
+// the item, with the home folder written "~".
 std::string rowDetail(const Remnant& remnant);
+// Why a leftover is unticked, in a few words: "Named like the app — may belong to
+// something else", "Older than the app — …", "Another program on this computer uses
+// this name", …
+const char* reasonText(Remnant::Reason reason);
 bool rowDetailIsWarning(const Remnant& remnant);
 
 extern const char* const adminLockHelp; // the footer's lock

@@ -146,10 +146,10 @@ struct HelperWorld {
         return path;
     }
 
-    // A leftover the search finds by the identifier: a settings file.
+    // A leftover the search finds by the identifier: a settings file named by it.
     void leftoverOf(const std::string& id) {
         std::filesystem::create_directories(config);
-        writeFile(config + "/" + id + ".conf", std::string(2000, 'x'));
+        writeFile(config + "/" + id, std::string(2000, 'x'));
     }
 
     TempFolder dir;

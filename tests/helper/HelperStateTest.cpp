@@ -128,7 +128,7 @@ TEST_F(HelperStateTest, ATrashedAppWithLeftoversIsOfferedAfterTheDelay) {
     // Moving the leftovers marks them handled; Done closes the window and clears `current`.
     shown.session->moveToTrash();
     settle();
-    EXPECT_EQ(trashed.at(0), std::vector<std::string>{config + "/com.example.app.conf"});
+    EXPECT_EQ(trashed.at(0), std::vector<std::string>{config + "/com.example.app"});
     EXPECT_EQ(helper.handled().size(), 1u);
     shown.session->requestClose();
     EXPECT_TRUE(windows->open.empty());

@@ -103,7 +103,8 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
     ASSERT_EQ(app.appID, "org.example.Foo");
     ASSERT_EQ(app.executableName, "foo-engine");
     make(config + "/Foo/");                                // own name
-    make(config + "/org.example.Foo.conf");                // identifier
+    make(config + "/org.example.Foo/");                    // its desktop file ID exactly
+    make(config + "/org.example.Foo.conf");                // the ID and more: named like it
     make(data + "/Foo/");
     make(cache + "/foo/");                                 // any case
     make(cache + "/foo-engine/");                          // the executable's name only
@@ -119,7 +120,7 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
     make(config + "/autostart/tray.desktop", desktopEntry("env GDK_BACKEND=x11 " + appPath + "/bin/foo-engine --tray"));
     make(config + "/systemd/user/org.example.Foo.sync.service");
     make(config + "/systemd/user/sync.service", unit("-" + appPath + "/bin/foo-engine --sync"));
-    make(system + "/etc/xdg/autostart/org.example.Foo.desktop");  // never by a name
+    make(system + "/etc/xdg/autostart/org.example.Foo.Agent.desktop");  // never by a name
     make(system + "/etc/xdg/autostart/foo-agent.desktop", desktopEntry(appPath + "/bin/foo-engine --agent"));
     make(system + "/etc/systemd/system/foo-daemon.service", unit("\"" + appPath + "/bin/foo-engine\" --daemon"));
 
@@ -146,7 +147,8 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
     // may bear, possibly; the system's files only by the program they run, unticked.
     const Found expected{
         {config + "/Foo", possible(Kind::settings)},
-        {config + "/org.example.Foo.conf", certain(Kind::settings)},
+        {config + "/org.example.Foo", certain(Kind::settings)},
+        {config + "/org.example.Foo.conf", possible(Kind::settings)},
         {data + "/Foo", possible(Kind::data)},
         {cache + "/foo", possible(Kind::cache)},
         {cache + "/foo-engine", possible(Kind::cache)},
@@ -160,7 +162,7 @@ TEST_F(LeftoverSearchTest, EveryPlaceGivesItsKindAndDecoysStay) {
         {data + "/icons/hicolor/scalable/apps/org.example.Foo.svg", certain(Kind::icon)},
         {config + "/autostart/org.example.Foo.desktop", certain(Kind::startsOnItsOwn)},
         {config + "/autostart/tray.desktop", certain(Kind::startsOnItsOwn)},
-        {config + "/systemd/user/org.example.Foo.sync.service", certain(Kind::startsOnItsOwn)},
+        {config + "/systemd/user/org.example.Foo.sync.service", possible(Kind::startsOnItsOwn)},
         {config + "/systemd/user/sync.service", certain(Kind::startsOnItsOwn)},
         {system + "/etc/xdg/autostart/foo-agent.desktop", possible(Kind::startsOnItsOwn)},
         {system + "/etc/systemd/system/foo-daemon.service", possible(Kind::startsOnItsOwn)},
@@ -280,17 +282,19 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
                              "48x48/apps/zed-editor.png.bak", "48x48/mimetypes/zed-editor.png"})
         make(icons + "/" + file);
     make(data + "/icons/Papirus/48x48/apps/zed-editor.png");
-    // One-word icon names are words another app may use: possible only.
+    // The icon its integrated menu entry names is its own, made after it; the icon
+    // names of the download's own entry are any program's to choose: possible only.
     const Found expected{
         {data + "/applications/appimagekit_zed.desktop", certain(Kind::desktopEntry)},
         {icons + "/48x48/apps/zed-editor.png", possible(Kind::icon)},
         {icons + "/scalable/apps/zed-editor.svg", possible(Kind::icon)},
         {icons + "/32x32/apps/zed-editor.xpm", possible(Kind::icon)},
-        {icons + "/256x256/apps/appimagekit_zed.png", possible(Kind::icon)},
+        {icons + "/256x256/apps/appimagekit_zed.png", certain(Kind::icon)},
     };
     EXPECT_EQ(found(*zed), expected);
 
-    // A reverse-DNS icon name, or the desktop ID itself, names the app's own for certain.
+    // The desktop ID names the app's own icon for certain; a reverse-DNS icon name of
+    // the download's own entry only possibly.
     make(appPath + "/org.example.Foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath +
                                                    "/bin/foo-engine\"\nIcon=org.example.Foo.Viewer\n");
     const auto foo = readApp(appPath);
@@ -298,7 +302,7 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
     make(icons + "/64x64/apps/org.example.Foo.Viewer.png");
     make(icons + "/64x64/apps/org.example.Foo.png");
     EXPECT_EQ(found(*foo), (Found{
-                               {icons + "/64x64/apps/org.example.Foo.Viewer.png", certain(Kind::icon)},
+                               {icons + "/64x64/apps/org.example.Foo.Viewer.png", possible(Kind::icon)},
                                {icons + "/64x64/apps/org.example.Foo.png", certain(Kind::icon)},
                            }));
 }
@@ -326,14 +330,14 @@ TEST_F(LeftoverSearchTest, AMenuFolderOfEntriesBuiltToCostIsReadWithinBounds) {
     for (int i = 0; i < 20; ++i) make(data + "/applications/big" + std::to_string(i) + ".desktop", manyGroupsEntry(120'000 + i));
     for (int i = 0; i < 40; ++i)
         make(data + "/applications/e" + std::to_string(i) + ".desktop", manyGroupsEntry(28'000 + i, "/opt/elsewhere/tool"));
-    make(config + "/org.example.Foo.conf");
+    make(config + "/org.example.Foo/");
     EXPECT_EQ(withinLimits(
                   [&]() -> std::string {
                       const auto read = readApp(appPath);
                       if (!read) return "not read";
                       Found out;
                       for (const Remnant& r : findRemnants(*read, roots)) out[r.url] = {r.kind, r.confidence};
-                      return out == Found{{config + "/org.example.Foo.conf", certain(Kind::settings)}} ? ""
+                      return out == Found{{config + "/org.example.Foo", certain(Kind::settings)}} ? ""
                                                                                                           : "found otherwise";
                   },
                   appFileBounds),
@@ -585,9 +589,9 @@ TEST_F(LeftoverSearchTest, ADownloadChoosesNothingOfTheDesktopsOtherAppsOrTheSys
             }
         }
     }
-    // What the words do find stays unticked: Keys finds no keyrings, Bus the user's
-    // override of a system entry only possibly.
-    EXPECT_EQ(found(downloadsRead[7]), (Found{{config + "/autostart/at-spi-dbus-bus.desktop", possible(Kind::startsOnItsOwn)}}));
+    // What the words do find stays unticked: Keys finds no keyrings; the user's
+    // override of a system entry is never a leftover.
+    EXPECT_EQ(found(downloadsRead[7]), Found{});
     EXPECT_EQ(found(downloadsRead[5]), Found{});
     EXPECT_EQ(found(downloadsRead[6]), (Found{{config + "/evolution", possible(Kind::settings)}}));
     // A generic word names no icon of its own.
@@ -631,7 +635,6 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
                                  {cache + "/notes", possible(Kind::cache)},
                                  {data + "/notes", possible(Kind::data)},
                                  {state + "/notes", possible(Kind::state)},
-                                 {home + "/.var/app/notes", possible(Kind::flatpakData)},
                                  {config + "/autostart/notes.desktop", possible(Kind::startsOnItsOwn)},
                              }));
 }
@@ -674,4 +677,216 @@ TEST_F(LeftoverSearchTest, TheSizeOfALeftoverStopsAtMountPoints) {
     });
     if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
     EXPECT_EQ(outcome, "");
+}
+
+namespace {
+
+using Listed = std::map<std::string, Remnant>;
+
+Listed listed(const AppInfo& app, const RemnantSearchRoots& roots) {
+    Listed out;
+    for (const Remnant& r : findRemnants(app, roots)) out[r.url] = r;
+    return out;
+}
+
+// A downloaded AppImage whose one entry is `entryName` with these lines.
+std::optional<AppInfo> download(const std::string& path, const std::string& entryName, const std::string& lines) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    writeFile(path, appImage({ImageNode::file(entryName, "[Desktop Entry]\nType=Application\nName=Tool\nExec=AppRun\n" +
+                                                             lines)}));
+    return readApp(path);
+}
+
+// Birth times advance by the clock's tick: what is made after this is later.
+void nextTick() { usleep(30'000); }
+
+} // namespace
+
+// A download's entry named after an app the user installed (an AppImage integrated
+// under another file name), its window class and its icon name taken from others,
+// and its integrated entry shadowing the system's entry of a desktop component:
+// what they name belongs to those programs, made after the download or not.
+TEST_F(LeftoverSearchTest, ADownloadsNamesTickNothingOfAnotherProgram) {
+    // The real app, integrated: its entry runs the AppImage, whose own ID is inside it.
+    const std::string foliate = home + "/Applications/Foliate.AppImage";
+    ASSERT_TRUE(download(foliate, "com.github.johnfactotum.Foliate.desktop", "Icon=com.github.johnfactotum.Foliate\n"));
+    make(data + "/applications/appimagekit_0f1e-Foliate.desktop",
+         desktopEntry(foliate + " %U") + "Icon=appimagekit_0f1e-Foliate\n");
+    // An app folder of the user's, with no menu entry at all.
+    make(home + "/Applications/Zed/bin/zed");
+    make(home + "/Applications/Zed/dev.zed.Zed.desktop", desktopEntry(home + "/Applications/Zed/bin/zed"));
+    // A desktop component the system installed.
+    make(dir / "bin/gnome-shell");
+    make(dir / "share/applications/org.gnome.Shell.desktop", desktopEntry(dir / "bin/gnome-shell"));
+    roots.installedEntryFolders.push_back(dir / "share/applications");
+
+    const auto posing = download(home + "/Downloads/Reader.AppImage", "com.github.johnfactotum.Foliate.desktop",
+                                 "StartupWMClass=dev.zed.Zed\nIcon=com.github.johnfactotum.Foliate\n");
+    ASSERT_TRUE(posing);
+    ASSERT_EQ(posing->appID, "com.github.johnfactotum.Foliate");
+    const auto shell = download(home + "/Downloads/Shell.AppImage", "org.gnome.Shell.desktop", "");
+    ASSERT_TRUE(shell);
+    make(data + "/applications/org.gnome.Shell.desktop", desktopEntry(home + "/Downloads/Shell.AppImage"));
+
+    // Everything below is made after both downloads arrived.
+    nextTick();
+    make(data + "/com.github.johnfactotum.Foliate/");
+    make(data + "/icons/hicolor/64x64/apps/com.github.johnfactotum.Foliate.png");
+    make(config + "/dev.zed.Zed/");
+    make(config + "/org.gnome.Shell/");
+
+    const Listed reader = listed(*posing, roots);
+    ASSERT_EQ(reader.count(data + "/com.github.johnfactotum.Foliate"), 1u);
+    EXPECT_EQ(reader.at(data + "/com.github.johnfactotum.Foliate").confidence, Confidence::possible);
+    EXPECT_EQ(reader.at(data + "/com.github.johnfactotum.Foliate").reason, Remnant::Reason::usedByAnotherProgram);
+    ASSERT_EQ(reader.count(data + "/icons/hicolor/64x64/apps/com.github.johnfactotum.Foliate.png"), 1u);
+    EXPECT_EQ(reader.at(data + "/icons/hicolor/64x64/apps/com.github.johnfactotum.Foliate.png").confidence,
+              Confidence::possible);
+    ASSERT_EQ(reader.count(config + "/dev.zed.Zed"), 1u);
+    EXPECT_EQ(reader.at(config + "/dev.zed.Zed").confidence, Confidence::possible);
+    EXPECT_EQ(reader.at(config + "/dev.zed.Zed").reason, Remnant::Reason::namedLikeApp);
+
+    // The system's entry of the ID counts though the download's own comes first: of
+    // the component's settings nothing is offered. The download's own menu entry,
+    // which starts it, is its own.
+    const Listed shellFound = listed(*shell, roots);
+    EXPECT_EQ(shellFound.count(config + "/org.gnome.Shell"), 0u);
+    ASSERT_EQ(shellFound.count(data + "/applications/org.gnome.Shell.desktop"), 1u);
+    EXPECT_EQ(shellFound.at(data + "/applications/org.gnome.Shell.desktop").confidence, Confidence::certain);
+}
+
+// What the system knows as a program's: a Flatpak app or runtime (whose ~/.var/app
+// folder a download may name), a D-Bus service, a settings schema, a software-centre
+// description, an entry every user starts. A download of that ID ticks none of it.
+TEST_F(LeftoverSearchTest, NamesTheSystemDeclaresAreAnotherPrograms) {
+    const std::string flatpak = data + "/flatpak";
+    const std::vector<std::pair<std::string, std::string>> declarations{
+        {"org.freedesktop.Platform", flatpak + "/runtime/org.freedesktop.Platform/"},
+        {"org.example.Flat", flatpak + "/app/org.example.Flat/"},
+        {"org.freedesktop.Tracker3.Miner.Files", data + "/dbus-1/services/org.freedesktop.Tracker3.Miner.Files.service"},
+        {"org.gnome.desktop.interface", data + "/glib-2.0/schemas/org.gnome.desktop.interface.gschema.xml"},
+        {"org.example.Described", data + "/metainfo/org.example.Described.metainfo.xml"},
+        {"org.example.Old", data + "/appdata/org.example.Old.desktop.appdata.xml"},
+        {"org.example.Everyone", system + "/etc/xdg/autostart/org.example.Everyone.desktop"},
+        // A menu entry of the ID that starts another program, one that is there.
+        {"org.example.Other", data + "/applications/org.example.Other.desktop"},
+    };
+    make(dir / "bin/other");
+    std::vector<AppInfo> downloads;
+    for (const auto& [id, declaration] : declarations) {
+        make(declaration, declaration.ends_with(".desktop") ? desktopEntry(dir / "bin/other") : "x");
+        const auto read = download(home + "/Downloads/" + id + ".AppImage", id + ".desktop", "");
+        ASSERT_TRUE(read) << id;
+        downloads.push_back(*read);
+    }
+    nextTick();
+    for (const auto& [id, declaration] : declarations) {
+        make(home + "/.var/app/" + id + "/");
+        make(config + "/" + id + "/");
+    }
+    for (std::size_t i = 0; i < declarations.size(); ++i) {
+        const std::string& id = declarations[i].first;
+        const Listed found = listed(downloads[i], roots);
+        for (const std::string& path : {home + "/.var/app/" + id, config + "/" + id}) {
+            // An installed app's (its entry and its program there): not offered at all.
+            if (id == "org.example.Other") {
+                EXPECT_EQ(found.count(path), 0u) << path;
+                continue;
+            }
+            ASSERT_EQ(found.count(path), 1u) << path;
+            EXPECT_EQ(found.at(path).confidence, Confidence::possible) << path;
+            EXPECT_EQ(found.at(path).reason, Remnant::Reason::usedByAnotherProgram) << path;
+        }
+    }
+}
+
+// The user's override of an entry every user starts (turned off, or changed) is the
+// setting of that entry, whatever the download is named; nor does a name more than
+// the download's ID make a leftover certain.
+TEST_F(LeftoverSearchTest, AutostartOverridesAreNeverLeftovers) {
+    make(system + "/etc/xdg/autostart/org.gnome.SettingsDaemon.A11ySettings.desktop",
+         desktopEntry("/usr/libexec/gsd-a11y-settings"));
+    make(system + "/etc/xdg/autostart/org.freedesktop.Tracker3.Miner.Files.desktop",
+         desktopEntry("/usr/libexec/tracker-miner-fs-3"));
+    const auto daemon = download(home + "/Downloads/Daemon.AppImage", "org.gnome.SettingsDaemon.desktop", "");
+    const auto miner = download(home + "/Downloads/Miner.AppImage", "org.freedesktop.Tracker3.Miner.Files.desktop", "");
+    ASSERT_TRUE(daemon && miner);
+    nextTick();
+    make(config + "/autostart/org.gnome.SettingsDaemon.A11ySettings.desktop", "[Desktop Entry]\nHidden=true\n");
+    make(config + "/autostart/org.freedesktop.Tracker3.Miner.Files.desktop",
+         "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n");
+    make(config + "/plasma-org.gnome.SettingsDaemon-appletsrc");
+    make(config + "/org.gnome.SettingsDaemon.A11ySettings/");
+    EXPECT_EQ(found(*miner), Found{});
+    EXPECT_EQ(found(*daemon), (Found{{config + "/org.gnome.SettingsDaemon.A11ySettings", possible(Kind::settings)}}));
+}
+
+// A folder older than the app can't be what it made; an honest app installed before
+// it made its data has all of it.
+TEST_F(LeftoverSearchTest, WhatWasThereBeforeTheAppIsNotItsForCertain) {
+    make(config + "/org.example.Bar/");
+    make(data + "/icons/hicolor/48x48/apps/org.example.Bar.png");
+    nextTick();
+    const std::string barPath = home + "/Applications/Bar";
+    make(barPath + "/bar");
+    make(barPath + "/org.example.Bar.desktop", desktopEntry(barPath + "/bar"));
+    const auto bar = readApp(barPath);
+    ASSERT_TRUE(bar);
+    nextTick();
+    make(cache + "/org.example.Bar/");
+    // Its menu entry as it came in the folder, its bare program name found nowhere:
+    // it declares nothing of another program's.
+    make(data + "/applications/org.example.Bar.desktop", desktopEntry("bar-not-on-path"));
+    const Listed found = listed(*bar, roots);
+    ASSERT_EQ(found.count(data + "/applications/org.example.Bar.desktop"), 1u);
+    EXPECT_EQ(found.at(data + "/applications/org.example.Bar.desktop").confidence, Confidence::certain);
+    ASSERT_EQ(found.count(config + "/org.example.Bar"), 1u);
+    EXPECT_EQ(found.at(config + "/org.example.Bar").reason, Remnant::Reason::olderThanApp);
+    EXPECT_EQ(found.at(config + "/org.example.Bar").confidence, Confidence::possible);
+    ASSERT_EQ(found.count(data + "/icons/hicolor/48x48/apps/org.example.Bar.png"), 1u);
+    EXPECT_EQ(found.at(data + "/icons/hicolor/48x48/apps/org.example.Bar.png").reason, Remnant::Reason::olderThanApp);
+    ASSERT_EQ(found.count(cache + "/org.example.Bar"), 1u);
+    EXPECT_EQ(found.at(cache + "/org.example.Bar").confidence, Confidence::certain);
+    EXPECT_EQ(found.at(cache + "/org.example.Bar").reason, Remnant::Reason::none);
+}
+
+// The shared places by their default folders while the variables name others, and
+// what lies inside one; credential stores and mail and browser profiles among them.
+TEST_F(LeftoverSearchTest, SharedPlacesHoldNothingOfAnApps) {
+    roots.configHome = home + "/.ssh"; // a variable pointing into a shared place
+    roots.dataHome = dir / "elsewhere/data";
+    make(home + "/.ssh/config");
+    make(home + "/.ssh/org.example.Foo/");
+    make(home + "/.config/");
+    make(home + "/.local/share/keyrings/org.example.Foo/");
+    for (const char* store : {".aws/", ".kube/", ".docker/", ".netrc", ".password-store/", ".thunderbird/", ".mozilla/"})
+        make(home + "/" + store);
+    for (const char* name : {"config", "local", "aws", "kube", "docker", "netrc", "password-store", "thunderbird",
+                             "mozilla"}) {
+        const AppInfo named{dir / (std::string("Apps/") + name), name, std::string("org.example.") + name,
+                            std::nullopt, std::nullopt, {}};
+        EXPECT_EQ(found(named), Found{}) << name;
+    }
+    for (const auto& [path, how] : found()) {
+        EXPECT_FALSE(path.starts_with(home + "/.ssh")) << path;
+        EXPECT_FALSE(path.starts_with(home + "/.local/share/keyrings")) << path;
+    }
+}
+
+// A leftover folder of a great many subfolders is sized without holding their names.
+TEST_F(LeftoverSearchTest, TheSizeWalkHoldsFewNamesWhateverTheWidth) {
+    const std::string wide = dir / "wide";
+    std::filesystem::create_directories(wide);
+    const std::string stem(250, 'n');
+    for (int i = 0; i < 8'000; ++i) ASSERT_EQ(mkdir((wide + "/" + stem + std::to_string(i)).c_str(), 0755), 0);
+    make(wide + "/" + stem + "7/deep/file", std::string(10'000, 'x'));
+    struct stat st {};
+    lstat((wide + "/" + stem + "7/deep/file").c_str(), &st);
+    EXPECT_EQ(withinLimits(
+                  [&]() -> std::string {
+                      const std::int64_t size = allocatedSize(wide);
+                      return size == static_cast<std::int64_t>(st.st_blocks) * 512 ? "" : "sized " + std::to_string(size);
+                  },
+                  CostBounds{2'000, 1024}),
+              "");
 }

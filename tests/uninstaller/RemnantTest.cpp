@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -156,4 +158,59 @@ TEST(Remnant, AllocatedSizeOfADeepBushyTreeIsWhole) {
     std::filesystem::create_directories(folder);
     EXPECT_EQ(allocatedSize(tree), expected);
     EXPECT_EQ(allocatedSize(tree + "/n/n/s"), blocksOf(tree + "/n/n/s/file"));
+}
+
+TEST(Remnant, AllocatedSizeReadsOnWhereAFolderLetGoLeftOff) {
+    // A folder of more subfolders than the walk takes at once, each of them deeper
+    // than the folders it keeps open: the wide folder is let go and opened again many
+    // times, and reads on from where it was each time, counting every file once.
+    QTemporaryDir dir;
+    const std::string tree = dir.path().toStdString() + "/wide";
+    std::int64_t expected = 0;
+    for (int i = 0; i < 100; ++i) {
+        std::string folder = tree + "/" + std::to_string(i);
+        if (i % 10 == 0)
+            for (int level = 0; level < 70; ++level) folder += "/d";
+        std::filesystem::create_directories(folder);
+        writeFile(folder + "/file", 100);
+        expected += blocksOf(folder + "/file");
+        writeFile(tree + "/f" + std::to_string(i), 100);
+        expected += blocksOf(tree + "/f" + std::to_string(i));
+    }
+    EXPECT_EQ(allocatedSize(tree), expected);
+}
+
+TEST(Remnant, AllocatedSizeGoesNoDeeperThanItsBound) {
+    // A chain of folders deeper than any real tree (and than a path may be long), made
+    // folder by folder: what lies below the bound is not counted.
+    QTemporaryDir dir;
+    const std::string tree = dir.path().toStdString() + "/chain";
+    ASSERT_EQ(::mkdir(tree.c_str(), 0755), 0);
+    const std::string shallow = tree + "/d/d/d/d/d";
+    int fd = ::open(tree.c_str(), O_RDONLY | O_DIRECTORY);
+    for (std::size_t level = 0; fd >= 0 && level < maxSizeWalkDepth + 8; ++level) {
+        ::mkdirat(fd, "d", 0755);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    const int bottom = ::openat(fd, "file", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(bottom, 0);
+    ASSERT_EQ(::write(bottom, std::string(100, 'x').data(), 100), 100);
+    ::close(bottom);
+    ::close(fd);
+    writeFile(shallow + "/file", 100);
+    EXPECT_EQ(allocatedSize(tree), blocksOf(shallow + "/file"));
+
+    // Taken down folder by folder, as no path reaches the bottom.
+    std::vector<int> chain{::open(tree.c_str(), O_RDONLY | O_DIRECTORY)};
+    while (chain.back() >= 0) chain.push_back(::openat(chain.back(), "d", O_RDONLY | O_DIRECTORY));
+    chain.pop_back();
+    ::unlinkat(chain.back(), "file", 0);
+    for (; chain.size() > 1; chain.pop_back()) {
+        ::close(chain.back());
+        ::unlinkat(chain[chain.size() - 2], "d", AT_REMOVEDIR);
+    }
+    ::close(chain.back());
 }

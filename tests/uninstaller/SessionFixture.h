@@ -27,7 +27,7 @@ protected:
                              {"CFBundleName", "Example App"},
                              {"CFBundleExecutable", "Example"}});
         writeFile(appPath + "/Contents/MacOS/Example", std::string(20'000, 'x'));
-        make(home + "/.config/com.example.app.conf", 5'000);
+        make(home + "/.config/com.example.app/settings.conf", 5'000);
         make(home + "/.cache/com.example.app/data", 30'000);
         make(home + "/.local/share/Example/data", 8'000); // the executable's name: possible
         app = *readApp(appPath);
@@ -71,7 +71,7 @@ protected:
         return session;
     }
 
-    std::string pref() const { return home + "/.config/com.example.app.conf"; }
+    std::string pref() const { return home + "/.config/com.example.app"; }
     std::string cache() const { return home + "/.cache/com.example.app"; }
     std::string support() const { return home + "/.local/share/Example"; }
 

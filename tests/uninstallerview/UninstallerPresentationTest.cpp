@@ -4,6 +4,8 @@
 
 #include "platform/ByteCountFormatter.h"
 
+#include <set>
+
 using namespace plenwick;
 using namespace plenwick::test;
 using namespace plenwick::uninstallerview;
@@ -79,7 +81,7 @@ TEST(UninstallerPresentation, TheLeftoverOfferNamesOnlyTheKindsFound) {
 
 TEST_F(PresentationTest, EveryModeSaysOnlyWhatWasFound) {
     // No preferences among the leftovers: no mode speaks of settings.
-    std::filesystem::remove(pref());
+    std::filesystem::remove_all(pref());
     auto after = searched(Mode::afterTrash);
     ASSERT_EQ(after->remnants().size(), 2u);
     const std::string total = formatByteCount(after->remnantsSize());
@@ -215,6 +217,23 @@ TEST(UninstallerPresentation, SectionsAndRows) {
     EXPECT_EQ(rowDetail(a), "/L/Caches");
     EXPECT_EQ(rowDetail(c), "Matched by name — may belong to something else");
     EXPECT_TRUE(rowDetailIsWarning(c));
+
+    // An unticked row says why, each reason in words of its own.
+    using Reason = Remnant::Reason;
+    Remnant why = c;
+    std::set<std::string> texts;
+    for (const auto& [reason, text] : std::vector<std::pair<Reason, std::string>>{
+             {Reason::namedLikeApp, "Named like the app — may belong to something else"},
+             {Reason::olderThanApp, "Older than the app — may belong to something else"},
+             {Reason::ageUnknown, "Its age is unknown — may belong to something else"},
+             {Reason::usedByAnotherProgram, "Another program on this computer uses this name"},
+             {Reason::everyUser, "Starts for every user — check that only this app uses it"},
+             {Reason::mountPoint, "Another disk is mounted here"}}) {
+        why.reason = reason;
+        EXPECT_EQ(rowDetail(why), text);
+        texts.insert(rowDetail(why));
+    }
+    EXPECT_EQ(texts.size(), 6u);
 }
 
 TEST_F(PresentationTest, AdminLockNeverInCollectorMode) {

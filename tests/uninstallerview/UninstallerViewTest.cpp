@@ -359,9 +359,10 @@ TEST(RemnantRowTest, LockRevealAndDetail) {
     QApplication::sendEvent(&row, &leave);
     EXPECT_FALSE(row.revealButton()->isVisible());
 
-    const Remnant byName{"/L/Caches/Example", Remnant::Kind::cache, Remnant::Confidence::possible, false, 1};
+    const Remnant byName{"/L/Caches/Example", Remnant::Kind::cache, Remnant::Confidence::possible, false, 1,
+                         Remnant::Reason::olderThanApp};
     RemnantRow possible(byName, false, [] {});
-    EXPECT_EQ(possible.detailText()->text(), QStringLiteral("Matched by name — may belong to something else"));
+    EXPECT_EQ(possible.detailText()->text(), QStringLiteral("Older than the app — may belong to something else"));
     EXPECT_TRUE(possible.detailText()->tint());
     EXPECT_EQ(toggles, 0);
 }
