@@ -828,8 +828,8 @@ TEST_F(LeftoverSearchTest, WhatWasThereBeforeTheAppIsNotItsForCertain) {
     make(data + "/icons/hicolor/48x48/apps/org.example.Bar.png");
     nextTick();
     const std::string barPath = home + "/Applications/Bar";
-    make(barPath + "/bar");
     make(barPath + "/org.example.Bar.desktop", desktopEntry(barPath + "/bar"));
+    writeProgram(barPath + "/bar");
     const auto bar = readApp(barPath);
     ASSERT_TRUE(bar);
     nextTick();
