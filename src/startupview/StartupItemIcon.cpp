@@ -2,6 +2,7 @@
 
 #include "startupview/StartupIconFile.h"
 
+#include "shell/AppIcon.h"
 #include "shell/FileIconCache.h"
 #include "shell/ShellIconImage.h"
 #include "shell/ShellStyle.h"
@@ -37,7 +38,9 @@ StartupItemIcon::StartupItemIcon(const StartupItem& item, QWidget* parent)
             if (path.toStdString() == *iconFile_) update();
         });
     } else if (item.icon) {
-        if (const auto name = themeIconName(*item.icon)) themeIcon_ = QIcon::fromTheme(*name);
+        // Plenwick's own icon is built into the program too, for a copy run from its build folder.
+        if (const auto name = themeIconName(*item.icon))
+            themeIcon_ = *name == QLatin1String("tarnwell.Plenwick") ? applicationIcon() : QIcon::fromTheme(*name);
     }
     // An app folder's file icon is a folder's: it stands for no app.
     struct stat st {};

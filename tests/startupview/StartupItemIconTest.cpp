@@ -102,6 +102,8 @@ TEST(StartupItemIcon, ThePictureIsTheEntrysIcon) {
     EXPECT_EQ(StartupItemIcon(entryWithIcon("plenwick-notes")).picture(), StartupItemIcon::Picture::themeIcon);
     EXPECT_EQ(StartupItemIcon(entryWithIcon("../../outside")).picture(), StartupItemIcon::Picture::symbol);
     EXPECT_EQ(StartupItemIcon(entryWithIcon("no-such-icon")).picture(), StartupItemIcon::Picture::symbol);
+    EXPECT_EQ(StartupItemIcon(entryWithIcon("tarnwell.Plenwick")).picture(), StartupItemIcon::Picture::themeIcon)
+        << "the helper's entry shows Plenwick's icon where the theme has none (a copy run from its build)";
     EXPECT_EQ(StartupItemIcon(entryWithIcon(std::nullopt, dir / "icons")).picture(), StartupItemIcon::Picture::symbol)
         << "an app folder is no picture";
     EXPECT_EQ(StartupItemIcon(entryWithIcon(std::nullopt, dir / "outside.png")).picture(),
