@@ -23,7 +23,7 @@ std::optional<std::int32_t> TreemapLayout::cellIndex(double x, double y) const {
                 break;
             }
         }
-        if (found < 0) return current;
+        if (found < 0 || cells[static_cast<std::size_t>(found)].ownArea) return current;
         current = found;
     }
 }

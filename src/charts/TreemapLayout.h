@@ -34,6 +34,9 @@ struct TreemapCell {
     std::int32_t restCount = 0;   // for a rest cell, the non-empty children it stands for
     TreemapCellColor color;       // base colour of a leaf; zero for a cell with children
     bool collected = false;       // the node, or a folder above it, is in the collector
+    // The folder's own blocks beside its children: drawn in the folder's colour, and
+    // a point there finds the folder.
+    bool ownArea = false;
 };
 
 struct TreemapSize {
@@ -48,7 +51,8 @@ struct TreemapLayout {
 
     bool empty() const noexcept { return cells.empty(); }
     // The deepest cell containing a point; points on the far edges fall into the
-    // edge cells, points outside give none, a gap gives the parent.
+    // edge cells, points outside give none, a gap or a folder's own area gives the
+    // folder.
     std::optional<std::int32_t> cellIndex(double x, double y) const;
     // The cell that shows a node, or that shows it as part of a larger cell (a rest
     // cell or a folder drawn as a leaf); none outside the focus.

@@ -84,7 +84,7 @@ bool TreemapLayoutEngine::Builder::expand(std::size_t i) {
     }
     // What the shown children leave of the folder: a rest cell for the hidden
     // non-empty children (the folder's own blocks with them), else the folder's own
-    // blocks alone, an area left without a cell (a point there finds the folder), so
+    // blocks alone, an area in the folder's colour (a point there finds the folder), so
     // that the children keep their share. Children are sorted by size, so the empty
     // ones start where a binary search says.
     const auto firstHidden = children.begin() + static_cast<std::ptrdiff_t>(taken);
@@ -118,6 +118,11 @@ bool TreemapLayoutEngine::Builder::expand(std::size_t i) {
         const std::int32_t top = isAnchor ? static_cast<std::int32_t>(taken) : topIndex_[i];
         addCell(rects.back(), parentIndex, parent.depth + 1, restCount, nodes_[i], top, parent.collected);
         cellColor(cells_.size() - 1, representative(children[taken].get()));
+    } else if (rest >= 1) {
+        const std::int32_t top = isAnchor ? -1 : topIndex_[i];
+        addCell(rects.back(), parentIndex, parent.depth + 1, 0, nodes_[i], top, parent.collected);
+        cells_.back().ownArea = true;
+        cellColor(cells_.size() - 1, representative(node));
     }
     cells_[i].firstChild = firstNew;
     cells_[i].childCount = static_cast<std::int32_t>(cells_.size()) - firstNew;

@@ -186,18 +186,24 @@ TEST(TreemapLayoutJob, GivesUpAtTheNextSliceWhenItsInputsMove) {
 
 TEST(TreemapLayoutEngine, AFoldersOwnBlocksKeepTheirShareOfItsRectangle) {
     // 100 + 50 of a folder of 300 bytes: the children take half the area, the rest is
-    // left to the folder itself (no cell, no rest cell), and points there find it.
+    // the folder's own area (no rest cell), drawn in a colour, and points there find
+    // the folder.
     NodeRef a = file("a", 100), b = file("b", 50), none = file("none", 0);
     NodeRef focus = folder("/f", {a, b, none}, 300);
     FakeChartState state;
     const TreemapLayout layout = layOut(state, focus, {30, 10});
-    ASSERT_EQ(layout.cells.size(), 3u);
+    ASSERT_EQ(layout.cells.size(), 4u);
     auto area = [](const TreemapRect& r) { return (r.x1 - r.x0) * (r.y1 - r.y0); };
     EXPECT_NEAR(area(layout.cells[1].rect), 100, 1e-9);
     EXPECT_NEAR(area(layout.cells[2].rect), 50, 1e-9);
+    EXPECT_NEAR(area(layout.cells[3].rect), 150, 1e-9);
+    EXPECT_TRUE(layout.cells[3].ownArea);
+    EXPECT_EQ(layout.nodes[3], focus);
+    EXPECT_GT(layout.cells[3].color.r + layout.cells[3].color.g + layout.cells[3].color.b, 0.f) << "never a black hole";
     for (const TreemapCell& cell : layout.cells) EXPECT_EQ(cell.restCount, 0);
-    double x = 29.9, y = 9.9;
-    EXPECT_EQ(layout.cellIndex(x, y), 0);
+    const TreemapRect& own = layout.cells[3].rect;
+    EXPECT_EQ(layout.cellIndex((own.x0 + own.x1) / 2, (own.y0 + own.y1) / 2), 0);
+    EXPECT_EQ(layout.cellIndexOfNode(a.get()), 1);
     // With hidden non-empty children the rest cell takes the own blocks with them.
     NodeRef many = folder("/m", {file("big", 900), file("small", 1)}, 1000);
     TreemapLayoutEngine::Options options;
