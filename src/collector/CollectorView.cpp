@@ -139,6 +139,9 @@ CollectorView::CollectorView(AppState& state, std::shared_ptr<TaskClock> clock, 
 }
 
 CollectorView::~CollectorView() {
+    // The children still tell the state what they release as they go (a hovered chip),
+    // and the state tells this view: not once it is no longer a collector view.
+    disconnect(&state_, nullptr, this, nullptr);
     if (itemsList_) delete itemsList_.data();
     if (sheet_) delete sheet_.data();
 }
