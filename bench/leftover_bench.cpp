@@ -16,8 +16,8 @@
 #include "uninstaller/LeftoverSearch.h"
 
 #include "apps/AppInfo.h"
-#include "apps/ReadApp.h"
-#include "uninstallerview/AppBundleIcon.h"
+#include "apps/AppKinds.h"
+#include "uninstallerview/AppPicture.h"
 
 #include <QGuiApplication>
 #include <QImage>

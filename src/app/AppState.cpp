@@ -91,10 +91,10 @@ Executors AppState::executors() const noexcept {
 
 Preferences& AppState::preferences() const noexcept { return *parts_->environment.preferences; }
 NodeRef AppState::nodeForURL(const std::string& path) const { return parts_->results.nodeForURL(path); }
-void AppState::syncCollector(std::vector<NodeRef> nodes) { flows_->collectorRules.syncCollector(std::move(nodes)); }
+void AppState::syncCollector(std::vector<NodeRef> nodes) { flows_->collectorEdits.syncCollector(std::move(nodes)); }
 bool AppState::isInsideTree(const FileNode* node) const noexcept { return parts_->results.isInsideTree(node); }
-void AppState::addToCollector(const std::vector<NodeRef>& nodes) { flows_->collectorRules.addToCollector(nodes); }
-void AppState::removeFromCollector(const NodeRef& node) { flows_->collectorRules.removeFromCollector(node); }
+void AppState::addToCollector(const std::vector<NodeRef>& nodes) { flows_->collectorEdits.addToCollector(nodes); }
+void AppState::removeFromCollector(const NodeRef& node) { flows_->collectorEdits.removeFromCollector(node); }
 
 const std::vector<Remnant>& AppState::leftovers(const FileNode* node) const {
     return parts_->collector.leftoversOf(node);
@@ -140,7 +140,7 @@ RGB AppState::color(const FileNode& node) const { return parts_->presentation.co
 bool AppState::matchesTypeFilter(const FileNode& node) const { return parts_->presentation.matchesTypeFilter(node); }
 void AppState::rescanAll() { flows_->scanRun.rescanAll(); }
 void AppState::closeResults() { flows_->upkeep.closeResults(); }
-void AppState::uninstallApp(const std::string& bundleURL) { flows_->uninstallEntry.uninstallApp(bundleURL); }
+void AppState::uninstallApp(const std::string& appPath) { flows_->uninstallEntry.uninstallApp(appPath); }
 
 void AppState::closeUninstallSession(const UninstallSession* session) {
     flows_->uninstallEntry.closeUninstallSession(session);
@@ -151,7 +151,7 @@ ScanRun& AppState::scanRun() noexcept { return flows_->scanRun; }
 FolderRescan& AppState::folderRescan() noexcept { return flows_->folderRescan; }
 VolumeRefresh& AppState::volumeRefresh() noexcept { return parts_->volumes; }
 StatsUpdates& AppState::statsUpdates() noexcept { return parts_->stats; }
-CollectorRules& AppState::collectorRules() noexcept { return flows_->collectorRules; }
+CollectorEdits& AppState::collectorEdits() noexcept { return flows_->collectorEdits; }
 TrashMoves& AppState::trashMoves() noexcept { return flows_->trashMoves; }
 TreeUpkeep& AppState::treeUpkeep() noexcept { return flows_->upkeep; }
 UninstallEntry& AppState::uninstallEntry() noexcept { return flows_->uninstallEntry; }

@@ -37,7 +37,7 @@
 namespace plenwick {
 
 struct AppEnvironment;
-class CollectorRules;
+class CollectorEdits;
 class ColorModeMemory;
 struct Executors;
 struct FileTypeStat;
@@ -247,7 +247,7 @@ public:
     // Reads the app in the background, then opens an uninstall session for it;
     // refuses, with the alert "Can’t Uninstall", an app it can't read and one that
     // comes with the system. The session's view starts the search.
-    void uninstallApp(const std::string& bundleURL);
+    void uninstallApp(const std::string& appPath);
     // Closes the shown session, but only when it is `session`.
     void closeUninstallSession(const UninstallSession* session);
 
@@ -257,7 +257,7 @@ public:
     FolderRescan& folderRescan() noexcept;
     VolumeRefresh& volumeRefresh() noexcept;
     StatsUpdates& statsUpdates() noexcept;
-    CollectorRules& collectorRules() noexcept;
+    CollectorEdits& collectorEdits() noexcept;
     TrashMoves& trashMoves() noexcept;
     TreeUpkeep& treeUpkeep() noexcept;
     UninstallEntry& uninstallEntry() noexcept;

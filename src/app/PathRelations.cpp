@@ -1,6 +1,6 @@
 #include "app/PathRelations.h"
 
-#include "apps/AppKindOf.h"
+#include "apps/AppKinds.h"
 #include "apps/LinuxApps.h"
 
 namespace plenwick {

@@ -44,10 +44,10 @@ StateWorkflows::StateWorkflows(StateParts& parts)
       upkeep(parts.changes,
              {parts.results, parts.presentation, parts.stats, parts.volumes, parts.phase, scanRun}),
       folderRescan(parts.changes, parts.environment, {parts.results, parts.alerts, scanRun, parts.volumes, upkeep}),
-      collectorRules(parts.changes, parts.environment, parts.results, parts.collector),
+      collectorEdits(parts.changes, parts.environment, parts.results, parts.collector),
       trashMoves(parts.changes, parts.environment, parts.results, parts.collector, parts.alerts, upkeep,
                  folderRescan),
-      uninstallEntry(parts.changes, parts.environment, parts.results, parts.alerts, parts.collector, collectorRules,
+      uninstallEntry(parts.changes, parts.environment, parts.results, parts.alerts, parts.collector, collectorEdits,
                      upkeep, folderRescan) {}
 
 } // namespace plenwick

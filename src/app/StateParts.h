@@ -15,7 +15,7 @@
 #include "app/Alerts.h"
 #include "app/AppEnvironment.h"
 #include "app/Collector.h"
-#include "app/CollectorRules.h"
+#include "app/CollectorEdits.h"
 #include "app/FolderRescan.h"
 #include "app/Navigation.h"
 #include "app/Presentation.h"
@@ -58,7 +58,7 @@ struct StateWorkflows {
     ScanRun scanRun;
     TreeUpkeep upkeep;
     FolderRescan folderRescan;
-    CollectorRules collectorRules;
+    CollectorEdits collectorEdits;
     TrashMoves trashMoves;
     UninstallEntry uninstallEntry;
 };

@@ -47,13 +47,13 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// The bundles of `paths` that can be read, in order; those read before `stop`.
-std::vector<AppInfo> readBundles(const TrashServices& services, const std::vector<std::string>& paths,
+// The apps of `paths` that can be read, in order; those read before `stop`.
+std::vector<AppInfo> readApps(const TrashServices& services, const std::vector<std::string>& paths,
                                        const std::stop_token& stop) {
     std::vector<AppInfo> apps;
     for (const std::string& path : paths) {
         if (stop.stop_requested()) break;
-        if (auto app = services.readBundle(path, stop)) apps.push_back(std::move(*app));
+        if (auto app = services.readApp(path, stop)) apps.push_back(std::move(*app));
     }
     return apps;
 }
@@ -93,7 +93,7 @@ void TrashMoves::announceAppsThenMove(std::vector<std::string> appPaths,
     const TrashServices services = environment_.trash;
     runInBackground(
         *environment_.userInitiated, &lifetime_,
-        [services, paths = std::move(appPaths), stop = stop_.get_token()] { return readBundles(services, paths, stop); },
+        [services, paths = std::move(appPaths), stop = stop_.get_token()] { return readApps(services, paths, stop); },
         [services, move](std::vector<AppInfo> apps) {
             if (!apps.empty()) services.postAppsHandled(apps);
             move(std::move(apps));
@@ -223,8 +223,8 @@ void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {
     };
     auto move = [this, services, path, name, node,
                  appTrashed = std::move(appTrashed)](std::vector<AppInfo> apps) {
-        std::optional<AppInfo> bundle;
-        if (!apps.empty()) bundle = std::move(apps.front());
+        std::optional<AppInfo> trashedApp;
+        if (!apps.empty()) trashedApp = std::move(apps.front());
         runInBackground(
             *environment_.userInitiated, &lifetime_,
             [services, path, name, rootPath = results_.root()->url()] {
@@ -238,7 +238,7 @@ void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {
                 }
                 return outcome;
             },
-            [this, node, bundle, appTrashed](Outcome outcome) {
+            [this, node, trashedApp, appTrashed](Outcome outcome) {
                 StateChanges::Operation op(changes_);
                 if (outcome.failure) {
                     alerts_.setLastError(outcome.failure, std::nullopt);
@@ -247,7 +247,7 @@ void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {
                 upkeep_.prune({node});
                 folderRescan_.rescanTrashFolders(outcome.scannedTrashes);
                 upkeep_.refreshScanVolume();
-                if (bundle && appTrashed) appTrashed(*bundle, outcome.trashURL);
+                if (trashedApp && appTrashed) appTrashed(*trashedApp, outcome.trashURL);
             },
             [this, name](std::exception_ptr error) {
                 StateChanges::Operation op(changes_);

@@ -1,6 +1,6 @@
 #include "app/TrashServices.h"
 
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 #include "platform/Trash.h"
 #include "apps/AppsHandledNotification.h"
 
@@ -11,8 +11,8 @@ TrashServices completedTrashServices(TrashServices services) {
         services.trashItem = [](const std::string& path) -> std::optional<std::string> { return moveToTrash(path); };
     if (!services.trashItems)
         services.trashItems = systemTrashItems();
-    if (!services.readBundle)
-        services.readBundle = [](const std::string& path, std::stop_token stop) { return readApp(path, stop); };
+    if (!services.readApp)
+        services.readApp = [](const std::string& path, std::stop_token stop) { return readApp(path, stop); };
     if (!services.postAppsHandled)
         services.postAppsHandled = [](const std::vector<AppInfo>& apps) { plenwick::postAppsHandled(apps); };
     return services;

@@ -22,7 +22,7 @@ struct TrashServices {
     // Moves the leftovers of collected apps in one call (with the administrator step).
     TrashItems trashItems;
     // Reads an app of any kind; none when it can't be read or `stop` was requested.
-    std::function<std::optional<AppInfo>(const std::string& path, std::stop_token stop)> readBundle;
+    std::function<std::optional<AppInfo>(const std::string& path, std::stop_token stop)> readApp;
     // Tells the helper which apps are about to go (GUI thread).
     std::function<void(const std::vector<AppInfo>& apps)> postAppsHandled;
 };

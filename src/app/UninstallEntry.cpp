@@ -3,10 +3,9 @@
 #include "app/Alerts.h"
 #include "app/ScanResults.h"
 #include "app/ScannedTrash.h"
-#include "app/CollectorRules.h"
+#include "app/CollectorEdits.h"
 #include "app/FolderRescan.h"
 #include "app/TreeUpkeep.h"
-#include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
 #include "uninstaller/UninstallRefusal.h"
 
@@ -25,37 +24,21 @@ std::shared_ptr<UninstallSession> UninstallEntry::makeUninstallSession(const App
 
 void UninstallEntry::readAppThen(std::string path, ReadApplied apply) {
     assertGuiThread();
-    readStop_.request_stop();
-    readStop_ = std::stop_source();
-    const std::uint64_t request = ++readRequest_;
-    reading_ = true;
-    auto read = environment_.trash.readBundle;
-    const std::stop_token stop = readStop_.get_token();
-    // Only the outcome of the latest request counts; an earlier one, stopped, is dropped.
-    auto finish = [this, request, stop, apply = std::move(apply)](std::optional<AppInfo> app) {
-        if (request != readRequest_ || stop.stop_requested()) return;
-        StateChanges::Operation op(changes_);
-        reading_ = false;
-        // The offers held back meanwhile may be asked now.
-        if (!collector_.offers().empty()) changes_.touch(StateField::leftoverOffers);
-        apply(std::move(app));
-    };
-    runInBackground(
-        *environment_.userInitiated, &lifetime_,
-        [read = std::move(read), path = std::move(path), stop]() -> std::optional<AppInfo> {
-            if (stop.stop_requested()) return std::nullopt;
-            return read(path, stop);
-        },
-        [finish](std::optional<AppInfo> app) { finish(std::move(app)); },
-        // A reader that fails has read nothing.
-        [finish](std::exception_ptr) { finish(std::nullopt); });
+    read_.start(*environment_.userInitiated, &lifetime_, std::move(path),
+                [this, apply = std::move(apply)](std::optional<AppInfo> app) {
+                    StateChanges::Operation op(changes_);
+                    // The offers held back meanwhile may be asked now.
+                    if (!collector_.offers().empty()) changes_.touch(StateField::leftoverOffers);
+                    apply(std::move(app));
+                },
+                environment_.trash.readApp);
 }
 
-void UninstallEntry::uninstallApp(const std::string& bundleURL) {
+void UninstallEntry::uninstallApp(const std::string& appPath) {
     assertGuiThread();
-    readAppThen(bundleURL, [this, bundleURL](std::optional<AppInfo> app) {
+    readAppThen(appPath, [this, appPath](std::optional<AppInfo> app) {
         StateChanges::Operation op(changes_);
-        if (std::optional<std::string> refusal = uninstallRefusal(bundleURL, app)) {
+        if (std::optional<std::string> refusal = uninstallRefusal(appPath, app)) {
             alerts_.setLastError(std::move(refusal), std::string(cantUninstallTitle));
             return;
         }
@@ -117,11 +100,11 @@ void UninstallEntry::respondToLeftoverOffer(bool accept) {
     }
     if (!collectedApp(app, app->url())) return;
     readAppThen(app->url(), [this, app, path = app->url(), generation = results_.generation()](
-                                std::optional<AppInfo> bundle) {
+                                std::optional<AppInfo> info) {
         // The tree or the collector may have changed while the app was read; an offer
         // belongs to the results it was made for.
-        if (!bundle || results_.generation() != generation) return;
-        if (NodeRef target = collectedApp(app, path)) openCollectorSession(*bundle, target);
+        if (!info || results_.generation() != generation) return;
+        if (NodeRef target = collectedApp(app, path)) openCollectorSession(*info, target);
     });
 }
 
@@ -132,23 +115,23 @@ NodeRef UninstallEntry::collectedApp(const NodeRef& app, const std::string& path
     return now && collector_.isCollected(now.get()) ? now : NodeRef();
 }
 
-void UninstallEntry::openCollectorSession(const AppInfo& bundle, const NodeRef& app) {
+void UninstallEntry::openCollectorSession(const AppInfo& info, const NodeRef& app) {
     StateChanges::Operation op(changes_);
-    std::shared_ptr<UninstallSession> session = makeUninstallSession(bundle, UninstallSession::Mode::collector);
+    std::shared_ptr<UninstallSession> session = makeUninstallSession(info, UninstallSession::Mode::collector);
     // A rescan may have put a new node in the app's place meanwhile: then the collected
     // node at the app's path stands for it.
     QObject::connect(session.get(), &UninstallSession::leftoversChosen, &lifetime_,
                      [this, app, path = app->url()](const std::vector<Remnant>& remnants) {
                          NodeRef target = app;
                          if (!results_.isInsideTree(app.get())) target = results_.nodeForURL(path);
-                         if (target) collectorRules_.acceptLeftovers(remnants, target);
+                         if (target) collectorEdits_.acceptLeftovers(remnants, target);
                      });
     presentUninstallSession(std::move(session));
 }
 
 void UninstallEntry::offerLeftoversAfterTrash(const AppInfo& app, std::optional<std::string> iconURL) {
     assertGuiThread();
-    if (!collectorRules_.offerLeftoversSetting()) return;
+    if (!collectorEdits_.offerLeftoversSetting()) return;
     if (isSystemApp(app)) return;
     std::shared_ptr<UninstallSession> session = makeUninstallSession(app, UninstallSession::Mode::afterTrash);
     session->setIconURL(std::move(iconURL));

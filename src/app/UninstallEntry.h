@@ -13,6 +13,7 @@
 #include "app/StateChanges.h"
 #include "app/TreeUpkeep.h"
 #include "apps/AppInfo.h"
+#include "apps/AppReadInBackground.h"
 #include "uninstaller/UninstallSession.h"
 
 #include <QObject>
@@ -30,24 +31,23 @@ namespace plenwick {
 class Alerts;
 class ScanResults;
 class Collector;
-class CollectorRules;
+class CollectorEdits;
 class FolderRescan;
 
 class UninstallEntry {
 public:
     UninstallEntry(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results,
-                   Alerts& alerts, Collector& collector, CollectorRules& collectorRules, TreeUpkeep& upkeep,
+                   Alerts& alerts, Collector& collector, CollectorEdits& collectorEdits, TreeUpkeep& upkeep,
                    FolderRescan& folderRescan)
         : changes_(changes), environment_(environment), results_(results), alerts_(alerts), collector_(collector),
-          collectorRules_(collectorRules), upkeep_(upkeep), folderRescan_(folderRescan) {}
+          collectorEdits_(collectorEdits), upkeep_(upkeep), folderRescan_(folderRescan) {}
     UninstallEntry(const UninstallEntry&) = delete;
     UninstallEntry& operator=(const UninstallEntry&) = delete;
-    ~UninstallEntry() { readStop_.request_stop(); }
 
     // Reads the app in the background, then opens an uninstall session for it;
     // refuses, with the alert "Can’t Uninstall", an app it can't read and one that
     // comes with the system. The session's view starts the search.
-    void uninstallApp(const std::string& bundleURL);
+    void uninstallApp(const std::string& appPath);
     // Shows `session`, replacing any shown one; its closeRequested closes it and its
     // trashed reaches the tree.
     void presentUninstallSession(std::shared_ptr<UninstallSession> session);
@@ -67,7 +67,7 @@ public:
     std::shared_ptr<UninstallSession> makeUninstallSession(const AppInfo& app, UninstallSession::Mode mode) const;
 
     // Whether the app of the latest request is being read.
-    bool isReadingApp() const noexcept { return reading_; }
+    bool isReadingApp() const noexcept { return read_.reading(); }
 
 private:
     using ReadApplied = std::function<void(std::optional<AppInfo>)>;
@@ -77,19 +77,17 @@ private:
     // The collected node that stands for `app` read from `path`: the node itself, or
     // after a rescan the collected node now at its path; none when neither is collected.
     NodeRef collectedApp(const NodeRef& app, const std::string& path) const;
-    void openCollectorSession(const AppInfo& bundle, const NodeRef& app);
+    void openCollectorSession(const AppInfo& info, const NodeRef& app);
 
     StateChanges& changes_;
     const AppEnvironment& environment_;
     const ScanResults& results_;
     Alerts& alerts_;
     Collector& collector_;
-    CollectorRules& collectorRules_;
+    CollectorEdits& collectorEdits_;
     TreeUpkeep& upkeep_;
     FolderRescan& folderRescan_;
-    std::stop_source readStop_;   // the app read of the latest request
-    std::uint64_t readRequest_ = 0;
-    bool reading_ = false;
+    LatestAppRead read_; // the app read of the latest request
     QObject lifetime_;
 };
 

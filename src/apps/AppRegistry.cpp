@@ -1,4 +1,4 @@
-#include "apps/AppContaining.h"
+#include "apps/AppKinds.h"
 #include "apps/BundleApp.h"
 #include "apps/AppRegistry.h"
 

@@ -1,32 +1,13 @@
 #include "apps/DesktopEntryApp.h"
 
-#include "apps/AppContaining.h"
-#include "apps/AppFolderApp.h"
-#include "apps/AppImageApp.h"
-#include "apps/BundleApp.h"
 #include "apps/LinuxApps.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 
-#include <sys/stat.h>
-
 namespace plenwick {
-namespace {
 
-// The app that holds the entry's program: an AppImage, an app folder or a
-// bundle-style folder, as appContaining found it.
-std::optional<AppInfo> readContainingApp(const std::string& path, const std::stop_token& stop) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-    if (S_ISREG(st.st_mode)) return readAppImageApp(path, stop);
-    if (!S_ISDIR(st.st_mode)) return std::nullopt;
-    if (std::optional<AppInfo> bundle = readBundleApp(path, stop)) return bundle;
-    return readAppFolderApp(path, stop);
-}
-
-} // namespace
-
-std::optional<AppInfo> readDesktopEntryApp(const std::string& path, std::stop_token stop) {
+std::optional<AppInfo> readDesktopEntryApp(const std::string& path, std::stop_token stop,
+                                           AppHoldingProgram appHolding) {
     const std::optional<std::string> installedPath = installedEntryPath(path);
     if (!installedPath) return std::nullopt;
     const std::string& installed = *installedPath;
@@ -46,13 +27,11 @@ std::optional<AppInfo> readDesktopEntryApp(const std::string& path, std::stop_to
     // as the app's.
     const std::string home = normalizedPathOrSelf(homeDirectory());
     if (usersEntry && !normalizedProgram.empty() && home != "/" && isInsideFolder(normalizedProgram, home)) {
-        if (const std::optional<std::string> container = appContaining(normalizedProgram, stop)) {
-            if (std::optional<AppInfo> app = readContainingApp(*container, stop)) {
-                addRelated(*app, id);
-                addWindowClass(*app, *entry);
-                addIcon(*app, entry->icon);
-                return app;
-            }
+        if (std::optional<AppInfo> app = appHolding(normalizedProgram, stop)) {
+            addRelated(*app, id);
+            addWindowClass(*app, *entry);
+            addIcon(*app, entry->icon);
+            return app;
         }
     }
     if (stop.stop_requested()) return std::nullopt;

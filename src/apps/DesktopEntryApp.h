@@ -11,6 +11,12 @@
 
 namespace plenwick {
 
-std::optional<AppInfo> readDesktopEntryApp(const std::string& path, std::stop_token stop = {});
+// The app a program is or lies in, read by its kind (see appContaining).
+using AppHoldingProgram = std::optional<AppInfo> (*)(const std::string& program, const std::stop_token& stop);
+
+// The entry's app: the app `appHolding` reads for the user's entry whose program lies
+// under the home folder, else the entry itself.
+std::optional<AppInfo> readDesktopEntryApp(const std::string& path, std::stop_token stop,
+                                           AppHoldingProgram appHolding);
 
 } // namespace plenwick

@@ -1,7 +1,7 @@
 #include "apps/RunningApps.h"
 
 #include "apps/AppInfo.h"
-#include "apps/AppKindOf.h"
+#include "apps/AppKinds.h"
 #include "apps/BundleApp.h"
 #include "apps/DesktopEntry.h"
 #include "apps/LinuxApps.h"

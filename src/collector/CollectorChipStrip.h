@@ -13,7 +13,7 @@
 // node is no longer the strip's), and the chips that stay slide to their new places.
 
 #include "collector/CollectorAccessible.h"
-#include "collector/CollectorRules.h"
+#include "collector/CollectorViewRules.h"
 #include "collector/ShellCollectorCache.h"
 #include "collector/ShellCollectorChip.h"
 

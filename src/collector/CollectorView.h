@@ -5,7 +5,7 @@
 // "Delete…", which asks and then moves everything to the Trash and reports the space
 // freed for 3.5 seconds. It keeps no collector data of its own: the state does.
 
-#include "collector/CollectorRules.h"
+#include "collector/CollectorViewRules.h"
 #include "collector/ShellCollectorCache.h"
 #include "scanner/FileNode.h"
 

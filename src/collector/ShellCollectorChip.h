@@ -6,7 +6,7 @@
 // darkens its remove symbol.
 
 #include "collector/CollectorFigure.h"
-#include "collector/CollectorRules.h"
+#include "collector/CollectorViewRules.h"
 #include "scanner/FileNode.h"
 
 #include <QRectF>

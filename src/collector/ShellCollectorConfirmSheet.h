@@ -7,7 +7,7 @@
 
 #include "app/VolumeNameMap.h"
 #include "collector/CollectorFigure.h"
-#include "collector/CollectorRules.h"
+#include "collector/CollectorViewRules.h"
 
 #include <QDialog>
 

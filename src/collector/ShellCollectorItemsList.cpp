@@ -4,7 +4,7 @@
 #include "collector/CollectorActions.h"
 #include "collector/CollectorPaint.h"
 #include "collector/CollectorRowList.h"
-#include "collector/CollectorRules.h"
+#include "collector/CollectorViewRules.h"
 #include "collector/CollectorTexts.h"
 #include "shell/Divider.h"
 #include "shell/FileIconCache.h"

@@ -6,7 +6,7 @@
 #include "platform/TrashInfo.h"
 #include "runtime/BackgroundTask.h"
 #include "apps/AppInfo.h"
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 #include "apps/AppsHandledNotification.h"
 #include "uninstaller/UninstallRefusal.h"
 
@@ -31,7 +31,7 @@ HelperState::HelperState(HelperEnvironment environment, QObject* parent)
     assert(env_.preferences && env_.trashEvents && env_.clock && env_.now && env_.runningApps && env_.registry &&
            env_.windows && env_.uninstall.executor);
     // The first values are stored without telling anyone: nobody can have read others.
-    const std::vector<RunningApp> running = env_.runningApps->instances(mainAppBundleID);
+    const std::vector<RunningApp> running = env_.runningApps->instances(mainAppID);
     isMainAppRunning_ = !running.empty();
     askOnTrash_ = env_.preferences->boolValue(askOnTrashKey, true);
 
@@ -47,7 +47,7 @@ HelperState::HelperState(HelperEnvironment environment, QObject* parent)
     if (!running.empty()) refreshMainAppRunning(); // watches the copies for their exit
 }
 
-HelperState::~HelperState() { readStop_.request_stop(); }
+HelperState::~HelperState() = default;
 
 void HelperState::setWatcherStatus(TrashWatcher::Status status) {
     Operation op(observed_);
@@ -64,7 +64,7 @@ void HelperState::setAskOnTrash(bool ask) {
 
 void HelperState::refreshMainAppRunning() {
     Operation op(observed_);
-    const std::vector<RunningApp> running = env_.runningApps->instances(mainAppBundleID);
+    const std::vector<RunningApp> running = env_.runningApps->instances(mainAppID);
     observed_.assign(isMainAppRunning_, !running.empty(), Field::isMainAppRunning);
     if (!env_.watchExits || running.empty()) return;
     std::vector<int> pids;
@@ -100,27 +100,13 @@ void HelperState::uninstallApp() {
     if (!chosen) return;
     // Reading the app touches the disk: off the GUI thread. Only the latest choice
     // counts; an earlier read still under way is stopped.
-    readStop_.request_stop();
-    readStop_ = std::stop_source();
-    const std::stop_token stop = readStop_.get_token();
-    const std::uint64_t request = ++readRequest_;
-    auto finish = [this, path = *chosen, request, stop](std::optional<AppInfo> app) {
-        if (request != readRequest_ || stop.stop_requested()) return;
+    appRead_.start(*env_.uninstall.executor, this, *chosen, [this, path = *chosen](std::optional<AppInfo> app) {
         if (const std::optional<std::string> refusal = uninstallRefusal(path, app)) {
             if (env_.alert) env_.alert(*refusal);
             return;
         }
         enqueue(std::make_shared<UninstallSession>(*app, UninstallSession::Mode::uninstall, env_.uninstall), true);
-    };
-    runInBackground(
-        *env_.uninstall.executor, this,
-        [path = *chosen, stop]() -> std::optional<AppInfo> {
-            if (stop.stop_requested()) return std::nullopt;
-            return readApp(path, stop);
-        },
-        [finish](std::optional<AppInfo> app) { finish(std::move(app)); },
-        // A reader that fails has read nothing.
-        [finish](std::exception_ptr) { finish(std::nullopt); });
+    });
 }
 
 void HelperState::handleTrashedApps(const std::vector<std::string>& urls) {
@@ -139,7 +125,7 @@ void HelperState::considerFrom(std::shared_ptr<const std::vector<std::string>> u
         considerFrom(std::move(urls), index + 1);
         return;
     }
-    // Reading the bundle and looking for other copies touch the disk: off the GUI thread.
+    // Reading the app and looking for other copies touch the disk: off the GUI thread.
     // An app that can't be judged is skipped, never left holding up the next.
     runInBackground(
         *env_.uninstall.executor, this,
@@ -179,7 +165,7 @@ void HelperState::considerFrom(std::shared_ptr<const std::vector<std::string>> u
 bool HelperState::passes(const Candidate& candidate, const std::string& url) {
     if (!askOnTrash_ || !candidate.exists || !candidate.app) return false;
     const std::string& id = candidate.app->appID;
-    if (isSystemApp(*candidate.app) || id == mainAppBundleID || id == helperBundleID) return false;
+    if (isSystemApp(*candidate.app) || id == mainAppID || id == helperAppID) return false;
     // Known by where it came from: an item renamed on its way into the Trash ("quill
     // 2.desktop") is still the one a session moved.
     const HandledApps::Arrival arrival{id, lastPathComponent(url), candidate.formerLocation, candidate.deletedAt};

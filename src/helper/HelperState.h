@@ -17,6 +17,7 @@
 #include "app/Preferences.h"
 #include "runtime/ObservedFields.h"
 #include "runtime/TaskClock.h"
+#include "apps/AppReadInBackground.h"
 #include "apps/AppRegistry.h"
 #include "apps/RunningApps.h"
 #include "uninstaller/UninstallSession.h"
@@ -71,8 +72,8 @@ public:
     enum class Field : int { watcherStatus, isMainAppRunning, askOnTrash, queue, current };
     static constexpr quint64 bit(Field field) noexcept { return ObservedFields<Field>::bit(field); }
 
-    static constexpr const char* mainAppBundleID = "tarnwell.Plenwick";
-    static constexpr const char* helperBundleID = "tarnwell.Plenwick.Helper";
+    static constexpr const char* mainAppID = "tarnwell.Plenwick";
+    static constexpr const char* helperAppID = "tarnwell.Plenwick.Helper";
     static constexpr const char* leftoversWindow = "leftovers";
     static inline const QString askOnTrashKey = QStringLiteral("askAboutLeftoversOnTrash");
     static constexpr std::chrono::milliseconds trashCheckDelay{2500};
@@ -138,8 +139,7 @@ private:
     std::shared_ptr<UninstallSession> current_;
     HandledApps handled_;
     // The read of the app chosen to uninstall: stopped by the next choice.
-    std::stop_source readStop_;
-    std::uint64_t readRequest_ = 0;
+    LatestAppRead appRead_;
     TrashWatcher* watcher_;
     AppsHandledReceiver* receiver_ = nullptr;
 };

@@ -15,7 +15,7 @@ namespace plenwick {
 
 namespace {
 constexpr const char* mainBundleID = "tarnwell.Plenwick";
-constexpr const char* helperBundleID = "tarnwell.Plenwick.Helper";
+constexpr const char* helperAppID = "tarnwell.Plenwick.Helper";
 
 void launchDetached(const ProgramLaunch& launch) {
     QStringList arguments;
@@ -28,7 +28,7 @@ void launchDetached(const ProgramLaunch& launch) {
 std::optional<std::string> mainAppURL(const std::string& runningBundle, const AppRegistry& registry) {
     const std::optional<PlistDictionary> info = readInfoPlist(runningBundle);
     const std::string* id = info ? plistString(*info, "CFBundleIdentifier") : nullptr;
-    if (id && *id == helperBundleID) {
+    if (id && *id == helperAppID) {
         std::string enclosing = runningBundle;
         for (int i = 0; i < 4; ++i) enclosing = parentPath(enclosing);
         if (nameExtension(lastPathComponent(enclosing)) == "app") return enclosing;

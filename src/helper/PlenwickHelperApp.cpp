@@ -108,7 +108,7 @@ PlenwickHelperApp::PlenwickHelperApp() {
 
     // Owning its well-known name on the session bus tells the main program that the
     // helper runs (it follows the name's owner); asked to come forward, it does.
-    activation_ = std::make_unique<AppActivation>(QString::fromLatin1(HelperState::helperBundleID),
+    activation_ = std::make_unique<AppActivation>(QString::fromLatin1(HelperState::helperAppID),
                                                   [] { comeForward(); });
 }
 

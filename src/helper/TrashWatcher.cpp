@@ -2,7 +2,7 @@
 
 #include "base/PathNames.h"
 #include "runtime/GuiThread.h"
-#include "apps/AppKindOf.h"
+#include "apps/AppKinds.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 #include "app/FailureReport.h"
 #include "app/NodeActions.h"
 #include "app/PathRelations.h"
-#include "apps/AppKindOf.h"
+#include "apps/AppKinds.h"
 #include "shell/FileActions.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "apps/AppFolderApp.h"
-#include "apps/AppKindOf.h"
+#include "apps/AppKinds.h"
 #include "apps/AppImage.h"
 
 #include <QFile>

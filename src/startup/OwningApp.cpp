@@ -1,8 +1,7 @@
 #include "startup/OwningApp.h"
 
-#include "apps/AppContaining.h"
+#include "apps/AppKinds.h"
 #include "apps/AppInfo.h"
-#include "apps/ReadApp.h"
 
 namespace plenwick {
 

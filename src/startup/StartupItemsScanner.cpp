@@ -2,7 +2,7 @@
 
 #include "startup/ProgramLookup.h"
 
-#include "apps/AppContaining.h"
+#include "apps/AppKinds.h"
 #include "apps/DesktopEntry.h"
 #include "base/RegularFile.h"
 

@@ -5,7 +5,7 @@
 // the file system and on systemctl, so callers run it in the background.
 
 #include "startup/AutostartEntries.h"
-#include "apps/AppContaining.h"
+#include "apps/AppKinds.h"
 #include "startup/OwningApp.h"
 #include "startup/ServiceUnits.h"
 #include "startup/StartupItem.h"

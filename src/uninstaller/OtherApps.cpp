@@ -1,10 +1,8 @@
 #include "uninstaller/OtherApps.h"
 
-#include "apps/AppContaining.h"
-#include "apps/AppKindOf.h"
+#include "apps/AppKinds.h"
 #include "apps/DesktopEntry.h"
 #include "apps/LinuxApps.h"
-#include "apps/ReadApp.h"
 #include "base/Descriptor.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"

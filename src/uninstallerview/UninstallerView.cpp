@@ -1,6 +1,6 @@
 #include "uninstallerview/UninstallerView.h"
 
-#include "uninstallerview/AppBundleIcon.h"
+#include "uninstallerview/AppPicture.h"
 #include "uninstallerview/RemnantList.h"
 #include "uninstallerview/UninstallBanner.h"
 #include "uninstallerview/UninstallerFooter.h"
@@ -188,7 +188,7 @@ void UninstallerView::updateHeader() {
         // The generic icon stands in until the bundle's own is read; only the newest read counts.
         if (iconCandidates_.empty()) icon_->setIcon(genericApplicationIcon());
         iconCandidates_ = candidates;
-        loadAppBundleIcon(this, std::move(candidates), [this, generation = ++iconGeneration_](QIcon icon) {
+        loadAppIcon(this, std::move(candidates), [this, generation = ++iconGeneration_](QIcon icon) {
             if (generation != iconGeneration_) return;
             icon_->setIcon(icon);
             iconShown_ = generation;

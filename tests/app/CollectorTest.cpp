@@ -1,5 +1,5 @@
 #include "StateFixture.h"
-#include "app/CollectorRules.h"
+#include "app/CollectorEdits.h"
 #include "apps/AppInfo.h"
 #include "uninstaller/Remnant.h"
 #include "uninstaller/UninstallSession.h"
@@ -141,16 +141,16 @@ TEST_F(CollectorTest, ThePreferenceIsOnUnlessStoredOff) {
     };
     for (const auto& [value, on] : stored) {
         preferences->setValue(PreferenceKeys::offerLeftoversOnCollect, value);
-        EXPECT_EQ(state->collectorRules().offerLeftoversSetting(), on) << value.toString().toStdString();
+        EXPECT_EQ(state->collectorEdits().offerLeftoversSetting(), on) << value.toString().toStdString();
         EXPECT_EQ(offerLeftoversOnCollect(*preferences), on) << value.toString().toStdString();
     }
     preferences->remove(PreferenceKeys::offerLeftoversOnCollect);
-    EXPECT_TRUE(state->collectorRules().offerLeftoversSetting()) << "nothing stored";
+    EXPECT_TRUE(state->collectorEdits().offerLeftoversSetting()) << "nothing stored";
 
     preferences->setValue(PreferenceKeys::offerLeftoversOnCollect, QStringLiteral("False"));
     state->addToCollector({mail});
     EXPECT_TRUE(state->leftoverOffers().empty());
-    EXPECT_TRUE(state->collectorRules().collector().offeredApps().empty()); // not marked as offered either
+    EXPECT_TRUE(state->collectorEdits().collector().offeredApps().empty()); // not marked as offered either
 }
 
 TEST_F(CollectorTest, AcceptingAnOfferOpensACollectorSessionWhoseChoiceIsSplitByTheTree) {

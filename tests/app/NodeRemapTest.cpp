@@ -3,7 +3,7 @@
 // nothing keeps a subtree that left the tree alive.
 
 #include "StateFixture.h"
-#include "app/CollectorRules.h"
+#include "app/CollectorEdits.h"
 #include "app/FolderRescan.h"
 #include "app/ScanRun.h"
 #include "uninstaller/Remnant.h"
@@ -38,7 +38,7 @@ protected:
         state->navigate(mail);
         state->addToCollector({mail});
         ASSERT_EQ(state->leftoverOffers(), (std::vector<NodeRef>{mail}));
-        state->collectorRules().acceptLeftovers({remnant("/home/u/.cache/mail", 5)}, mail);
+        state->collectorEdits().acceptLeftovers({remnant("/home/u/.cache/mail", 5)}, mail);
         ASSERT_EQ(state->leftovers(mail.get()).size(), 1u);
         state->select(child(mail, "exe"));
         state->setHovered(mail);
@@ -55,7 +55,7 @@ protected:
     EXPECT_TRUE(state->collector().empty());
     EXPECT_TRUE(state->collectorLeftovers().empty());
     EXPECT_TRUE(state->leftoverOffers().empty());
-    EXPECT_TRUE(state->collectorRules().collector().offeredApps().empty());
+    EXPECT_TRUE(state->collectorEdits().collector().offeredApps().empty());
     }
 
     NodeRef root, mail, mid, inner;

@@ -1,5 +1,5 @@
 #include "StateFixture.h"
-#include "app/CollectorRules.h"
+#include "app/CollectorEdits.h"
 #include "app/StatsUpdates.h"
 #include "apps/AppInfo.h"
 #include "scanner/DiskScanner.h"
@@ -151,7 +151,7 @@ TEST_F(RescanTest, LeftoversOffersAndOfferedAppsMoveToTheNewNodes) {
     Remnant r;
     r.url = "/home/u/Library/Caches/thing";
     r.size = 900;
-    state->collectorRules().acceptLeftovers({r}, app);
+    state->collectorEdits().acceptLeftovers({r}, app);
 
     // The app itself is rescanned: it stays a package under its own name.
     write("Thing.app/Contents/more", 1'000);
@@ -165,7 +165,7 @@ TEST_F(RescanTest, LeftoversOffersAndOfferedAppsMoveToTheNewNodes) {
     EXPECT_TRUE(state->leftoverOfferApp(fresh.get())) << "the app read for the offer stays with it";
     ASSERT_EQ(state->leftovers(fresh.get()).size(), 1u);
     EXPECT_EQ(state->sizeWithLeftovers(*fresh), fresh->size() + 900);
-    EXPECT_TRUE(state->collectorRules().collector().offeredApps().count(fresh));
+    EXPECT_TRUE(state->collectorEdits().collector().offeredApps().count(fresh));
 
     // Once offered, always offered: collecting it again asks nothing.
     state->respondToLeftoverOffer(false);

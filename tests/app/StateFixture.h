@@ -2,7 +2,7 @@
 // Shared set-up of the state's tests: a state on manual executors with fixed volumes,
 // temp fixture trees on disk, and small trees built in memory.
 
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 #include "app/AppEnvironment.h"
 #include "app/AppState.h"
 #include "app/Preferences.h"
@@ -123,7 +123,7 @@ protected:
             return result;
         };
         // The apps the test knows, else what lies on disk (the fixtures' bundles).
-        env.trash.readBundle = [this](const std::string& path, std::stop_token stop) -> std::optional<AppInfo> {
+        env.trash.readApp = [this](const std::string& path, std::stop_token stop) -> std::optional<AppInfo> {
             if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++guiThreadReads;
             const std::lock_guard<std::mutex> lock(readsMutex);
             bundleReads.push_back(path);

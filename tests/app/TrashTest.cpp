@@ -102,9 +102,9 @@ TEST_F(TrashTest, AppsAreAnnouncedBeforeAnythingMovesAndSharedLeftoversGoOnce) {
     knowBundle("/scan/Notes.app", "com.example.notes");
     state->addToCollector({mailApp, notesApp});
     // Both apps name one cache folder (spelled differently); the Trash refuses a log.
-    state->collectorRules().acceptLeftovers({remnant("/home/u/Library/Caches/shared", 700), remnant("/home/u/Library/Logs/mail.log", 5)},
+    state->collectorEdits().acceptLeftovers({remnant("/home/u/Library/Caches/shared", 700), remnant("/home/u/Library/Logs/mail.log", 5)},
                            mailApp);
-    state->collectorRules().acceptLeftovers(
+    state->collectorEdits().acceptLeftovers(
         {remnant("/home/u/Library/Caches/./shared/", 650), remnant("/home/u/Library/Preferences/notes.plist", 3)},
         notesApp);
     refused.insert("/home/u/Library/Logs/mail.log");
@@ -128,7 +128,7 @@ TEST_F(TrashTest, AppsAreAnnouncedBeforeAnythingMovesAndSharedLeftoversGoOnce) {
 
 TEST_F(TrashTest, AnAppThatFailsToMoveKeepsItsLeftoversUnmoved) {
     state->addToCollector({mail});
-    state->collectorRules().acceptLeftovers({remnant("/home/u/Library/Caches/mail", 700)}, mail);
+    state->collectorEdits().acceptLeftovers({remnant("/home/u/Library/Caches/mail", 700)}, mail);
     refused.insert("/scan/Mail.app");
     EXPECT_EQ(trashCollector(), 0);
     EXPECT_TRUE(leftoverCalls.empty());

@@ -5,7 +5,7 @@
 #include "StateFixture.h"
 #include "app/Alerts.h"
 #include "app/AppEnvironment.h"
-#include "app/CollectorRules.h"
+#include "app/CollectorEdits.h"
 #include "app/ScanResults.h"
 #include "app/TrashMoves.h"
 #include "app/TreeUpkeep.h"
@@ -59,7 +59,7 @@ protected:
         moves = &workflows->trashMoves;
         entry = &workflows->uninstallEntry;
         upkeep = &workflows->upkeep;
-        rules = &workflows->collectorRules;
+        rules = &workflows->collectorEdits;
     }
     // The workflows go: outcomes arriving later are dropped.
     void dropWorkflows() {
@@ -113,7 +113,7 @@ protected:
     TrashMoves* moves = nullptr;
     UninstallEntry* entry = nullptr;
     TreeUpkeep* upkeep = nullptr;
-    CollectorRules* rules = nullptr;
+    CollectorEdits* rules = nullptr;
 
     StateChanges::Fields heard = 0;
     int notifications = 0;

@@ -1,4 +1,4 @@
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 #include "app/ScanRun.h"
 #include "app/UninstallEntry.h"
 #include "StateFixture.h"

@@ -1,7 +1,6 @@
 #include "apps/BundleApp.h"
 #include "apps/AppInfo.h"
-#include "apps/AppKindOf.h"
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 
 #include "common/PlistFixtures.h"
 

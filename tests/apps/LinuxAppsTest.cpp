@@ -1,12 +1,10 @@
-#include "apps/AppEntryIcon.h"
-#include "apps/AppContaining.h"
+#include "apps/AppKinds.h"
 #include "apps/AppInfo.h"
-#include "apps/AppKindOf.h"
-#include "apps/ReadApp.h"
 #include "apps/AppImage.h"
 #include "apps/LinuxApps.h"
 
 #include "common/AppImageFixture.h"
+#include "common/PlistFixtures.h"
 #include "common/ResourceLimits.h"
 #include "common/TestSupport.h"
 
@@ -368,6 +366,42 @@ TEST_F(LinuxAppsTest, TheKindOfAnAppIsToldByItsNameHeaderOrTopLevel) {
     EXPECT_EQ(appKindOfListed({home, true, false, {".desktop", "a.desktop"}}), std::nullopt);
     std::vector<std::string_view> crowded(maxAppFolderEntries + 1, "e.desktop");
     EXPECT_EQ(appKindOfListed({apps + "/Crowded", true, false, crowded}), std::nullopt);
+}
+
+// readApp reads what the kind test takes for an app, by the kind it says, and nothing
+// else: a bundle-style folder is "*.app" with its Info.plist, an app folder any other.
+TEST_F(LinuxAppsTest, AnAppIsReadByTheKindItsTestSays) {
+    const std::string apps = home + "/Applications";
+    makeBundle(apps + "/Viewer.app", {{"CFBundleIdentifier", "com.maker.viewer"}});
+    makeBundle(apps + "/Unnamed", {{"CFBundleIdentifier", "com.maker.unnamed"}});
+    makeBundle(apps + "/Both", {{"CFBundleIdentifier", "com.maker.both"}});
+    for (const std::string folder : {"/Foo", "/Both", "/Tool.app"}) {
+        std::filesystem::create_directories(apps + folder);
+        writeFile(apps + folder + "/foo.desktop", entry("Foo", "foo"));
+        writeFile(apps + folder + "/foo", "#!/bin/sh\n");
+        std::filesystem::permissions(apps + folder + "/foo", std::filesystem::perms::owner_all);
+    }
+    writeFile(apps + "/Tool.AppImage", appImageStub());
+
+    const std::vector<std::pair<std::string, std::optional<AppKind>>> cases{
+        {"/Viewer.app", AppKind::bundleFolder},
+        {"/Foo", AppKind::appFolder},
+        {"/Unnamed", std::nullopt}, // an Info.plist in a folder not named "*.app" makes no app
+        {"/Both", AppKind::appFolder}, // its desktop entry does, its Info.plist is not read
+        {"/Tool.app", AppKind::bundleFolder}, // taken for a bundle, no Info.plist: read as none
+    };
+    for (const auto& [name, kind] : cases) {
+        const std::string path = apps + name;
+        EXPECT_EQ(appKindAt(path), kind) << name;
+        const std::optional<AppInfo> app = readApp(path);
+        if (app) EXPECT_EQ(std::optional(app->kind), kind) << name << " read by another kind";
+        else EXPECT_TRUE(!kind || name == "/Tool.app") << name << " not read";
+    }
+    EXPECT_FALSE(readApp(apps + "/Unnamed"));
+    EXPECT_FALSE(readApp(apps + "/Tool.app"));
+    EXPECT_EQ(readApp(apps + "/Both")->appID, "foo");
+    EXPECT_EQ(appContaining(apps + "/Unnamed/Contents/MacOS/unnamed"), std::nullopt);
+    EXPECT_EQ(appContaining(apps + "/Both/foo"), apps + "/Both");
 }
 
 // A downloaded entry the user puts in the menu folder, its program beside it there or

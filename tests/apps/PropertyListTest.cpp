@@ -2,7 +2,7 @@
 #include "apps/AppInfo.h"
 #include "apps/PlistBounds.h"
 #include "apps/PropertyList.h"
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 
 #include "common/PlistFixtures.h"
 #include "common/ResourceLimits.h"

@@ -1,5 +1,5 @@
 #include "app/StateFixture.h"
-#include "app/CollectorRules.h"
+#include "app/CollectorEdits.h"
 #include "uninstaller/Remnant.h"
 
 #include "collector/CollectorBarButtons.h"
@@ -300,7 +300,7 @@ TEST_F(CollectorViewTest, TheLeftoverBadgeExplainsItselfAndEachRemoveButtonIsNam
     Remnant one, two;
     one.url = "/home/u/Library/Caches/mail", one.size = 5;
     two.url = "/home/u/Library/Logs/mail", two.size = 5;
-    state->collectorRules().acceptLeftovers({one, two}, app);
+    state->collectorEdits().acceptLeftovers({one, two}, app);
     bar->resize(1400, CollectorView::kHeight);
     QApplication::processEvents();
     CollectorChipStrip* strip = bar->chipStrip();

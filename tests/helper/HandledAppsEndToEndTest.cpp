@@ -2,7 +2,7 @@
 // helper, watching the real Trash through the kernel, does not offer it, while an app
 // dragged to the Trash without a word is offered.
 
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 #include "base/PathNames.h"
 #include "helper/HelperState.h"
 #include "helper/InotifyFolderEvents.h"

@@ -5,7 +5,7 @@
 #include "common/StrictState.h"
 
 #include "apps/AppInfo.h"
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 #include "apps/LinuxApps.h"
 
 #include <gtest/gtest.h>

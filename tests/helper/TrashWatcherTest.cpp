@@ -1,6 +1,6 @@
 #include "helper/TrashWatcher.h"
 
-#include "apps/AppKindOf.h"
+#include "apps/AppKinds.h"
 
 #include "HelperFakes.h"
 #include "common/AppServiceFakes.h"

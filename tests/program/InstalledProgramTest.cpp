@@ -5,7 +5,7 @@
 // from its enclosing bundle or, for a helper elsewhere, by its desktop entry.
 #include "ProgramFixture.h"
 
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 #include "platform/LoginItem.h"
 #include "uninstaller/UninstallRefusal.h"
 

@@ -1,6 +1,6 @@
 #include "startup/StartupItemsScanner.h"
 
-#include "apps/AppContaining.h"
+#include "apps/AppKinds.h"
 #include "ScriptedRunner.h"
 #include "StartupTestSupport.h"
 #include "common/AppImageFixture.h"

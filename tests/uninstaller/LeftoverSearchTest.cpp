@@ -1,7 +1,7 @@
 #include "uninstaller/LeftoverSearch.h"
 #include "uninstaller/LeftoverPlaces.h"
 
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 
 #include "base/PathNames.h"
 

@@ -2,7 +2,7 @@
 // A session over fakes: an app whose home holds two certain leftovers and a possible
 // one, background work the test runs by hand, a recording Trash.
 
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 #include "uninstaller/UninstallSession.h"
 
 #include "common/AppServiceFakes.h"

@@ -1,7 +1,7 @@
 // Icons a download carries, built to cost: each is read in a forked child under an
 // address-space cap, within the bounds of any one app file.
 
-#include "uninstallerview/AppBundleIcon.h"
+#include "uninstallerview/AppPicture.h"
 
 #include "common/AppImageFixture.h"
 #include "common/ResourceLimits.h"

@@ -3,7 +3,7 @@
 #include "uninstaller/SessionFixture.h"
 #include "common/AppImageFixture.h"
 
-#include "uninstallerview/AppBundleIcon.h"
+#include "uninstallerview/AppPicture.h"
 #include "uninstallerview/RemnantList.h"
 #include "uninstallerview/RemnantRow.h"
 #include "uninstallerview/UninstallBanner.h"
@@ -246,8 +246,8 @@ TEST_F(ViewTest, CollectorFooterAndEscape) {
 TEST_F(ViewTest, AppIconComesFromTheFirstBundleThatExists) {
     const auto image = [](const QIcon& icon) { return icon.pixmap(QSize(32, 32)).toImage(); };
     const QImage generic = image(genericApplicationIcon());
-    EXPECT_EQ(image(appBundleIcon(appBundleImage({dir / "gone.app"}))), generic);
-    EXPECT_EQ(image(appBundleIcon(appBundleImage({appPath}))), generic); // a bundle without a picture
+    EXPECT_EQ(image(appIcon(appPictureImage({dir / "gone.app"}))), generic);
+    EXPECT_EQ(image(appIcon(appPictureImage({appPath}))), generic); // a bundle without a picture
 
     // An app in the Trash with a picture of its own.
     const std::string trashed = dir / "Trash/Example App.app";
@@ -256,8 +256,8 @@ TEST_F(ViewTest, AppIconComesFromTheFirstBundleThatExists) {
     red.fill(Qt::red);
     std::filesystem::create_directories(trashed + "/Contents/Resources");
     ASSERT_TRUE(red.save(QString::fromStdString(trashed + "/Contents/Resources/AppIcon.png")));
-    EXPECT_EQ(appBundleImage({trashed, appPath})->pixel(16, 16), QColor(Qt::red).rgb());
-    EXPECT_EQ(appBundleImage({dir / "gone.app", trashed})->pixel(16, 16), QColor(Qt::red).rgb());
+    EXPECT_EQ(appPictureImage({trashed, appPath})->pixel(16, 16), QColor(Qt::red).rgb());
+    EXPECT_EQ(appPictureImage({dir / "gone.app", trashed})->pixel(16, 16), QColor(Qt::red).rgb());
 
     // The view shows the bundle's own icon once it is read.
     auto session = searchedShared(Mode::afterTrash);
@@ -300,7 +300,7 @@ TEST_F(ViewTest, LinuxAppsTakeTheirEntrysIcon) {
     const AppPicture themed = appPicture({dir / "applications/themed.desktop"});
     EXPECT_FALSE(themed.image);
     EXPECT_EQ(themed.themeIcon, "folder");
-    EXPECT_FALSE(appBundleIcon(themed).isNull());
+    EXPECT_FALSE(appIcon(themed).isNull());
 }
 
 TEST_F(ViewTest, APlantedIconFileNeverHoldsTheWindowUp) {
@@ -310,11 +310,11 @@ TEST_F(ViewTest, APlantedIconFileNeverHoldsTheWindowUp) {
     std::filesystem::create_directories(resources);
     ASSERT_EQ(::mkfifo((resources + "/Fifo").c_str(), 0644), 0);
     std::filesystem::create_symlink("/dev/zero", resources + "/Device");
-    writeFile(resources + "/Huge.png", std::string(maxBundleImageSize + 1, 'x'));
+    writeFile(resources + "/Huge.png", std::string(maxAppPictureFileSize + 1, 'x'));
     for (const char* file : {"Fifo", "Device", "Huge"}) {
         makeBundle(appPath, {{"CFBundleIdentifier", "com.example.app"}, {"CFBundleIconFile", file}});
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(appBundleImage({appPath})) << file;
+        EXPECT_FALSE(appPictureImage({appPath})) << file;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << file;
     }
     makeBundle(appPath, {{"CFBundleIdentifier", "com.example.app"}, {"CFBundleIconFile", "Fifo"}});

@@ -31,7 +31,7 @@ class ShotRunningApps final : public RunningApps {
 public:
     bool mainRunning = false;
     std::vector<RunningApp> instances(const std::string& appID) const override {
-        if (!mainRunning || appID != HelperState::mainAppBundleID) return {};
+        if (!mainRunning || appID != HelperState::mainAppID) return {};
         return {{4242, "/opt/Plenwick.app"}};
     }
     bool terminate(const RunningApp&) override { return false; }

@@ -11,7 +11,7 @@
 #include "app/UninstallServices.h"
 #include "app/VolumeSource.h"
 #include "apps/AppInfo.h"
-#include "apps/ReadApp.h"
+#include "apps/AppKinds.h"
 #include "chartviews/SunburstView.h"
 #include "chartviews/TreemapModel.h"
 #include "chartviews/TreemapView.h"
@@ -801,7 +801,7 @@ void shootSunburst(Shooter& shooter, const std::string& tree) {
 void fakeTrash(AppEnvironment& env) {
     env.trash.trashItem = [](const std::string& path) -> std::optional<std::string> { return path; };
     env.trash.trashItems = [](const std::vector<std::string>& paths) { return ItemTrasher::Result{paths, {}}; };
-    env.trash.readBundle = [](const std::string&, std::stop_token) -> std::optional<AppInfo> { return std::nullopt; };
+    env.trash.readApp = [](const std::string&, std::stop_token) -> std::optional<AppInfo> { return std::nullopt; };
     env.trash.postAppsHandled = [](const std::vector<AppInfo>&) {};
 }
 
@@ -913,7 +913,7 @@ void shootCollector(Shooter& shooter, const std::string& tree) {
         // The offer names the app as it names itself: the app is read.
         Scene scene({}, {}, [](AppEnvironment& env) {
             fakeTrash(env);
-            env.trash.readBundle = [](const std::string& path, std::stop_token stop) {
+            env.trash.readApp = [](const std::string& path, std::stop_token stop) {
                 return readApp(path, stop);
             };
         });

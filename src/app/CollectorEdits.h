@@ -1,8 +1,9 @@
 #pragma once
-// The collector's rules: what may be collected (strictly inside the tree, never the
-// Trash's own folders), the leftover offers queued for newly collected apps, whose
-// apps are read in the background on the user-initiated executor, and the leftovers
-// chosen for a collected app. Reads reach this object only while it lives.
+// The state's edits of the collector and their rules: what may be collected (strictly
+// inside the tree, never the Trash's own folders), the leftover offers queued for
+// newly collected apps, whose apps are read in the background on the user-initiated
+// executor, and the leftovers chosen for a collected app. Reads reach this object only
+// while it lives.
 
 #include "app/AppEnvironment.h"
 #include "app/Collector.h"
@@ -20,15 +21,15 @@ namespace plenwick {
 
 class ScanResults;
 
-class CollectorRules {
+class CollectorEdits {
 public:
-    CollectorRules(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results,
+    CollectorEdits(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results,
                    Collector& collector) noexcept
         : changes_(changes), environment_(environment), results_(results), collector_(collector) {}
-    CollectorRules(const CollectorRules&) = delete;
-    CollectorRules& operator=(const CollectorRules&) = delete;
+    CollectorEdits(const CollectorEdits&) = delete;
+    CollectorEdits& operator=(const CollectorEdits&) = delete;
     // An app read under way for an offer stops; its outcome is dropped.
-    ~CollectorRules() { stop_.request_stop(); }
+    ~CollectorEdits() { stop_.request_stop(); }
 
     const Collector& collector() const noexcept { return collector_; }
 

@@ -1,8 +1,8 @@
 #include "app/StateFixture.h"
-#include "app/CollectorRules.h"
+#include "app/CollectorEdits.h"
 #include "app/TreeUpkeep.h"
 
-#include "collector/CollectorRules.h"
+#include "collector/CollectorViewRules.h"
 #include "collector/CollectorTexts.h"
 #include "collector/ShellCollectorCache.h"
 
@@ -106,7 +106,7 @@ TEST_F(CollectorTreeTest, TheCacheCountsLeftoversAndSortsOnlyWhenAVersionMoves) 
     EXPECT_TRUE(cache.largestFirst(*state).empty());
 
     state->addToCollector({app, child(a, "a2"), b});
-    state->collectorRules().acceptLeftovers({remnant("/Library/Caches/app", 7)}, app);
+    state->collectorEdits().acceptLeftovers({remnant("/Library/Caches/app", 7)}, app);
     cache.refresh(*state);
     EXPECT_EQ(cache.cachedTotal(), 10 + 20 + 10 + 7);
     const std::vector<NodeRef>* sorted = &cache.largestFirst(*state);

@@ -1,4 +1,4 @@
-#include "collector/CollectorRules.h"
+#include "collector/CollectorViewRules.h"
 
 #include <algorithm>
 #include <cmath>

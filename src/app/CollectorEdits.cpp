@@ -1,18 +1,18 @@
-#include "app/CollectorRules.h"
+#include "app/CollectorEdits.h"
 
 #include "app/PathRelations.h"
 #include "app/Preferences.h"
 #include "app/ScanResults.h"
 #include "base/PathNames.h"
 #include "platform/TrashFolders.h"
-#include "runtime/BackgroundTask.h"
+#include "apps/AppReadInBackground.h"
 #include "runtime/GuiThread.h"
 
 #include <algorithm>
 
 namespace plenwick {
 
-void CollectorRules::addToCollector(const std::vector<NodeRef>& nodes) {
+void CollectorEdits::addToCollector(const std::vector<NodeRef>& nodes) {
     assertGuiThread();
     if (!results_.root()) return;
     std::vector<NodeRef> candidates = results_.nodesBelowRoot(nodes);
@@ -25,39 +25,32 @@ void CollectorRules::addToCollector(const std::vector<NodeRef>& nodes) {
     for (const NodeRef& app : collector_.queueOffers(added)) readOfferedApp(app->url());
 }
 
-void CollectorRules::readOfferedApp(std::string path) {
-    // The offer names the app as it names itself (an AppImage's entry lies in its
-    // compressed image): read in the background, the offer waits for it.
-    const auto read = environment_.trash.readBundle;
-    auto apply = [this, path](std::optional<AppInfo> app) {
-        StateChanges::Operation op(changes_);
-        collector_.offerRead(path, std::move(app));
-    };
-    runInBackground(
-        *environment_.userInitiated, &lifetime_,
-        [read, path, stop = stop_.get_token()]() -> std::optional<AppInfo> {
-            if (stop.stop_requested()) return std::nullopt;
-            return read(path, stop);
+void CollectorEdits::readOfferedApp(std::string path) {
+    // The offer names the app as it names itself: read in the background, the offer
+    // waits for it.
+    readAppInBackground(
+        *environment_.userInitiated, &lifetime_, path, stop_.get_token(),
+        [this, path](std::optional<AppInfo> app) {
+            StateChanges::Operation op(changes_);
+            collector_.offerRead(path, std::move(app));
         },
-        apply,
-        // A reader that fails has read nothing.
-        [apply](std::exception_ptr) { apply(std::nullopt); });
+        environment_.trash.readApp);
 }
 
-void CollectorRules::removeFromCollector(const NodeRef& node) {
+void CollectorEdits::removeFromCollector(const NodeRef& node) {
     assertGuiThread();
     StateChanges::Operation op(changes_);
     collector_.remove(node);
 }
 
-void CollectorRules::syncCollector(std::vector<NodeRef> nodes) {
+void CollectorEdits::syncCollector(std::vector<NodeRef> nodes) {
     StateChanges::Operation op(changes_);
     collector_.sync(std::move(nodes));
 }
 
-bool CollectorRules::offerLeftoversSetting() const { return offerLeftoversOnCollect(*environment_.preferences); }
+bool CollectorEdits::offerLeftoversSetting() const { return offerLeftoversOnCollect(*environment_.preferences); }
 
-void CollectorRules::acceptLeftovers(const std::vector<Remnant>& remnants, const NodeRef& app) {
+void CollectorEdits::acceptLeftovers(const std::vector<Remnant>& remnants, const NodeRef& app) {
     assertGuiThread();
     if (!results_.root() || !app || !results_.isInsideTree(app.get()) || !collector_.isCollected(app.get())) return;
     StateChanges::Operation op(changes_);

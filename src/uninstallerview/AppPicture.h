@@ -21,7 +21,7 @@ class QObject;
 namespace plenwick {
 
 // Largest image file read; a larger one counts as no image.
-constexpr std::size_t maxBundleImageSize = 16 * 1024 * 1024;
+constexpr std::size_t maxAppPictureFileSize = 16 * 1024 * 1024;
 // Largest side of a raster image decoded, by its header; a larger one counts as none.
 constexpr int maxIconSourceSide = 2048;
 // Largest drawing (SVG) decoded; a compressed one is never decoded.
@@ -41,18 +41,18 @@ std::optional<QImage> decodeIconImage(const std::string& bytes);
 
 // GUI thread.
 QIcon genericApplicationIcon();
-// The bundle's own image, or nothing. Any thread.
-std::optional<QImage> bundleImage(const std::string& bundlePath);
+// A bundle-style folder's own image, or nothing. Any thread.
+std::optional<QImage> bundleFolderImage(const std::string& folder);
 // The picture of the first candidate that exists; none when that one has none or
 // none exists. Any thread.
 AppPicture appPicture(const std::vector<std::string>& candidates);
-std::optional<QImage> appBundleImage(const std::vector<std::string>& candidates);
+std::optional<QImage> appPictureImage(const std::vector<std::string>& candidates);
 // The icon of a loaded picture: the image, else the theme's icon, else the generic
 // icon. GUI thread.
-QIcon appBundleIcon(const AppPicture& picture);
-QIcon appBundleIcon(const std::optional<QImage>& image);
+QIcon appIcon(const AppPicture& picture);
+QIcon appIcon(const std::optional<QImage>& image);
 // Reads the candidates' image in the background and hands its icon to `deliver` on
 // the GUI thread, unless `owner` is gone by then.
-void loadAppBundleIcon(QObject* owner, std::vector<std::string> candidates, std::function<void(QIcon)> deliver);
+void loadAppIcon(QObject* owner, std::vector<std::string> candidates, std::function<void(QIcon)> deliver);
 
 } // namespace plenwick

@@ -1,11 +1,10 @@
-#include "uninstallerview/AppBundleIcon.h"
+#include "uninstallerview/AppPicture.h"
 
 #include "base/PathNames.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/Executor.h"
-#include "apps/AppEntryIcon.h"
+#include "apps/AppKinds.h"
 #include "apps/BundleApp.h"
-#include "apps/AppKindOf.h"
 #include "apps/AppImage.h"
 #include "base/RegularFile.h"
 
@@ -75,13 +74,13 @@ QIcon genericApplicationIcon() {
     return themed.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DesktopIcon) : themed;
 }
 
-std::optional<QImage> bundleImage(const std::string& bundlePath) {
-    const auto info = readInfoPlist(bundlePath);
+std::optional<QImage> bundleFolderImage(const std::string& folder) {
+    const auto info = readInfoPlist(folder);
     const std::string* name = info ? plistString(*info, "CFBundleIconFile") : nullptr;
     if (!name || name->empty() || name->find('/') != std::string::npos) return std::nullopt;
-    const std::string resources = appendingPathComponent(bundlePath, "Contents/Resources");
+    const std::string resources = appendingPathComponent(folder, "Contents/Resources");
     for (const char* suffix : {"", ".png", ".svg"}) {
-        const auto bytes = readRegularFile(appendingPathComponent(resources, *name + suffix), maxBundleImageSize);
+        const auto bytes = readRegularFile(appendingPathComponent(resources, *name + suffix), maxAppPictureFileSize);
         if (!bytes) continue;
         if (auto image = decodeIconImage(*bytes)) return image;
     }
@@ -91,7 +90,7 @@ std::optional<QImage> bundleImage(const std::string& bundlePath) {
 namespace {
 
 std::optional<QImage> imageFile(const std::string& path) {
-    const auto bytes = readRegularFile(path, maxBundleImageSize);
+    const auto bytes = readRegularFile(path, maxAppPictureFileSize);
     return bytes ? decodeIconImage(*bytes) : std::nullopt;
 }
 
@@ -115,17 +114,18 @@ AppPicture appPicture(const std::vector<std::string>& candidates) {
     for (const std::string& path : candidates) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode) && readInfoPlist(path)) return {bundleImage(path), {}};
-        return linuxAppPicture(path, appKindAt(path));
+        const std::optional<AppKind> kind = appKindAt(path);
+        if (kind == AppKind::bundleFolder) return {bundleFolderImage(path), {}};
+        return linuxAppPicture(path, kind);
     }
     return {};
 }
 
-std::optional<QImage> appBundleImage(const std::vector<std::string>& candidates) {
+std::optional<QImage> appPictureImage(const std::vector<std::string>& candidates) {
     return appPicture(candidates).image;
 }
 
-QIcon appBundleIcon(const AppPicture& picture) {
+QIcon appIcon(const AppPicture& picture) {
     if (picture.image) return QIcon(QPixmap::fromImage(*picture.image));
     if (!picture.themeIcon.empty()) {
         const QIcon themed = QIcon::fromTheme(QString::fromStdString(picture.themeIcon));
@@ -134,12 +134,12 @@ QIcon appBundleIcon(const AppPicture& picture) {
     return genericApplicationIcon();
 }
 
-QIcon appBundleIcon(const std::optional<QImage>& image) { return appBundleIcon(AppPicture{image, {}}); }
+QIcon appIcon(const std::optional<QImage>& image) { return appIcon(AppPicture{image, {}}); }
 
-void loadAppBundleIcon(QObject* owner, std::vector<std::string> candidates, std::function<void(QIcon)> deliver) {
+void loadAppIcon(QObject* owner, std::vector<std::string> candidates, std::function<void(QIcon)> deliver) {
     runInBackground(
         imageReaders(), owner, [candidates = std::move(candidates)] { return appPicture(candidates); },
-        [deliver](AppPicture picture) { deliver(appBundleIcon(picture)); },
+        [deliver](AppPicture picture) { deliver(appIcon(picture)); },
         [deliver](std::exception_ptr) { deliver(genericApplicationIcon()); });
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+// The kinds of app (see AppInfo.h), one row each in `appKinds`: how a path is told to
+// be one, how the app is read, the icon its own entry names, and how it is found from
+// a program inside it. Every question asked by kind goes through that table, so a
+// kind is added or changed in one place.
+//
+// What kind of app a path is (appKindAt) is told cheaply enough for any caller to ask,
+// the GUI thread included: by a name, a file's first bytes or a folder's top-level
+// names (at most maxAppFolderEntries of them). Never through a link, never by reading
+// an entry or decompressing anything. Whether the app reads as one is its reader's to
+// say; readApp reads exactly what appKindAt takes for an app, by the kind it says.
+// - a regular file named "*.desktop" in a folder of installed entries (or trashed
+//   from one): a desktop entry;
+// - another regular file with an AppImage's header: an AppImage;
+// - a folder named "*.app": a bundle-style folder, read by its Contents/Info.plist;
+// - another folder whose top level holds a desktop entry: an app folder.
+// A folder NotAppFolders excludes (the home, the user's and the XDG folders, the menu
+// folders, the Trash, and those holding them) is none of these.
+
+#include "apps/AppInfo.h"
+#include "apps/LinuxApps.h"
+
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plenwick {
+
+class NotAppFolders;
+
+// An item known from a listing alone (a scanned tree), where a file's bytes are not at
+// hand. `topNames` are a folder's names, ignored for a file; `bundleStyle` says that
+// the listing took the folder for a bundle.
+struct ListedItem {
+    std::string path;
+    bool folder = false;
+    bool bundleStyle = false;
+    std::vector<std::string_view> topNames;
+};
+
+struct AppKindRow {
+    AppKind kind;
+    // What lies at the app's path: a folder, else a regular file.
+    bool folder;
+    // The cheap test of a regular file or a folder (as `folder` says) not excluded, by
+    // its path and its name.
+    bool (*isAt)(const std::string& path, std::string_view name);
+    // The same test from a listing alone: an AppImage by its name, "*.AppImage" in any case.
+    bool (*isListed)(const ListedItem& item, std::string_view name);
+    // The app, read by this kind's reader; nothing when it does not read as one, or
+    // when stopped.
+    std::optional<AppInfo> (*read)(const std::string& path, std::stop_token stop);
+    // The Icon its own identity entry names: a theme icon's name or an absolute path.
+    std::optional<std::string> (*entryIcon)(const std::string& path, std::stop_token stop);
+    // Whether a program at `path`, or below it, is part of the app there that the
+    // cheap test took for this kind, confirmed within the walk's reads (see
+    // appContaining); null when a program never is.
+    bool (*holdsPrograms)(const std::string& path, const std::stop_token& stop, EntryReads& reads);
+};
+
+// One row per kind.
+std::span<const AppKindRow> appKinds() noexcept;
+const AppKindRow& appKindRow(AppKind kind) noexcept;
+
+std::optional<AppKind> appKindAt(const std::string& path);
+// The same with the excluded folders read once for several questions.
+std::optional<AppKind> appKindAt(const std::string& path, const NotAppFolders& notApps);
+// The same rules for a listed item.
+std::optional<AppKind> appKindOfListed(const ListedItem& item);
+
+// The names by which the rules above go.
+bool isBundleFolderName(std::string_view name) noexcept; // "*.app" in any case
+bool isAppImageName(std::string_view name) noexcept;     // "*.AppImage" in any case
+
+// Reads the app at `path` by the reader of the kind appKindAt says. A link is never
+// followed. Nothing when it is no app or can't be read, or when `stop` is requested.
+std::optional<AppInfo> readApp(const std::string& path, std::stop_token stop = {});
+
+// The Icon of the entry that is the app's identity (an AppImage's, an app folder's,
+// a desktop entry's own): a theme icon's name or an absolute path; nothing for other
+// kinds or without one.
+std::optional<std::string> appEntryIcon(const std::string& path, std::stop_token stop = {});
+
+// The app a program path lies in: an AppImage that is the program, or the app folder
+// or bundle-style folder above it; none otherwise, or when stopped. Reads the folders
+// on the way up, their entries within one budget for the whole walk.
+std::optional<std::string> appContaining(const std::string& programPath, std::stop_token stop = {});
+
+} // namespace plenwick
