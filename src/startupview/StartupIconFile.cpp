@@ -3,10 +3,9 @@
 #include "base/RegularFile.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/Executor.h"
+#include "shell/IconImage.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QPointer>
 
 namespace plenwick {
@@ -15,20 +14,7 @@ std::optional<QImage> readIconFile(const std::string& path, int side) {
     if (path.empty() || path.front() != '/') return std::nullopt;
     const std::optional<std::string> bytes = readRegularFile(path, maxIconFileSize);
     if (!bytes) return std::nullopt;
-    QByteArray data = QByteArray::fromStdString(*bytes);
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The header's size, before anything is decoded: a reader that can't tell decodes nothing.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || size.width() > maxIconSide || size.height() > maxIconSide)
-        return std::nullopt;
-    if (size.width() > side || size.height() > side) reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    if (image.width() > side || image.height() > side)
-        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return decodeIconImage(*bytes, side);
 }
 
 namespace {

@@ -17,12 +17,11 @@ namespace plenwick {
 
 class Executor;
 
-// Largest icon file read, and largest side of an image decoded.
+// Largest icon file read.
 inline constexpr std::size_t maxIconFileSize = 1024 * 1024;
-inline constexpr int maxIconSide = 1024;
 
 // The image at `path`, no larger than `side` × `side`; none when it is no such file or
-// no image, or its header says it is larger than any icon. Any thread.
+// no image that decodeIconImage takes. Any thread.
 std::optional<QImage> readIconFile(const std::string& path, int side);
 
 // The icon files of the startup rows, read once each in the background. GUI thread.

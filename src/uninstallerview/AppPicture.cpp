@@ -1,5 +1,7 @@
 #include "uninstallerview/AppPicture.h"
 
+#include "shell/IconImage.h"
+
 #include "base/PathNames.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/Executor.h"
@@ -21,10 +23,6 @@ namespace plenwick {
 
 namespace {
 
-// An icon is shown at 52 points, a few hundred pixels at most on a dense screen: a
-// larger image is scaled to this side as it is read.
-constexpr int maxIconSide = 256;
-
 // The readers' own thread, owned by the application object so that it goes before
 // the program's static objects; a read stuck on a dead mount doesn't hold up the exit.
 class ImageReaders final : public QObject {
@@ -39,35 +37,8 @@ Executor& imageReaders() {
     return readers->executor;
 }
 
-bool isGzip(const std::string& bytes) { return bytes.size() >= 2 && bytes[0] == '\x1f' && bytes[1] == '\x8b'; }
 
 } // namespace
-
-std::optional<QImage> decodeIconImage(const std::string& bytes) {
-    // A compressed drawing could inflate without end.
-    if (isGzip(bytes)) return std::nullopt;
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead()) return std::nullopt;
-    const bool drawing = reader.format().startsWith("svg");
-    if (drawing && bytes.size() > maxIconDrawingSize) return std::nullopt;
-    // The size its header gives, before anything is decoded: a raster image costs its
-    // pixels' worth of work even when scaled as it is read, so an oversized one (or one
-    // that doesn't say) is refused; a drawing is drawn at the icon's size whatever it
-    // declares.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) return std::nullopt;
-    if (!drawing && (size.width() > maxIconSourceSide || size.height() > maxIconSourceSide)) return std::nullopt;
-    if (size.width() > maxIconSide || size.height() > maxIconSide) {
-        const QSize scaled = size.scaled(maxIconSide, maxIconSide, Qt::KeepAspectRatio);
-        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
-    }
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    return image;
-}
 
 QIcon genericApplicationIcon() {
     const QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
@@ -82,7 +53,7 @@ std::optional<QImage> bundleFolderImage(const std::string& folder) {
     for (const char* suffix : {"", ".png", ".svg"}) {
         const auto bytes = readRegularFile(appendingPathComponent(resources, *name + suffix), maxAppPictureFileSize);
         if (!bytes) continue;
-        if (auto image = decodeIconImage(*bytes)) return image;
+        if (auto image = decodeIconImage(*bytes, maxIconSide)) return image;
     }
     return std::nullopt;
 }
@@ -91,14 +62,14 @@ namespace {
 
 std::optional<QImage> imageFile(const std::string& path) {
     const auto bytes = readRegularFile(path, maxAppPictureFileSize);
-    return bytes ? decodeIconImage(*bytes) : std::nullopt;
+    return bytes ? decodeIconImage(*bytes, maxIconSide) : std::nullopt;
 }
 
 // The picture of an AppImage, an app folder or a desktop entry, by its entry's Icon.
 AppPicture linuxAppPicture(const std::string& path, std::optional<AppKind> kind) {
     const std::optional<std::string> icon = appEntryIcon(path);
     if (kind == AppKind::appImage) {
-        if (const auto bytes = readAppImageIcon(path, icon.value_or(""))) return {decodeIconImage(*bytes), {}};
+        if (const auto bytes = readAppImageIcon(path, icon.value_or(""))) return {decodeIconImage(*bytes, maxIconSide), {}};
     }
     if (!icon) return {};
     if (icon->starts_with('/')) return {imageFile(*icon), {}};

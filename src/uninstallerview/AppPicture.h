@@ -22,22 +22,15 @@ namespace plenwick {
 
 // Largest image file read; a larger one counts as no image.
 constexpr std::size_t maxAppPictureFileSize = 16 * 1024 * 1024;
-// Largest side of a raster image decoded, by its header; a larger one counts as none.
-constexpr int maxIconSourceSide = 2048;
-// Largest drawing (SVG) decoded; a compressed one is never decoded.
-constexpr std::size_t maxIconDrawingSize = 2 * 1024 * 1024;
+// The side an app's picture is decoded at, at most: it is shown at 52 points, a few
+// hundred pixels on a dense screen.
+constexpr int maxIconSide = 256;
 
 // What an app's picture is made of: its image, else the name of a theme icon.
 struct AppPicture {
     std::optional<QImage> image;
     std::string themeIcon;
 };
-
-// The image in an icon file's bytes, scaled to a few hundred pixels at most; nothing
-// when it can't be read, is larger than maxIconSourceSide, doesn't give its size in
-// its header, or is a drawing that is compressed or over maxIconDrawingSize. Any
-// thread.
-std::optional<QImage> decodeIconImage(const std::string& bytes);
 
 // GUI thread.
 QIcon genericApplicationIcon();

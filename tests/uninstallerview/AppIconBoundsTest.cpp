@@ -3,6 +3,8 @@
 
 #include "uninstallerview/AppPicture.h"
 
+#include "shell/IconImage.h"
+
 #include "common/AppImageFixture.h"
 #include "common/ResourceLimits.h"
 #include "common/TestSupport.h"
@@ -176,12 +178,12 @@ std::string outcome(const std::optional<QImage>& image) {
 
 TEST(AppIconBounds, ImagesLargerThanTheirHeadersAllowAreNeverDecoded) {
     // Small ones of the same making are sound images.
-    EXPECT_EQ(outcome(decodeIconImage(hugePng(64))), "64x64");
-    EXPECT_EQ(outcome(decodeIconImage(rleBmp(64))), "64x64");
+    EXPECT_EQ(outcome(decodeIconImage(hugePng(64), maxIconSide)), "64x64");
+    EXPECT_EQ(outcome(decodeIconImage(rleBmp(64), maxIconSide)), "64x64");
     const std::string png = hugePng(30000);
     const std::string bmp = rleBmp(5000);
-    EXPECT_EQ(withinLimits([&] { return outcome(decodeIconImage(png)); }, appFileBounds), "none");
-    EXPECT_EQ(withinLimits([&] { return outcome(decodeIconImage(bmp)); }, appFileBounds), "none");
+    EXPECT_EQ(withinLimits([&] { return outcome(decodeIconImage(png, maxIconSide)); }, appFileBounds), "none");
+    EXPECT_EQ(withinLimits([&] { return outcome(decodeIconImage(bmp, maxIconSide)); }, appFileBounds), "none");
 
     // As a download carries them: an AppImage's .DirIcon, an app folder's icon file.
     TempFolder dir;
@@ -199,20 +201,20 @@ TEST(AppIconBounds, ImagesLargerThanTheirHeadersAllowAreNeverDecoded) {
         EXPECT_EQ(withinLimits([&] { return outcome(appPicture({dir / app}).image); }, appFileBounds), "none") << app;
 
     // An honest icon is still shown, a large one scaled to a few hundred pixels.
-    EXPECT_EQ(outcome(decodeIconImage(pngOf(64, 64))), "64x64");
-    EXPECT_EQ(outcome(decodeIconImage(pngOf(1024, 512))), "256x128");
-    EXPECT_EQ(outcome(decodeIconImage(pngOf(maxIconSourceSide, 16))), "256x2");
+    EXPECT_EQ(outcome(decodeIconImage(pngOf(64, 64), maxIconSide)), "64x64");
+    EXPECT_EQ(outcome(decodeIconImage(pngOf(1024, 512), maxIconSide)), "256x128");
+    EXPECT_EQ(outcome(decodeIconImage(pngOf(maxIconSourceSide, 16), maxIconSide)), "256x2");
 }
 
 TEST(AppIconBounds, DrawingsAreDrawnAtTheIconsSizeAndNeverInflated) {
     if (!QImageReader::supportedImageFormats().contains("svg")) GTEST_SKIP() << "no SVG image plugin is installed";
     const std::string huge = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\">"
                              "<rect width=\"100000\" height=\"100000\" fill=\"red\"/></svg>";
-    EXPECT_EQ(withinLimits([&] { return outcome(decodeIconImage(huge)); }, appFileBounds), "256x256");
+    EXPECT_EQ(withinLimits([&] { return outcome(decodeIconImage(huge, maxIconSide)); }, appFileBounds), "256x256");
     // A compressed drawing: 16 MB of zeros behind a gzip header.
     const QByteArray packed = qCompress(QByteArray(16 << 20, '\0'), 9);
     const std::string gzip = std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) +
                              std::string(packed.constData() + 6, static_cast<std::size_t>(packed.size() - 6));
-    EXPECT_EQ(withinLimits([&] { return outcome(decodeIconImage(gzip)); }, appFileBounds), "none");
-    EXPECT_EQ(outcome(decodeIconImage(std::string(maxIconDrawingSize, ' ') + huge)), "none");
+    EXPECT_EQ(withinLimits([&] { return outcome(decodeIconImage(gzip, maxIconSide)); }, appFileBounds), "none");
+    EXPECT_EQ(outcome(decodeIconImage(std::string(maxIconDrawingSize, ' ') + huge, maxIconSide)), "none");
 }
