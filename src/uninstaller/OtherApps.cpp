@@ -6,6 +6,7 @@
 #include "apps/LinuxApps.h"
 #include "apps/ReadApp.h"
 #include "base/Descriptor.h"
+#include "base/FolderEntries.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 
