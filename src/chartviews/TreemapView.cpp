@@ -1,6 +1,7 @@
 #include "chartviews/TreemapView.h"
 
 #include "app/AppState.h"
+#include "chartviews/TreemapAccessible.h"
 #include "chartviews/TreemapHighlightOverlay.h"
 #include "chartviews/TreemapModel.h"
 #include "chartviews/TreemapStatusBar.h"
@@ -10,6 +11,7 @@
 #include "shell/ShellStyle.h"
 #include "shell/Symbols.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -150,6 +152,9 @@ public:
     explicit EmptyStateView(QWidget* parent) : QWidget(parent) {}
     void setTexts(const EmptyState& texts) {
         texts_ = texts;
+        // Read as it is seen: the title, then the sentence below it.
+        setAccessibleName(texts.title);
+        setAccessibleDescription(texts.description);
         update();
     }
 
@@ -182,10 +187,22 @@ private:
     EmptyState texts_;
 };
 
+// The chart class has no meta-object of its own: Qt asks as for any plain widget.
+QAccessibleInterface* TreemapView::makeAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("QWidget")) return nullptr;
+    auto* chart = dynamic_cast<Chart*>(object);
+    return chart ? makeTreemapChartAccessible(chart) : nullptr;
+}
+
 TreemapView::TreemapView(AppState& state, QWidget* parent, TaskClock* clock)
     : QWidget(parent), state_(state),
       model_(new TreemapModel(state, state.executors().userInitiated, clock ? *clock : TaskClock::standard(), this)) {
     setObjectName(QStringLiteral("TreemapView"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(&makeAccessible);
+        return true;
+    }();
+    (void)accessible;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

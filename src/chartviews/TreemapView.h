@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class QAccessibleInterface;
+
 namespace plenwick {
 
 class AppState;
@@ -65,6 +67,8 @@ private:
     class Chart;
     class EmptyStateView;
     friend class Chart;
+    // Qt's accessibility factory: the chart area reads as one picture.
+    static QAccessibleInterface* makeAccessible(const QString& className, QObject* object);
 
     void onChanged(quint64 fields);
     void syncContent();

@@ -28,6 +28,14 @@ namespace {
 
 int r(double v) { return static_cast<int>(std::lround(v)); }
 
+// A fraction kept between 0 and 1 (0 when it is not a number).
+double clampedFraction(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+
+// The share column's text, as painted and as read: the percentage, or "—" for none.
+QString shareText(const OutlineShare& share) {
+    return share.known ? QString::fromStdString(formatPercent(clampedFraction(share.percent))) : QStringLiteral("—");
+}
+
 struct CellPaint {
     QPainter& painter;
     QRect rect;
@@ -124,8 +132,7 @@ void paintText(CellPaint& c, const QString& text, OutlineTone tone) {
 void paintShare(CellPaint& c, const FileNode& node, const OutlineTableCoordinator& coordinator,
                 const OutlineCollected& collected) {
     const OutlineShare share = outlineShare(node, coordinator.flatList());
-    auto clamp = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
-    const double fraction = clamp(share.fraction);
+    const double fraction = clampedFraction(share.fraction);
     RGB rgb = coordinator.state().color(node);
     if (collected.collected) rgb = outlineCollectedBarColor(rgb);
     const int w = c.rect.width(), h = c.rect.height();
@@ -148,8 +155,7 @@ void paintShare(CellPaint& c, const FileNode& node, const OutlineTableCoordinato
     const QRect label(x + barWidth + 2, c.rect.top() + r((h - t) / 2.0), std::max(0, w - (2 + barWidth) - 4), t);
     c.painter.setFont(font);
     c.painter.setPen(c.emphasized ? c.palette.color(QPalette::HighlightedText) : outlineTone(c.palette, OutlineTone::secondary));
-    c.painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
-                       share.known ? QString::fromStdString(formatPercent(clamp(share.percent))) : QStringLiteral("—"));
+    c.painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, shareText(share));
 }
 
 } // namespace
@@ -217,9 +223,7 @@ QString OutlineCellDelegate::cellText(const QModelIndex& index) const {
     const std::optional<OutlineColumn> column = outlineColumnAt(index.column());
     if (!node || !column) return {};
     if (*column != OutlineColumn::share) return index.data(Qt::DisplayRole).toString();
-    const OutlineShare share = outlineShare(*node, coordinator_.flatList());
-    const double percent = std::isfinite(share.percent) ? std::clamp(share.percent, 0.0, 1.0) : 0.0;
-    return share.known ? QString::fromStdString(formatPercent(percent)) : QStringLiteral("—");
+    return shareText(outlineShare(*node, coordinator_.flatList()));
 }
 
 QString OutlineCellDelegate::collectedText(const QModelIndex& index) const {

@@ -3,6 +3,7 @@
 #include "outline/OutlineTones.h"
 #include "shell/ShellStyle.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace plenwick {
@@ -12,7 +13,6 @@ namespace {
 constexpr int kSymbolSide = 40;
 constexpr int kGap = 10;
 constexpr int kMargin = 12;
-
 
 } // namespace
 
@@ -24,9 +24,21 @@ void OutlinePlaceholder::setContent(SymbolPainter symbol, const QString& title, 
     symbol_ = std::move(symbol);
     title_ = title;
     description_ = description;
-    setAccessibleName(title);
-    setAccessibleDescription(description);
+    updateAccessibleTexts();
     update();
+}
+
+bool OutlinePlaceholder::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) updateAccessibleTexts();
+    return handled;
+}
+
+void OutlinePlaceholder::updateAccessibleTexts() {
+    const bool shown = !isHidden();
+    if (accessibleName() != (shown ? title_ : QString())) setAccessibleName(shown ? title_ : QString());
+    if (accessibleDescription() != (shown ? description_ : QString()))
+        setAccessibleDescription(shown ? description_ : QString());
 }
 
 QSize OutlinePlaceholder::sizeHint() const { return QSize(200, 140); }

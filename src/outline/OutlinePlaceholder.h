@@ -1,6 +1,8 @@
 #pragma once
 // A placeholder for content that is not there: a large symbol above a title and an
-// optional description, centred, in the secondary colour.
+// optional description, centred, in the secondary colour. Its texts are its accessible
+// name and description only while it is shown: hidden behind the list, it must not
+// name what lies beside it.
 
 #include <QWidget>
 
@@ -26,9 +28,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void updateAccessibleTexts();
+
     SymbolPainter symbol_;
     QString title_;
     QString description_;

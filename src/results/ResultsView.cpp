@@ -171,6 +171,8 @@ void ResultsView::replaceChart() {
     chart_ = makeChart();
     delete mainColumnLayout_->replaceWidget(old, chart_);  // the old layout item is ours
     mainColumnLayout_->setStretchFactor(chart_, 1);
+    // And its place among its siblings, which is the order assistive technologies read.
+    chart_->stackUnder(old);
     delete old;
 }
 

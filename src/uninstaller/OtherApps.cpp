@@ -4,6 +4,7 @@
 #include "apps/DesktopEntry.h"
 #include "apps/LinuxApps.h"
 #include "base/Descriptor.h"
+#include "base/FolderEntries.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 

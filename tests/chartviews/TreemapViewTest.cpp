@@ -8,6 +8,7 @@
 #include "chartviews/TreemapStatusBar.h"
 #include "chartviews/TreemapView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -77,6 +78,30 @@ TEST_F(TreemapViewTest, ShowsTheFocusAndStandsInWhenThereIsNothing) {
     QApplication::processEvents();
     EXPECT_EQ(view->emptyState()->title, QStringLiteral("Nothing Scanned"));
     EXPECT_EQ(view->emptyState()->description, QStringLiteral("Choose a disk or folder to see its treemap."));
+}
+
+TEST_F(TreemapViewTest, ReadsAsOnePictureNamedAfterItsFocusAndItsStandInByItsTexts) {
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(chart());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->role(), QAccessible::Graphic);
+    EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Treemap of scan"));
+    // The outline layer over the picture is not an element of its own.
+    EXPECT_EQ(picture->childCount(), 0);
+    EXPECT_EQ(picture->childAt(chart()->mapToGlobal(QPoint(10, 10)).x(), chart()->mapToGlobal(QPoint(10, 10)).y()),
+              nullptr);
+    state->navigate(big);
+    QApplication::processEvents();
+    EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Treemap of big"));
+
+    // The stand-in says what it shows.
+    state->finishScan(folder("/zero", {}, 0), {});
+    QApplication::processEvents();
+    ASSERT_TRUE(view->isShowingEmptyState());
+    QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(view.get());
+    QStringList names;
+    for (int i = 0; i < whole->childCount(); ++i)
+        if (!whole->child(i)->state().invisible) names << whole->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(names, QStringList{"Empty Folder"});
 }
 
 TEST_F(TreemapViewTest, AResizeShowsTheOldPictureStretchedUntilTheNewOne) {

@@ -2,16 +2,19 @@
 // deep rows that keep their depth on screen.
 
 #include "OutlineTableFixture.h"
+#include "app/ScanRun.h"
 #include "outline/OutlineColumns.h"
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QLineEdit>
 
 #include <gmock/gmock.h>
 
 namespace plenwick::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -41,6 +44,18 @@ protected:
         const QModelIndex index = indexOf(node);
         return index.isValid() ? tree()->child(index.row()) : nullptr;
     }
+    // Every name the sidebar's elements carry, the tree's rows left out.
+    static QStringList namesBelow(QAccessibleInterface* at) {
+        QStringList names;
+        for (int i = 0; i < at->childCount(); ++i) {
+            QAccessibleInterface* each = at->child(i);
+            if (!each) continue;
+            names << each->text(QAccessible::Name);
+            if (each->role() != QAccessible::Tree) names << namesBelow(each);
+        }
+        return names;
+    }
+    QStringList sidebarNames() { return namesBelow(QAccessible::queryAccessibleInterface(view.get())); }
     static void toggle(QAccessibleInterface* item) {
         ASSERT_TRUE(item && item->actionInterface());
         ASSERT_TRUE(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
@@ -146,6 +161,27 @@ TEST_F(OutlineReadingTest, AFolderOfAHundredThousandRowsIsReadRowByRowAsItsItems
     deliver();
     EXPECT_EQ(QAccessible::accessibleInterface(afterID), nullptr);
     EXPECT_EQ(tree()->childCount(), model().rowCount());
+}
+
+TEST_F(OutlineReadingTest, APlaceholderNamesItselfOnlyWhileItShows) {
+    EXPECT_THAT(sidebarNames(), Contains("Nothing Scanned"));
+    scan(folder("/scan", {file("notes.txt", 10), file("more.txt", 5)}));
+    // The rows are read, not a stand-in that is no longer there.
+    EXPECT_THAT(sidebarNames(), Not(Contains("Nothing Scanned")));
+    for (QAccessibleInterface* at = tree()->parent(); at; at = at->parent())
+        EXPECT_NE(at->text(QAccessible::Name), "Nothing Scanned");
+
+    view->searchField()->setText("zzz");
+    settle();
+    EXPECT_THAT(sidebarNames(), Contains("No Results for “zzz”"));
+    view->searchField()->clear();
+    settle();
+    EXPECT_THAT(sidebarNames(), Not(Contains("No Results for “zzz”")));
+    EXPECT_EQ(tree()->childCount(), 3);
+
+    state->scanRun().reset();
+    deliver();
+    EXPECT_THAT(sidebarNames(), Contains("Nothing Scanned"));
 }
 
 TEST_F(OutlineReadingTest, DeepRowsNarrowTheirIndentationAndKeepTheRoomOfTheirNames) {

@@ -5,7 +5,9 @@ Starts an X server (Xvfb) and the program on it with the accessibility bridge on
 scanning a folder that holds a folder of 100,000 files and a chain 40 folders deep,
 then walks what the accessibility bus offers: the outline is a tree of items with
 their levels, kinds, open states and named columns, before and after opening the
-wide folder; the sunburst, inspector and collector keep their texts.
+wide folder; the sunburst, inspector and collector keep their texts; switched from the
+View menu, the treemap reads as one picture named after its focus, in the sunburst's
+place, and the sunburst comes back the same way.
 
 Run under a session bus of its own: dbus-run-session -- screen_reader_test.py PROGRAM XVFB
 """
@@ -250,6 +252,50 @@ def run(scan):
     check(find(app, lambda o: o.name == "Delete collected items") is not None, "the collector's delete button")
     check(find(app, lambda o: o.name.endswith(" to free")) is not None, "the collector tells what it frees")
     check("In the Collector" in item.description, f"the collected row says so: {item.description!r}")
+
+    # ---- A placeholder is not read beside the rows it stands in for ----
+    check(find(app, lambda o: o.name == "Nothing Scanned") is None, "no “Nothing Scanned” beside the results")
+    ancestor = tree.parent
+    while ancestor is not None and ancestor.getRole() != pyatspi.ROLE_APPLICATION:
+        check(ancestor.name != "Nothing Scanned", "the tree sits in no element named “Nothing Scanned”")
+        ancestor = ancestor.parent
+
+    # ---- The charts switched from the View menu ----
+    collector = find(app, lambda o: o.name == "Collector" and o.getRole() == pyatspi.ROLE_FILLER)
+    check(collector is not None, "the collector bar reads its name")
+    treemap = switch_chart(app, "Treemap", lambda o: o.name == "Treemap of scan")
+    read_chart(treemap, collector, "the treemap")
+    check(find(app, lambda o: o.name.startswith("Sunburst chart of ")) is None, "the sunburst is gone")
+    sunburst = switch_chart(app, "Sunburst", lambda o: o.name.startswith("Sunburst chart of scan, "))
+    read_chart(sunburst, collector, "the sunburst")
+    check(find(app, lambda o: o.name.startswith("Treemap of ")) is None, "the treemap is gone")
+
+
+def switch_chart(app, title, named):
+    """Picks the chart `title` in the View menu and waits for the element `named`."""
+    bar = find(app, lambda o: o.getRole() == pyatspi.ROLE_MENU_BAR)
+    view = next(c for c in children(bar) if c.name == "View")
+    entry = find(view, lambda o: o.name == title and o.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
+                                                                     pyatspi.ROLE_RADIO_MENU_ITEM))
+    action(entry, entry.queryAction().getName(0))
+    return wait_for(f"the {title.lower()} on the accessibility bus", lambda: find(app, named))
+
+
+def read_chart(chart, collector, what):
+    """A chart is one picture, read where the chart is: above the collector's bar."""
+    check(chart.getRole() == pyatspi.ROLE_IMAGE, f"{what} is a picture, not {chart.getRoleName()}")
+    check(chart.childCount == 0, f"{what} is one element: {chart.childCount} children")
+    check(states(chart).contains(pyatspi.STATE_SHOWING), f"{what} is on screen")
+    # The chart or the view that holds it, beside the bar.
+    holder = chart
+    while collector is not None and holder is not None and holder.parent is not None \
+            and holder.parent != collector.parent:
+        holder = holder.parent
+    if collector is not None and holder is not None and holder.parent == collector.parent:
+        check(holder.getIndexInParent() < collector.getIndexInParent(),
+              f"{what} is read before the collector's bar: {holder.getIndexInParent()}, {collector.getIndexInParent()}")
+    else:
+        check(False, f"{what} sits beside the collector's bar")
 
 
 if __name__ == "__main__":
