@@ -1,6 +1,5 @@
 #include "helper/HelperState.h"
 
-#include "helper/TrashDeletionDate.h"
 
 #include "base/PathNames.h"
 #include "platform/TrashInfo.h"

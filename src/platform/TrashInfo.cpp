@@ -6,6 +6,8 @@
 #include "platform/TrashFolders.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,40 +65,87 @@ std::optional<std::string> readSmallFileAt(int folder, const std::string& name) 
     return text;
 }
 
-} // namespace
-
-std::optional<std::string> trashInfoPath(std::string_view text) {
+std::optional<std::string> trashInfoValue(std::string_view text, std::string_view key) {
     bool inGroup = false;
-    std::optional<std::string> path;
+    std::optional<std::string> value;
     forEachPart(text, '\n', [&](std::string_view part) {
         const std::string_view line = lineContent(part);
         if (line.starts_with('[')) {
             inGroup = line == "[Trash Info]";
             return true;
         }
-        if (!inGroup || !line.starts_with("Path=")) return true;
-        path = percentDecoded(line.substr(5));
-        if (path && (path->empty() || path->find('\0') != std::string::npos)) path.reset();
+        if (!inGroup || !line.starts_with(key) || line.substr(key.size(), 1) != "=") return true;
+        value = std::string(line.substr(key.size() + 1));
         return false;
     });
-    return path;
+    return value;
 }
 
-std::optional<std::string> originalPathOfTrashedItem(const std::string& itemPath) {
+// The info text of an item directly in the files/ folder of a Trash of the user's,
+// with that Trash; nothing anywhere else.
+struct TrashRecord {
+    UsersTrash trash;
+    std::string text;
+};
+
+std::optional<TrashRecord> trashRecordOf(const std::string& itemPath) {
     // Only a Trash of the user's keeps records: a files/ and info/ pair unpacked
     // anywhere else says nothing.
-    const std::optional<UsersTrash> trash = usersTrashHolding(itemPath);
+    std::optional<UsersTrash> trash = usersTrashHolding(itemPath);
     if (!trash) return std::nullopt;
     const Descriptor info(::openat(trash->folder.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!info) return std::nullopt;
-    const auto text = readSmallFileAt(info.get(), lastPathComponent(withoutTrailingSlashes(itemPath)) + ".trashinfo");
+    auto text = readSmallFileAt(info.get(), lastPathComponent(withoutTrailingSlashes(itemPath)) + ".trashinfo");
     if (!text) return std::nullopt;
-    auto path = trashInfoPath(*text);
+    return TrashRecord{std::move(*trash), std::move(*text)};
+}
+
+} // namespace
+
+std::optional<std::string> trashInfoPath(std::string_view text) {
+    const std::optional<std::string> value = trashInfoValue(text, "Path");
+    if (!value) return std::nullopt;
+    std::optional<std::string> path = percentDecoded(*value);
+    if (path && (path->empty() || path->find('\0') != std::string::npos)) path.reset();
+    return path;
+}
+
+std::optional<std::int64_t> trashInfoDeletionDate(std::string_view text) {
+    const std::optional<std::string> value = trashInfoValue(text, "DeletionDate");
+    if (!value || value->size() != 19) return std::nullopt;
+    std::tm fields{};
+    char t = 0;
+    int consumed = 0;
+    if (std::sscanf(value->c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &fields.tm_year, &fields.tm_mon, &fields.tm_mday, &t,
+                    &fields.tm_hour, &fields.tm_min, &fields.tm_sec, &consumed) != 7 ||
+        consumed != 19 || t != 'T')
+        return std::nullopt;
+    fields.tm_year -= 1900;
+    fields.tm_mon -= 1;
+    fields.tm_isdst = -1; // local time, as the record is written
+    std::tm checked = fields;
+    const std::time_t when = std::mktime(&checked);
+    // mktime carries an impossible date over ("2024-13-45"): such a date is no date.
+    if (when == static_cast<std::time_t>(-1) || checked.tm_year != fields.tm_year || checked.tm_mon != fields.tm_mon ||
+        checked.tm_mday != fields.tm_mday || checked.tm_min != fields.tm_min || checked.tm_sec != fields.tm_sec)
+        return std::nullopt;
+    return static_cast<std::int64_t>(when);
+}
+
+std::optional<std::string> originalPathOfTrashedItem(const std::string& itemPath) {
+    const std::optional<TrashRecord> record = trashRecordOf(itemPath);
+    if (!record) return std::nullopt;
+    auto path = trashInfoPath(record->text);
     if (!path || path->front() == '/') return path;
     // A mount's Trash records paths below the mount's top folder; the home Trash
     // records absolute ones only.
-    if (trash->top.empty()) return std::nullopt;
-    return appendingPathComponent(trash->top, *path);
+    if (record->trash.top.empty()) return std::nullopt;
+    return appendingPathComponent(record->trash.top, *path);
+}
+
+std::optional<std::int64_t> deletionDateOfTrashedItem(const std::string& itemPath) {
+    const std::optional<TrashRecord> record = trashRecordOf(itemPath);
+    return record ? trashInfoDeletionDate(record->text) : std::nullopt;
 }
 
 } // namespace plenwick

@@ -1,6 +1,7 @@
 #pragma once
-// Where a trashed item came from, as its .trashinfo records it.
+// Where a trashed item came from and when it went, as its .trashinfo records it.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,5 +16,13 @@ std::optional<std::string> originalPathOfTrashedItem(const std::string& itemPath
 
 // The Path value of a .trashinfo text, percent-decoded; nothing without a valid one.
 std::optional<std::string> trashInfoPath(std::string_view text);
+
+// The DeletionDate of a .trashinfo text ("YYYY-MM-DDThh:mm:ss", local time) in seconds
+// since the epoch; nothing without a valid one.
+std::optional<std::int64_t> trashInfoDeletionDate(std::string_view text);
+
+// When the item at `itemPath` was deleted, as its record says: for an item as
+// originalPathOfTrashedItem takes it, nothing otherwise.
+std::optional<std::int64_t> deletionDateOfTrashedItem(const std::string& itemPath);
 
 } // namespace plenwick

@@ -1,11 +1,10 @@
 // What the helper keeps of the handled-apps reports: bounded however much arrives,
 // pruned by age, and believed from the bus only for what really was just trashed.
 #include "helper/HandledApps.h"
-#include "helper/TrashDeletionDate.h"
+#include "platform/TrashInfo.h"
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 
 using namespace plenwick;
 using namespace std::chrono_literals;
@@ -53,11 +52,3 @@ TEST(HandledApps, ABusReportNamesAnArrivalExactlyAndCloseToItsDeletion) {
         {"quill", "quill 5.desktop", "/home/u/.local/share/applications/quill.desktop", std::nullopt}, 1ms));
 }
 
-TEST(HandledApps, TheTrashRecordsDeletionDateIsRead) {
-    const std::int64_t when = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toSecsSinceEpoch();
-    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nPath=/a\nDeletionDate=2024-03-05T14:07:09\n"), when);
-    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\r\nDeletionDate=2024-03-05T14:07:09\r\n"), when);
-    EXPECT_EQ(trashInfoDeletionDate("[Other]\nDeletionDate=2024-03-05T14:07:09\n"), std::nullopt);
-    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nDeletionDate=yesterday\n"), std::nullopt);
-    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nDeletionDate=2024-13-45T99:07:09\n"), std::nullopt);
-}

@@ -1,6 +1,8 @@
 #include "platform/Trash.h"
 #include "platform/TrashInfo.h"
 
+#include <QDateTime>
+
 #include "common/MountNamespace.h"
 #include "common/TestSupport.h"
 
@@ -129,4 +131,16 @@ TEST(TrashInfo, AMountsTrashAnotherUserMadeOrMayWriteSaysNothing) {
     if (outcome == "not root" || outcome == "no mount namespace" || outcome == "no tmpfs")
         GTEST_SKIP() << "a mount of the test's own and a folder given to another user need root: " << outcome;
     EXPECT_EQ(outcome, "");
+}
+
+// The record's date is local time, and an impossible one is none.
+TEST(TrashInfo, TheDeletionDateIsReadInLocalTime) {
+    const std::int64_t when = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toSecsSinceEpoch();
+    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nPath=/a\nDeletionDate=2024-03-05T14:07:09\n"), when);
+    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\r\nDeletionDate=2024-03-05T14:07:09\r\n"), when);
+    EXPECT_EQ(trashInfoDeletionDate("[Other]\nDeletionDate=2024-03-05T14:07:09\n"), std::nullopt);
+    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nDeletionDate=yesterday\n"), std::nullopt);
+    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nDeletionDate=2024-13-45T99:07:09\n"), std::nullopt);
+    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nDeletionDate=2023-02-29T10:00:00\n"), std::nullopt);
+    EXPECT_EQ(trashInfoDeletionDate("[Trash Info]\nDeletionDate\n"), std::nullopt);
 }
