@@ -61,7 +61,7 @@ TEST_F(ViewTest, AppearingStartsOneSearchOnlyWhileScanning) {
     EXPECT_EQ(background.size(), 1u);
     EXPECT_EQ(view->width(), 560);
     EXPECT_EQ(view->titleText()->text(), QStringLiteral("Uninstall “Example App”"));
-    EXPECT_EQ(view->statusText()->text(), QStringLiteral("Looking for its preferences, caches and support files…"));
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("Looking for its settings, caches and data…"));
     EXPECT_FALSE(view->footer()->primaryButton()->isEnabled());
     EXPECT_FALSE(view->footer()->selectAll()->isVisible());
 
