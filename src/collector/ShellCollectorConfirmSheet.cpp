@@ -202,7 +202,8 @@ void ShellCollectorConfirmSheet::refresh() {
 
 void ShellCollectorConfirmSheet::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        confirmButton_->click();
+        // A held key's repeats confirm nothing: only a fresh press moves items to the Trash.
+        if (!event->isAutoRepeat()) confirmButton_->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -13,7 +13,7 @@ const char* const adminLockHelp = "Some items need your administrator password";
 const char* const rowLockHelp = "Owned by the system — moving it needs your password";
 const char* const revealHelp = "Reveal in File Manager";
 const char* const emptyText = "No leftovers found";
-const char* const scanningStatus = "Looking for its preferences, caches and support files…";
+const char* const scanningStatus = "Looking for its settings, caches and data…";
 
 namespace {
 

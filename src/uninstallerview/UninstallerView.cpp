@@ -112,6 +112,9 @@ UninstallerView::UninstallerView(std::shared_ptr<UninstallSession> session, QWid
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        // A key held down since the window that opened this one (the file chooser's
+        // Return) repeats into it: only a fresh press moves items to the Trash.
+        shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, footer_, &UninstallerFooter::activateDefault);
     }
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -170,8 +170,12 @@ TEST_F(CollectorViewTest, TheSheetListsLargestFirstAndMovesOnlyWhenConfirmed) {
     settle();
     EXPECT_TRUE(trashed.empty());
 
-    // Return confirms.
+    // A held Return's repeats confirm nothing; a fresh press does.
     bar->requestDelete();
+    QTest::simulateEvent(bar->confirmSheet(), true, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    settle();
+    EXPECT_TRUE(trashed.empty());
+    ASSERT_TRUE(bar->confirmSheet());
     QTest::keyClick(bar->confirmSheet(), Qt::Key_Return);
     settle();
     EXPECT_EQ(trashed, (std::vector<std::string>{"/scan/Small", "/scan/t.txt", "/scan/Big"}));

@@ -36,7 +36,7 @@ TEST(UninstallerPresentation, CountsTitlesAndHeights) {
 TEST_F(PresentationTest, TitlesAndStatusLinesByModeAndPhase) {
     auto uninstall = makeSession(Mode::uninstall);
     EXPECT_EQ(title(*uninstall), "Uninstall “Example App”");
-    EXPECT_EQ(statusLine(*uninstall), "Looking for its preferences, caches and support files…");
+    EXPECT_EQ(statusLine(*uninstall), "Looking for its settings, caches and data…");
     EXPECT_EQ(phaseArea(*uninstall), PhaseArea::progress);
     uninstall->start();
     background.runAll();

@@ -61,7 +61,7 @@ TEST_F(ViewTest, AppearingStartsOneSearchOnlyWhileScanning) {
     EXPECT_EQ(background.size(), 1u);
     EXPECT_EQ(view->width(), 560);
     EXPECT_EQ(view->titleText()->text(), QStringLiteral("Uninstall “Example App”"));
-    EXPECT_EQ(view->statusText()->text(), QStringLiteral("Looking for its preferences, caches and support files…"));
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("Looking for its settings, caches and data…"));
     EXPECT_FALSE(view->footer()->primaryButton()->isEnabled());
     EXPECT_FALSE(view->footer()->selectAll()->isVisible());
 
@@ -156,6 +156,32 @@ TEST_F(ViewTest, EmptyAndFinishedAreasAndDone) {
     EXPECT_FALSE(view->footer()->primaryButton()->isVisible());
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(closed, 1);
+}
+
+// The file chooser that opens the window takes Return on its press; the key held on
+// repeats into the new window, and those repeats must not move anything to the Trash.
+TEST_F(ViewTest, AHeldReturnMovesNothingOnlyAFreshPressDoes) {
+    int steps = 0;
+    services.trash = [&](const std::vector<std::string>& urls) {
+        ++steps;
+        return ItemTrasher::Result{urls, {}};
+    };
+    auto view = show(searchedShared(Mode::uninstall));
+    ASSERT_TRUE(view->footer()->primaryButton()->isEnabled());
+    for (int i = 0; i < 3; ++i) {
+        QTest::simulateEvent(view.get(), true, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QTest::simulateEvent(view.get(), true, Qt::Key_Enter, Qt::KeypadModifier, QString(), true);
+    }
+    background.runAll();
+    QApplication::processEvents();
+    EXPECT_EQ(steps, 0);
+    EXPECT_TRUE(view->footer()->primaryButton()->isVisible());
+
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    background.runAll();
+    QApplication::processEvents();
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(view->footer()->doneButton()->isVisible());
 }
 
 // A Trash step that waits (on the administrator's password prompt, say) runs on a
