@@ -35,8 +35,8 @@ QString leftoverOfferTitle(const std::string& appName) {
 }
 
 QString leftoverOfferMessage(const std::string& appName) {
-    return QStringLiteral("Apps leave settings, caches and data in your home folder (~/.config, ~/.cache, "
-                          "~/.local/share). Plenwick can look for the ones “") +
+    return QStringLiteral("Apps leave settings, caches and data in your home folder (~/.config, ~/.local/share, "
+                          "~/.cache and more). Plenwick can look for the ones “") +
            QString::fromStdString(appName) + QStringLiteral("” left, and you choose which to delete along with it.");
 }
 

@@ -60,7 +60,7 @@ TEST_F(ResultsQuestionsTest, OffersAreAskedOneAfterTheOtherAndWaitForAnOpenSessi
     ASSERT_TRUE(offer());
     EXPECT_EQ(offer()->text(), "Also remove what “One Editor” left behind?");
     EXPECT_EQ(offer()->informativeText(),
-              "Apps leave settings, caches and data in your home folder (~/.config, ~/.cache, ~/.local/share). "
+              "Apps leave settings, caches and data in your home folder (~/.config, ~/.local/share, ~/.cache and more). "
               "Plenwick can look for the ones “One Editor” left, and you choose which to delete along with it.");
 
     // "Just the App" asks about the next app at once.
