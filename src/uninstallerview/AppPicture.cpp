@@ -1,6 +1,7 @@
 #include "uninstallerview/AppPicture.h"
 
 #include "shell/IconImage.h"
+#include "platform/TrashInfo.h"
 
 #include "base/PathNames.h"
 #include "runtime/BackgroundTask.h"
@@ -72,7 +73,14 @@ AppPicture linuxAppPicture(const std::string& path, std::optional<AppKind> kind)
         if (const auto bytes = readAppImageIcon(path, icon.value_or(""))) return {decodeIconImage(*bytes, maxIconSide), {}};
     }
     if (!icon) return {};
-    if (icon->starts_with('/')) return {imageFile(*icon), {}};
+    if (icon->starts_with('/')) {
+        // An app folder in the Trash names its icon where it was installed: the same
+        // file inside the folder now.
+        if (kind == AppKind::appFolder)
+            if (const auto former = originalPathOfTrashedItem(path); former && isInsideFolder(*icon, *former))
+                return {imageFile(path + icon->substr(former->size())), {}};
+        return {imageFile(*icon), {}};
+    }
     if (kind == AppKind::appFolder && icon->find('/') == std::string::npos)
         for (const char* suffix : {"", ".png", ".svg"})
             if (auto image = imageFile(appendingPathComponent(path, *icon + suffix))) return {image, {}};

@@ -321,6 +321,18 @@ TEST_F(ViewTest, LinuxAppsTakeTheirEntrysIcon) {
     std::filesystem::create_directories(dir / "applications");
     writeFile(dir / "applications/tool.desktop", entry(dir / "Bar/bar-icon.png"));
     EXPECT_TRUE(redAt(appPicture({dir / "applications/tool.desktop"})));
+    // An app folder in the Trash names its icon where it was installed: the same file
+    // inside the folder now.
+    const std::string trashed = dir / "Trash/files/Zed";
+    std::filesystem::create_directories(trashed + "/icons");
+    std::filesystem::create_directories(dir / "Trash/info");
+    ::chmod((dir / "Trash").c_str(), 0700);
+    writeProgram(trashed + "/foo");
+    writeFile(trashed + "/zed.desktop", entry("/home/u/Applications/Zed/icons/zed.png"));
+    writeFile(trashed + "/icons/zed.png", pngBytes);
+    writeFile(dir / "Trash/info/Zed.trashinfo",
+              "[Trash Info]\nPath=/home/u/Applications/Zed\nDeletionDate=2026-01-01T10:00:00\n");
+    EXPECT_TRUE(redAt(appPicture({trashed})));
     // A name without a file is the theme's icon.
     writeFile(dir / "applications/themed.desktop", entry("folder"));
     const AppPicture themed = appPicture({dir / "applications/themed.desktop"});
