@@ -2,14 +2,40 @@
 
 #include "apps/AppKinds.h"
 #include "apps/AppInfo.h"
+#include "base/PathNames.h"
+
+#include <sys/stat.h>
 
 namespace plenwick {
+
+namespace {
+
+// An app folder's icon that is a file of its own: its entry's Icon= as a path inside
+// the folder, or a name of a file at its top (".png", ".svg").
+std::optional<std::string> appFolderIconFile(const AppInfo& app, std::stop_token stop) {
+    if (app.kind != AppKind::appFolder) return std::nullopt;
+    const std::optional<std::string> icon = appEntryIcon(app.url, stop);
+    if (!icon || icon->empty()) return std::nullopt;
+    if (icon->front() == '/') return isInsideFolder(*icon, app.url) ? icon : std::nullopt;
+    if (icon->find('/') != std::string::npos) return std::nullopt;
+    for (const char* suffix : {"", ".png", ".svg"}) {
+        const std::string file = appendingPathComponent(app.url, *icon + suffix);
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<OwningApp> appOwningProgram(const std::string& program, std::stop_token stop) {
     const std::optional<std::string> app = appContaining(program, stop);
     if (!app) return std::nullopt;
     const std::optional<AppInfo> info = readApp(*app, stop);
     if (!info) return std::nullopt;
+    // An icon file of the app folder's own, as its picture in the uninstaller; else the
+    // theme icon its entry names.
+    if (std::optional<std::string> file = appFolderIconFile(*info, stop)) return OwningApp{*app, info->name, *file};
     return OwningApp{*app, info->name, info->iconNames.empty() ? std::string() : info->iconNames.front()};
 }
 

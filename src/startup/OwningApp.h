@@ -10,7 +10,7 @@ namespace plenwick {
 struct OwningApp {
     std::string path; // the app
     std::string name; // its name, shown as the item's
-    std::string icon; // the theme icon its entry names, if any
+    std::string icon; // an app folder's own icon file (a path), else the theme icon its entry names, if any
 };
 
 // The app that `program` (an absolute path) lies in; none for a program of no app,
