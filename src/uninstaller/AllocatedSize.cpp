@@ -17,6 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace plenwick {
@@ -58,7 +61,7 @@ constexpr std::size_t folderBatch = 32;
 class Walk {
 public:
     Walk(int root, const struct stat& st, std::stop_token stop)
-        : anchor_(root), mount_(mountIdentity(root)), stop_(std::move(stop)) {
+        : anchor_(root), mount_(mountIdentity(root)), stop_(std::move(stop)), total_(allocatedBytes(st)) {
         Frame frame;
         frame.device = st.st_dev;
         frame.inode = st.st_ino;
@@ -73,7 +76,7 @@ public:
 
     std::int64_t run() {
         stack_.front().fd = ::dup(anchor_);
-        if (stack_.front().fd < 0) return 0;
+        if (stack_.front().fd < 0) return total_;
         ++held_;
         while (!stack_.empty() && !stop_.stop_requested()) {
             const std::size_t index = stack_.size() - 1;
@@ -134,8 +137,8 @@ private:
     }
 
     // Reads the frame's listing on until it holds a batch of subfolders or the listing
-    // ends: adds up the non-folder entries and notes the real subfolders (not links),
-    // those on the walk's own mount only. The frame holds its descriptor.
+    // ends: adds up the entries' blocks and notes the real subfolders (not links) to go
+    // into, those on the walk's own mount only. The frame holds its descriptor.
     void readBatch(Frame& frame) {
         if (!frame.listing) {
             const int listingFD = ::dup(frame.fd);
@@ -160,11 +163,16 @@ private:
             if (name == "." || name == "..") continue;
             struct statx child {};
             if (::statx(frame.fd, entry->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
-                        STATX_TYPE | STATX_BLOCKS | STATX_MNT_ID, &child) != 0 ||
+                        STATX_TYPE | STATX_BLOCKS | STATX_NLINK | STATX_INO | STATX_MNT_ID, &child) != 0 ||
                 mountOf(child) != mount_)
                 continue;
+            // As du counts: a subfolder's own blocks too (counted here, so also when it
+            // can't be opened), a file of several names once.
             if (S_ISDIR(child.stx_mode)) frame.folders.emplace_back(name);
-            else total_ += static_cast<std::int64_t>(child.stx_blocks) * 512;
+            else if (child.stx_nlink > 1 &&
+                     !linked_.emplace(makedev(child.stx_dev_major, child.stx_dev_minor), child.stx_ino).second)
+                continue;
+            total_ += static_cast<std::int64_t>(child.stx_blocks) * 512;
         }
     }
 
@@ -202,6 +210,9 @@ private:
     std::vector<Frame> stack_;
     std::size_t held_ = 0;
     std::int64_t total_ = 0;
+    // Files of several names counted so far, by device and inode: one mount may hold
+    // several devices (a file system's subvolumes), each numbering its own inodes.
+    std::set<std::pair<dev_t, std::uint64_t>> linked_;
 };
 
 } // namespace
@@ -224,7 +235,8 @@ std::int64_t allocatedSize(const std::string& path, std::stop_token stop) {
     if (::lstat(path.c_str(), &st) != 0) return 0;
     if (!S_ISDIR(st.st_mode)) return allocatedBytes(st);
     const int root = ::open(path.c_str(), folderFlags);
-    if (root < 0) return 0;
+    // A folder that can't be opened still takes its own blocks, as du counts them.
+    if (root < 0) return errno == EACCES ? allocatedBytes(st) : 0;
     struct stat opened;
     if (::fstat(root, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
         ::close(root); // replaced since it was looked at

@@ -106,12 +106,13 @@ bool setContainsIgnoringCase(const std::unordered_set<std::string>& set, std::st
 // folders (from the immediate parent upwards, never "/" itself) is in the set.
 bool isOutsideAllPaths(std::string_view path, const std::unordered_set<std::string>& paths);
 
-// Allocated bytes of a file, or of every non-folder entry below a folder on the
-// folder's own mount. Links are not followed, mount points not crossed (bind mounts
-// included); unreadable entries count nothing. The walk holds a bounded number of
-// names and descriptors whatever the tree's width, and goes no deeper than
-// maxSizeWalkDepth levels. Stops early (with the partial sum) when `stop` is
-// requested.
+// Allocated bytes of a file, or of a folder's tree on the folder's own mount, as du
+// counts them: the folders' own blocks included, a file of several names once. Links
+// are not followed, mount points not crossed (bind mounts included): what lies on
+// another mount counts nothing, the folder it is mounted on included. An unreadable
+// folder counts its own blocks alone. The walk holds a bounded number of names and
+// descriptors whatever the tree's width, and goes no deeper than maxSizeWalkDepth
+// levels. Stops early (with the partial sum) when `stop` is requested.
 inline constexpr std::size_t maxSizeWalkDepth = 1024;
 std::int64_t allocatedSize(const std::string& path, std::stop_token stop = {});
 

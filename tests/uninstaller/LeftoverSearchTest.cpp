@@ -1,6 +1,8 @@
 #include "uninstaller/LeftoverSearch.h"
 #include "uninstaller/LeftoverPlaces.h"
 
+#include "DiskUsageReference.h"
+
 #include "apps/AppKinds.h"
 
 #include "base/PathNames.h"
@@ -446,8 +448,10 @@ TEST_F(LeftoverSearchTest, SortsByKindThenSizeAndSizesTrees) {
     for (const Remnant& r : list) order.push_back(r.url.substr(home.size()));
     EXPECT_EQ(order, (std::vector<std::string>{"/.local/share/Foo", "/.config/org.example.Foo.conf",
                                                "/.cache/org.example.Foo", "/.cache/Foo"}));
+    // Each sized as du sizes it: an empty folder by its own blocks, a folder with them.
+    for (const Remnant& r : list) EXPECT_EQ(r.size, walkedDiskUsage(r.url)) << r.url;
     EXPECT_GE(list[2].size, 200'000);
-    EXPECT_EQ(list[0].size, 0);
+    EXPECT_GT(list[0].size, 0);
 
     std::stop_source stop;
     stop.request_stop();
@@ -656,15 +660,22 @@ TEST_F(LeftoverSearchTest, TheSizeOfALeftoverStopsAtMountPoints) {
                                             std::pair{dir / "big", config + "/org.example.Foo"},
                                             std::pair{dir / "big/huge", cache + "/org.example.Foo.db"}})
             if (mount(source.c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0) return "no bind mount";
-        struct stat own {};
+        // Its own blocks and its file's: neither the mounted folder nor the file mounted
+        // on file.bin is counted.
+        struct stat folder {}, own {};
+        lstat((data + "/org.example.Foo").c_str(), &folder);
         lstat((data + "/org.example.Foo/own").c_str(), &own);
+        const std::int64_t expected = walkedDiskUsage(data + "/org.example.Foo");
+        if (expected != static_cast<std::int64_t>(folder.st_blocks + own.st_blocks) * 512)
+            return "the reference walk crossed a mount point";
         std::map<std::string, Remnant> listed;
         for (const Remnant& r : findRemnants(app, roots)) listed[r.url] = r;
         std::string out;
         const auto holding = listed.find(data + "/org.example.Foo");
         if (holding == listed.end()) out += "the holding folder is not listed; ";
-        else if (holding->second.size != static_cast<std::int64_t>(own.st_blocks) * 512)
-            out += "the holding folder is sized " + std::to_string(holding->second.size) + "; ";
+        else if (holding->second.size != expected)
+            out += "the holding folder is sized " + std::to_string(holding->second.size) + ", not " +
+                   std::to_string(expected) + "; ";
         else if (holding->second.confidence != Confidence::certain) out += "the holding folder is unticked; ";
         for (const std::string& point : {config + "/org.example.Foo", cache + "/org.example.Foo.db"}) {
             const auto it = listed.find(point);
@@ -880,13 +891,29 @@ TEST_F(LeftoverSearchTest, TheSizeWalkHoldsFewNamesWhateverTheWidth) {
     const std::string stem(250, 'n');
     for (int i = 0; i < 8'000; ++i) ASSERT_EQ(mkdir((wide + "/" + stem + std::to_string(i)).c_str(), 0755), 0);
     make(wide + "/" + stem + "7/deep/file", std::string(10'000, 'x'));
-    struct stat st {};
-    lstat((wide + "/" + stem + "7/deep/file").c_str(), &st);
+    const std::int64_t expected = walkedDiskUsage(wide);
     EXPECT_EQ(withinLimits(
                   [&]() -> std::string {
                       const std::int64_t size = allocatedSize(wide);
-                      return size == static_cast<std::int64_t>(st.st_blocks) * 512 ? "" : "sized " + std::to_string(size);
+                      return size == expected ? "" : "sized " + std::to_string(size) + ", not " + std::to_string(expected);
                   },
                   CostBounds{2'000, 1024}),
               "");
+}
+
+// A leftover folder is sized as du -s -B1 sizes it: its folders' own blocks (an empty
+// one's, a folder of many names'), a file of two names once.
+TEST_F(LeftoverSearchTest, ALeftoverFolderIsSizedAsDuSizesIt) {
+    const std::string leftover = cache + "/org.example.Foo";
+    make(leftover + "/empty/");
+    make(leftover + "/a", std::string(30'000, 'x'));
+    make(leftover + "/kept/");
+    std::filesystem::create_hard_link(leftover + "/a", leftover + "/kept/a-again");
+    for (int i = 0; i < 300; ++i) make(leftover + "/names/" + std::string(100, 'n') + std::to_string(i), "");
+    const auto du = duOutput(leftover);
+    if (!du) GTEST_SKIP() << "du is not installed";
+    const Listed found = listed(app, roots);
+    ASSERT_EQ(found.count(leftover), 1u);
+    EXPECT_EQ(found.at(leftover).size, *du);
+    EXPECT_EQ(walkedDiskUsage(leftover), *du);
 }

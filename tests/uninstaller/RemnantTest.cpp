@@ -1,5 +1,9 @@
 #include "uninstaller/Remnant.h"
 
+#include "DiskUsageReference.h"
+
+#include "common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +19,7 @@
 #include <unistd.h>
 
 using namespace plenwick;
+using plenwick::test::walkedDiskUsage;
 
 namespace {
 
@@ -97,16 +102,40 @@ TEST(Remnant, AllocatedSizeCountsFilesNotLinksOrUnreadable) {
     std::filesystem::create_directory(base + "/empty");
     writeFile(tree + "/a", 10'000);
     writeFile(tree + "/sub/deeper/b", 20'000);
+    std::filesystem::create_hard_link(tree + "/a", tree + "/sub/a-again");
     std::filesystem::create_directory_symlink(tree, base + "/link");
 
-    EXPECT_EQ(allocatedSize(tree), blocksOf(tree + "/a") + blocksOf(tree + "/sub/deeper/b"));
+    // As du counts: every folder's own blocks, the file of two names once.
+    EXPECT_EQ(allocatedSize(tree), blocksOf(tree) + blocksOf(tree + "/sub") + blocksOf(tree + "/sub/deeper") +
+                                       blocksOf(tree + "/a") + blocksOf(tree + "/sub/deeper/b"));
+    EXPECT_EQ(allocatedSize(tree), walkedDiskUsage(tree));
     EXPECT_EQ(allocatedSize(tree + "/a"), blocksOf(tree + "/a"));
-    EXPECT_EQ(allocatedSize(base + "/empty"), 0);
+    EXPECT_EQ(allocatedSize(base + "/empty"), blocksOf(base + "/empty"));
     EXPECT_EQ(allocatedSize(base + "/link"), blocksOf(base + "/link"));
     EXPECT_EQ(allocatedSize(base + "/missing"), 0);
+    // Stopped before it starts: nothing below the folder is read.
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_EQ(allocatedSize(tree, stop.get_token()), 0);
+    EXPECT_EQ(allocatedSize(tree, stop.get_token()), blocksOf(tree));
+
+    // A folder that can't be read takes its own blocks, not what it holds, as du counts
+    // it; so does a leftover that is such a folder itself.
+    ::chmod(base.c_str(), 0755);
+    ::chmod(tree.c_str(), 0755);
+    ::chmod((tree + "/sub").c_str(), 0755);
+    ::chmod((tree + "/sub/deeper").c_str(), 0);
+    const std::string outcome = plenwick::test::asNobody([&]() -> std::string {
+        std::string out;
+        if (const auto size = allocatedSize(tree); size != walkedDiskUsage(tree) ||
+                                                   size != blocksOf(tree) + blocksOf(tree + "/sub") +
+                                                               blocksOf(tree + "/sub/deeper") + blocksOf(tree + "/a"))
+            out += "the tree is sized " + std::to_string(size) + "; ";
+        if (const auto size = allocatedSize(tree + "/sub/deeper"); size != blocksOf(tree + "/sub/deeper"))
+            out += "the unreadable folder is sized " + std::to_string(size) + "; ";
+        return out;
+    });
+    ::chmod((tree + "/sub/deeper").c_str(), 0755);
+    EXPECT_EQ(outcome, "");
 }
 
 TEST(Remnant, AllocatedSizeNeverFollowsAFolderSwappedForALink) {
@@ -146,38 +175,33 @@ TEST(Remnant, AllocatedSizeOfADeepBushyTreeIsWhole) {
     QTemporaryDir dir;
     std::string folder = dir.path().toStdString() + "/tree";
     const std::string tree = folder;
-    std::int64_t expected = 0;
     for (int level = 0; level < 150; ++level) {
         for (const char* side : {"s", "t"}) {
             std::filesystem::create_directories(folder + "/" + side);
             writeFile(folder + "/" + side + "/file", 100);
-            expected += blocksOf(folder + "/" + side + "/file");
         }
         folder += "/n";
     }
     std::filesystem::create_directories(folder);
-    EXPECT_EQ(allocatedSize(tree), expected);
-    EXPECT_EQ(allocatedSize(tree + "/n/n/s"), blocksOf(tree + "/n/n/s/file"));
+    EXPECT_EQ(allocatedSize(tree), walkedDiskUsage(tree));
+    EXPECT_EQ(allocatedSize(tree + "/n/n/s"), blocksOf(tree + "/n/n/s") + blocksOf(tree + "/n/n/s/file"));
 }
 
 TEST(Remnant, AllocatedSizeReadsOnWhereAFolderLetGoLeftOff) {
     // A folder of more subfolders than the walk takes at once, each of them deeper
     // than the folders it keeps open: the wide folder is let go and opened again many
-    // times, and reads on from where it was each time, counting every file once.
+    // times, and reads on from where it was each time, counting every entry once.
     QTemporaryDir dir;
     const std::string tree = dir.path().toStdString() + "/wide";
-    std::int64_t expected = 0;
     for (int i = 0; i < 100; ++i) {
         std::string folder = tree + "/" + std::to_string(i);
         if (i % 10 == 0)
             for (int level = 0; level < 70; ++level) folder += "/d";
         std::filesystem::create_directories(folder);
         writeFile(folder + "/file", 100);
-        expected += blocksOf(folder + "/file");
         writeFile(tree + "/f" + std::to_string(i), 100);
-        expected += blocksOf(tree + "/f" + std::to_string(i));
     }
-    EXPECT_EQ(allocatedSize(tree), expected);
+    EXPECT_EQ(allocatedSize(tree), walkedDiskUsage(tree));
 }
 
 TEST(Remnant, AllocatedSizeGoesNoDeeperThanItsBound) {
@@ -187,21 +211,32 @@ TEST(Remnant, AllocatedSizeGoesNoDeeperThanItsBound) {
     const std::string tree = dir.path().toStdString() + "/chain";
     ASSERT_EQ(::mkdir(tree.c_str(), 0755), 0);
     const std::string shallow = tree + "/d/d/d/d/d";
+    const auto bytesAt = [](int fd) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        return static_cast<std::int64_t>(st.st_blocks) * 512;
+    };
+    std::int64_t deeper = 0; // what lies more than the bound's levels below the tree
     int fd = ::open(tree.c_str(), O_RDONLY | O_DIRECTORY);
-    for (std::size_t level = 0; fd >= 0 && level < maxSizeWalkDepth + 8; ++level) {
+    for (std::size_t level = 1; fd >= 0 && level <= maxSizeWalkDepth + 8; ++level) {
         ::mkdirat(fd, "d", 0755);
         const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
         ::close(fd);
         fd = next;
+        if (fd >= 0 && level > maxSizeWalkDepth) deeper += bytesAt(fd);
     }
     ASSERT_GE(fd, 0);
     const int bottom = ::openat(fd, "file", O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(bottom, 0);
     ASSERT_EQ(::write(bottom, std::string(100, 'x').data(), 100), 100);
+    deeper += bytesAt(bottom);
     ::close(bottom);
     ::close(fd);
     writeFile(shallow + "/file", 100);
-    EXPECT_EQ(allocatedSize(tree), blocksOf(shallow + "/file"));
+    const std::int64_t whole = walkedDiskUsage(tree);
+    EXPECT_EQ(allocatedSize(tree), walkedDiskUsage(tree, maxSizeWalkDepth));
+    EXPECT_EQ(allocatedSize(tree), whole - deeper);
+    EXPECT_GT(deeper, 0);
 
     // Taken down folder by folder, as no path reaches the bottom.
     std::vector<int> chain{::open(tree.c_str(), O_RDONLY | O_DIRECTORY)};
