@@ -4,6 +4,7 @@
 // afterwards without path-length limits. Plus helpers to look nodes up, to check a
 // tree's invariants and to count threads (forked children: common/TestSupport.h).
 
+#include "common/DuOutput.h"
 #include "common/TestSupport.h"
 #include "scanner/DiskScanner.h"
 #include "scanner/FileNode.h"
@@ -270,40 +271,8 @@ struct DiskUsage {
     std::int64_t allocated = 0, logical = 0;
     friend bool operator==(const DiskUsage&, const DiskUsage&) = default;
 };
-inline std::optional<std::int64_t> runDu(const std::string& path, bool apparent) {
-    const char* du = ::access("/usr/bin/du", X_OK) == 0 ? "/usr/bin/du" : ::access("/bin/du", X_OK) == 0 ? "/bin/du" : nullptr;
-    if (!du) return std::nullopt;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) ::dup2(null, 2);
-        std::vector<const char*> argv{du, "-s", "-B1"};
-        if (apparent) argv.push_back("--apparent-size");
-        argv.push_back("--");
-        argv.push_back(path.c_str());
-        argv.push_back(nullptr);
-        ::execv(du, const_cast<char* const*>(argv.data()));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    if (pid > 0) ::waitpid(pid, &status, 0);
-    if (pid < 0 || out.empty() || out[0] < '0' || out[0] > '9') return std::nullopt;
-    return std::stoll(out);
-}
 inline DiskUsage diskUsageOf(const std::string& path) {
-    const auto allocated = runDu(path, false), logical = runDu(path, true);
+    const auto allocated = duOutput(path), logical = duOutput(path, {"--apparent-size"});
     if (allocated && logical) return {*allocated, *logical};
     const ReferenceTotals walked = referenceWalk(path);
     return {walked.allocated, walked.logical};

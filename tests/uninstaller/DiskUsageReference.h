@@ -2,6 +2,8 @@
 // What du counts of a leftover, for its size to be held against: read from du itself
 // where it is installed, or walked here the way du -s -B1 -x walks.
 
+#include "common/DuOutput.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,35 +85,6 @@ inline std::int64_t walkedDiskUsage(const std::string& path, std::size_t depth =
     }
     ::close(current);
     return total;
-}
-
-// What `du -s -B1 -x -- path` prints, where du is installed.
-inline std::optional<std::int64_t> duOutput(const std::string& path) {
-    const char* du = ::access("/usr/bin/du", X_OK) == 0 ? "/usr/bin/du" : ::access("/bin/du", X_OK) == 0 ? "/bin/du" : nullptr;
-    if (!du) return std::nullopt;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        const char* argv[] = {du, "-s", "-B1", "-x", "--", path.c_str(), nullptr};
-        ::execv(du, const_cast<char* const*>(argv));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    if (pid > 0) ::waitpid(pid, &status, 0);
-    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty() || out[0] < '0' || out[0] > '9')
-        return std::nullopt;
-    return std::stoll(out);
 }
 
 } // namespace plenwick::test

@@ -910,7 +910,7 @@ TEST_F(LeftoverSearchTest, ALeftoverFolderIsSizedAsDuSizesIt) {
     make(leftover + "/kept/");
     std::filesystem::create_hard_link(leftover + "/a", leftover + "/kept/a-again");
     for (int i = 0; i < 300; ++i) make(leftover + "/names/" + std::string(100, 'n') + std::to_string(i), "");
-    const auto du = duOutput(leftover);
+    const auto du = duOutput(leftover, {"-x"});
     if (!du) GTEST_SKIP() << "du is not installed";
     const Listed found = listed(app, roots);
     ASSERT_EQ(found.count(leftover), 1u);
