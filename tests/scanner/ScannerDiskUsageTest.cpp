@@ -4,6 +4,8 @@
 
 #include "ScanTestSupport.h"
 
+#include "common/Privileges.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -72,11 +74,14 @@ TEST(ScannerDiskUsage, EveryFolderTotalsAsDuCountsIt) {
 TEST(ScannerDiskUsage, UnreadableFoldersCountTheirOwnBlocksAsAnUnprivilegedUser) {
     TempTree t;
     makeMixedTree(t);
-    t.dir("locked", 0700); // root's own: nobody may not open it
+    t.dir("locked");
     t.file("locked/hidden", 70000);
     t.dir("locked/inner");
-    t.dir("a/b/shut", 0700);
+    t.dir("a/b/shut");
     t.file("a/b/shut/x", 3000);
+    // The owner's alone: the scan, run as another user (or as the owner with the
+    // owner's bits gone too), may not open them.
+    for (const char* shut : {"locked", "a/b/shut"}) ::chmod(t.path(shut).c_str(), outsiderMode(0700));
 
     const std::string result = inChild(
         [&]() -> std::string {
