@@ -1,5 +1,7 @@
 #include "mainprogram/PlenwickApp.h"
 
+#include "outline/OutlineAccessible.h"
+
 #include "app/AppEnvironment.h"
 #include "app/AppState.h"
 #include "app/HelperController.h"
@@ -24,7 +26,10 @@
 namespace plenwick {
 
 PlenwickApp::PlenwickApp(std::function<AppEnvironment()> makeEnvironment)
-    : makeEnvironment_(std::move(makeEnvironment)), endProcess_([] { QCoreApplication::quit(); }) {}
+    : makeEnvironment_(std::move(makeEnvironment)), endProcess_([] { QCoreApplication::quit(); }) {
+    // Assistive technologies read the outline's flat table as the tree it shows.
+    installOutlineAccessibility();
+}
 
 void PlenwickApp::quit() {
     if (startupItems_) startupItems_->close();

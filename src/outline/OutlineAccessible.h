@@ -18,7 +18,8 @@ class FileNode;
 class OutlineRowAccessible;
 class OutlineTableView;
 
-// Has the outline table read through OutlineTreeAccessible (once per process).
+// Has the outline table read through OutlineTreeAccessible (once per process; the
+// program does it as it starts, before its windows are made).
 void installOutlineAccessibility();
 
 class OutlineTreeAccessible final : public QAccessibleWidget {

@@ -1,6 +1,5 @@
 #include "outline/OutlineTableView.h"
 
-#include "outline/OutlineAccessible.h"
 #include "outline/OutlineColumns.h"
 #include "outline/OutlineItemModel.h"
 
@@ -18,7 +17,6 @@
 namespace plenwick {
 
 OutlineTableView::OutlineTableView(QWidget* parent) : QTableView(parent) {
-    installOutlineAccessibility();
     setMouseTracking(true);
     setShowGrid(false);
     setWordWrap(false);

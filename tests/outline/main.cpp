@@ -3,6 +3,7 @@
 #include "common/PointerReset.h"
 #include "common/StrictState.h"
 #include "common/TestFonts.h"
+#include "outline/OutlineAccessible.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     plenwick::test::pinTestFonts();
     QApplication app(argc, argv);
+    plenwick::installOutlineAccessibility(); // as the program does when it starts
     ::testing::InitGoogleTest(&argc, argv);
     plenwick::test::failOperationsWhileNotifying();
     plenwick::test::resetPointerAfterEachTest();
