@@ -134,7 +134,8 @@ void RemnantRow::leaveEvent(QEvent*) { setHovered(false); }
 
 void RemnantRow::setHovered(bool hovered) {
     hovered_ = hovered;
-    reveal_->setVisible(hovered);
+    // A row that is off (while the Trash step runs) offers nothing under the pointer.
+    reveal_->setVisible(hovered && isEnabled());
 }
 
 } // namespace plenwick

@@ -396,6 +396,11 @@ TEST(RemnantRowTest, LockRevealAndDetail) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&row, &leave);
     EXPECT_FALSE(row.revealButton()->isVisible());
+    // Nor while the row is off, as it is during the move to the Trash.
+    row.setEnabled(false);
+    QApplication::sendEvent(&row, &enter);
+    EXPECT_FALSE(row.revealButton()->isVisible());
+    row.setEnabled(true);
 
     const Remnant byName{"/L/Caches/Example", Remnant::Kind::cache, Remnant::Confidence::possible, false, 1,
                          Remnant::Reason::olderThanApp};
