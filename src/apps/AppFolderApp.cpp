@@ -1,7 +1,5 @@
 #include "apps/AppFolderApp.h"
 
-#include "apps/NotAppFolders.h"
-
 #include "base/Descriptor.h"
 #include "base/PathNames.h"
 
@@ -62,9 +60,6 @@ bool runsFromFolder(const DesktopEntry& entry, int folder, const std::vector<std
 
 std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop,
                                                  EntryReads& reads) {
-    // The home folder, the user's and the XDG folders and those holding them are never
-    // an app however their top level looks.
-    if (NotAppFolders().excludes(normalizedPathOrSelf(path))) return std::nullopt;
     Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) return std::nullopt;
     const std::optional<std::vector<std::string>> names = namesIn(folder.get(), maxAppFolderEntries, stop);

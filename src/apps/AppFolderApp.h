@@ -27,8 +27,9 @@ struct AppFolderEntries {
 // The app folder's own entry: the first application entry (by name) whose program
 // lies inside it; of the others only the names are seen. At most
 // maxAppFolderEntriesRead entries are read, each once whatever its names, and only
-// within maxAppEntrySize and what `reads` has left. Nothing when it is no folder, is a
-// folder NotAppFolders excludes, has more entries than an app folder, or is stopped.
+// within maxAppEntrySize and what `reads` has left. Nothing when it is no folder, has
+// more entries than an app folder, or is stopped. Callers ask appKindAt first, which
+// refuses the folders NotAppFolders excludes.
 std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop,
                                                  EntryReads& reads);
 // The same with a run of reads of its own.

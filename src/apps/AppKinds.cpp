@@ -46,6 +46,24 @@ struct ContainingApp {
     AppKind kind;
 };
 
+// The kind test, asking `excluded` only of a folder that looks like an app: the
+// folders that are never one are gathered (a settings file read, a few dozen paths
+// resolved) only then.
+template <typename Excluded>
+std::optional<AppKind> kindAt(const std::string& path, const Excluded& excluded) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    const bool folder = S_ISDIR(st.st_mode);
+    if (!folder && !S_ISREG(st.st_mode)) return std::nullopt; // a link, a FIFO, a device
+    const std::string name = lastPathComponent(path);
+    for (const AppKindRow& row : appKinds()) {
+        if (row.folder != folder || !row.isAt(path, name)) continue;
+        if (folder && excluded(path)) return std::nullopt;
+        return row.kind;
+    }
+    return std::nullopt;
+}
+
 // The app a program is or lies in, and its kind.
 std::optional<ContainingApp> containingApp(const std::string& programPath, const std::stop_token& stop) {
     if (programPath.empty() || programPath.front() != '/') return std::nullopt;
@@ -54,10 +72,15 @@ std::optional<ContainingApp> containingApp(const std::string& programPath, const
     // One budget for the whole walk: folders full of entries built to cost, one above
     // the other, are read only so far.
     EntryReads reads(containingBudget);
-    const NotAppFolders notApps;
+    // Gathered once for the walk, and only when a folder on the way looks like an app.
+    std::optional<NotAppFolders> notApps;
+    const auto excluded = [&notApps](const std::string& folder) {
+        if (!notApps) notApps.emplace();
+        return notApps->excludes(folder);
+    };
     // The kind every caller asks; then the app is read to confirm it.
     auto holds = [&](const std::string& path) -> std::optional<ContainingApp> {
-        const std::optional<AppKind> kind = appKindAt(path, notApps);
+        const std::optional<AppKind> kind = kindAt(path, excluded);
         if (!kind) return std::nullopt;
         const AppKindRow& row = appKindRow(*kind);
         if (!row.holdsPrograms || !row.holdsPrograms(path, stop, reads)) return std::nullopt;
@@ -157,18 +180,13 @@ bool isBundleFolderName(std::string_view name) noexcept { return hasSuffixIgnori
 
 bool isAppImageName(std::string_view name) noexcept { return hasSuffixIgnoringCase(name, ".appimage"); }
 
-std::optional<AppKind> appKindAt(const std::string& path) { return appKindAt(path, NotAppFolders()); }
+
+std::optional<AppKind> appKindAt(const std::string& path) {
+    return kindAt(path, [](const std::string& folder) { return NotAppFolders().excludes(folder); });
+}
 
 std::optional<AppKind> appKindAt(const std::string& path, const NotAppFolders& notApps) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-    const bool folder = S_ISDIR(st.st_mode);
-    if (!folder && !S_ISREG(st.st_mode)) return std::nullopt; // a link, a FIFO, a device
-    if (folder && notApps.excludes(path)) return std::nullopt;
-    const std::string name = lastPathComponent(path);
-    for (const AppKindRow& row : kindRows)
-        if (row.folder == folder && row.isAt(path, name)) return row.kind;
-    return std::nullopt;
+    return kindAt(path, [&notApps](const std::string& folder) { return notApps.excludes(folder); });
 }
 
 std::optional<AppKind> appKindOfListed(const ListedItem& item) {

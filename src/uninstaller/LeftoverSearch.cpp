@@ -395,8 +395,13 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     }
 
     // What another installed app's desktop entry names by its ID is that app's; what
-    // another program declares is no more than a possible leftover.
-    OtherApps otherApps(app, roots, formerLocation, stop);
+    // another program declares is no more than a possible leftover. The installed
+    // entries are listed only once a finding by name needs them.
+    std::optional<OtherApps> others;
+    const auto otherApps = [&]() -> OtherApps& {
+        if (!others) others.emplace(app, roots, formerLocation, stop);
+        return *others;
+    };
     // When the app arrived on this disk: what was made before it is not what it made.
     const std::optional<std::int64_t> arrived = birthTime(app.url);
     const std::string appPath = normalizedPathOrSelf(app.url);
@@ -416,7 +421,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
             const std::string name = lastPathComponent(path);
             const std::vector<std::string> forms =
                 found.place->matches & PlaceMatch::dotName ? dotEntryForms(name) : std::vector{name};
-            if (std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return otherApps.claim(form); }))
+            if (std::any_of(forms.begin(), forms.end(), [&](const std::string& form) { return otherApps().claim(form); }))
                 continue;
         }
 
@@ -434,7 +439,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
                              std::find(integratedIcons.begin(), integratedIcons.end(), found.ownName) !=
                                  integratedIcons.end();
             if (!own) reason = Remnant::Reason::namedLikeApp;
-            else if (isIcon ? otherApps.declaresIcon(found.ownName) : otherApps.declares(found.ownName))
+            else if (isIcon ? otherApps().declaresIcon(found.ownName) : otherApps().declares(found.ownName))
                 reason = Remnant::Reason::usedByAnotherProgram;
             else if (const auto made = birthTime(path); !made || !arrived)
                 reason = Remnant::Reason::ageUnknown;
