@@ -5,6 +5,7 @@
 #include "base/PathNames.h"
 #include "base/RegularFile.h"
 #include "base/TextLines.h"
+#include "platform/TrashFolders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,9 +16,6 @@ namespace {
 
 // Lines of user-dirs.dirs looked at; the file has a dozen.
 constexpr std::size_t maxUserDirsLines = 256;
-
-// A name the Trash gives its folders at a mount's top.
-bool isMountTrashName(std::string_view name) { return name == ".Trash" || name.starts_with(".Trash-"); }
 
 // The folder and its files/ and info/: their parents hold them.
 void addTrash(std::vector<std::string>& folders, const std::string& trash) {

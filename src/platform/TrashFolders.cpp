@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 namespace plenwick {
-namespace {
 
-// A name the Trash gives its folders at a mount's top.
 bool isMountTrashName(std::string_view name) { return name == ".Trash" || name.starts_with(".Trash-"); }
+
+namespace {
 
 // Calls `visit(name)` for each name of the absolute `path`; stops when `visit`
 // returns true, and says so.

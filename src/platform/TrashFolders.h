@@ -45,4 +45,8 @@ struct UsersTrash {
 // nothing.
 std::optional<UsersTrash> usersTrashHolding(const std::string& itemPath);
 
+// Whether a name is one the Trash gives its folders at a mount's top (".Trash",
+// ".Trash-UID").
+bool isMountTrashName(std::string_view name);
+
 } // namespace plenwick
