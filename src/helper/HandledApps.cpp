@@ -24,9 +24,10 @@ void HandledApps::mark(const std::vector<std::string>& keys, Source source, Time
     prune(now);
     for (const std::string& key : keys) {
         if (key.empty() || key.size() > maximumKeyBytes) continue;
+        Source kept = source;
         if (const auto it = entries_.find(key); it != entries_.end()) {
-            // What this program moved stays certain when the bus repeats it.
-            if (it->second.source == Source::ownSession) source = Source::ownSession;
+            // What this program moved stays certain when the bus repeats it; only that key.
+            if (it->second.source == Source::ownSession) kept = Source::ownSession;
             erase(it);
         }
         // Full: the oldest entries make room.
@@ -36,7 +37,7 @@ void HandledApps::mark(const std::vector<std::string>& keys, Source source, Time
             });
             erase(oldest);
         }
-        entries_.emplace(key, Entry{now, wallSeconds, source});
+        entries_.emplace(key, Entry{now, wallSeconds, kept});
         bytes_ += cost(key);
     }
 }

@@ -31,7 +31,7 @@ class StartupIconFiles final : public QObject {
 public:
     // The side of the images kept: a row's 32 points at twice the pixels.
     static constexpr int side = 64;
-    // Files remembered; beyond that the oldest answers are forgotten.
+    // Files remembered; beyond that all answers are forgotten and read again when asked.
     static constexpr std::size_t countLimit = 256;
 
     explicit StartupIconFiles(Executor& executor, QObject* parent = nullptr);

@@ -52,3 +52,13 @@ TEST(HandledApps, ABusReportNamesAnArrivalExactlyAndCloseToItsDeletion) {
         {"quill", "quill 5.desktop", "/home/u/.local/share/applications/quill.desktop", std::nullopt}, 1ms));
 }
 
+TEST(HandledApps, ABusReportRepeatingOwnKeysLendsNoTrustToItsOthers) {
+    HandledApps handled;
+    handled.mark({"com.example.own"}, Source::ownSession, 0ms, 10'000);
+    // The bus repeats the session's key and adds one of its own.
+    handled.mark({"com.example.own", "/somewhere/quill.desktop"}, Source::bus, 1ms, 10'000);
+    EXPECT_TRUE(handled.wasRecentlyHandled({"com.example.own", "x.desktop", std::nullopt, std::nullopt}, 2ms));
+    EXPECT_FALSE(handled.wasRecentlyHandled({"quill", "quill.desktop", std::nullopt, std::nullopt}, 2ms))
+        << "a bus key matched by the name in the Trash alone";
+}
+
