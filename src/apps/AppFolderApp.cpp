@@ -97,4 +97,18 @@ std::optional<AppInfo> readAppFolderApp(const std::string& path, std::stop_token
 
 bool isAppFolder(const std::string& path, std::stop_token stop) { return appFolderEntries(path, stop).has_value(); }
 
+std::vector<std::string> appFolderIconFiles(const std::string& folder, const std::string& icon,
+                                            const std::optional<std::string>& installedAt) {
+    if (icon.empty()) return {};
+    if (icon.front() == '/') {
+        if (isInsideFolder(icon, folder)) return {icon};
+        if (installedAt && isInsideFolder(icon, *installedAt)) return {folder + icon.substr(installedAt->size())};
+        return {};
+    }
+    if (icon.find('/') != std::string::npos) return {};
+    std::vector<std::string> files;
+    for (const char* suffix : {"", ".png", ".svg"}) files.push_back(appendingPathComponent(folder, icon + suffix));
+    return files;
+}
+
 } // namespace plenwick

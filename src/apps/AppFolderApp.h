@@ -40,4 +40,11 @@ bool isAppFolder(const std::string& path, std::stop_token stop = {});
 
 std::optional<AppInfo> readAppFolderApp(const std::string& path, std::stop_token stop = {});
 
+// The files an app folder's entry may name as its icon by `icon` (its Icon=), in the
+// order to try: a path inside the folder, or inside `installedAt` (where a folder now
+// in the Trash was installed) as the same file inside it now; or a name of a file at
+// its top, bare, ".png" or ".svg". None for any other value.
+std::vector<std::string> appFolderIconFiles(const std::string& folder, const std::string& icon,
+                                            const std::optional<std::string>& installedAt = std::nullopt);
+
 } // namespace plenwick

@@ -1,6 +1,7 @@
 #include "startup/OwningApp.h"
 
 #include "apps/AppKinds.h"
+#include "apps/AppFolderApp.h"
 #include "apps/AppInfo.h"
 #include "base/PathNames.h"
 
@@ -15,11 +16,8 @@ namespace {
 std::optional<std::string> appFolderIconFile(const AppInfo& app, std::stop_token stop) {
     if (app.kind != AppKind::appFolder) return std::nullopt;
     const std::optional<std::string> icon = appEntryIcon(app.url, stop);
-    if (!icon || icon->empty()) return std::nullopt;
-    if (icon->front() == '/') return isInsideFolder(*icon, app.url) ? icon : std::nullopt;
-    if (icon->find('/') != std::string::npos) return std::nullopt;
-    for (const char* suffix : {"", ".png", ".svg"}) {
-        const std::string file = appendingPathComponent(app.url, *icon + suffix);
+    if (!icon) return std::nullopt;
+    for (const std::string& file : appFolderIconFiles(app.url, *icon)) {
         struct stat st {};
         if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
     }

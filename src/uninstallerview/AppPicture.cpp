@@ -6,6 +6,7 @@
 #include "base/PathNames.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/Executor.h"
+#include "apps/AppFolderApp.h"
 #include "apps/AppKinds.h"
 #include "apps/BundleApp.h"
 #include "apps/AppImage.h"
@@ -73,17 +74,14 @@ AppPicture linuxAppPicture(const std::string& path, std::optional<AppKind> kind)
         if (const auto bytes = readAppImageIcon(path, icon.value_or(""))) return {decodeIconImage(*bytes, maxIconSide), {}};
     }
     if (!icon) return {};
-    if (icon->starts_with('/')) {
-        // An app folder in the Trash names its icon where it was installed: the same
-        // file inside the folder now.
-        if (kind == AppKind::appFolder)
-            if (const auto former = originalPathOfTrashedItem(path); former && isInsideFolder(*icon, *former))
-                return {imageFile(path + icon->substr(former->size())), {}};
-        return {imageFile(*icon), {}};
+    // An app folder's own file; one in the Trash names it where it was installed.
+    if (kind == AppKind::appFolder) {
+        const std::optional<std::string> installedAt =
+            icon->starts_with('/') ? originalPathOfTrashedItem(path) : std::nullopt;
+        for (const std::string& file : appFolderIconFiles(path, *icon, installedAt))
+            if (auto image = imageFile(file)) return {image, {}};
     }
-    if (kind == AppKind::appFolder && icon->find('/') == std::string::npos)
-        for (const char* suffix : {"", ".png", ".svg"})
-            if (auto image = imageFile(appendingPathComponent(path, *icon + suffix))) return {image, {}};
+    if (icon->starts_with('/')) return {imageFile(*icon), {}};
     return {std::nullopt, *icon};
 }
 
