@@ -3,7 +3,6 @@
 #include "apps/AppKinds.h"
 #include "apps/AppFolderApp.h"
 #include "apps/AppInfo.h"
-#include "base/PathNames.h"
 
 #include <sys/stat.h>
 
