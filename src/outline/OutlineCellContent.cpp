@@ -75,12 +75,13 @@ QString outlineModifiedText(const FileNode& node) {
 QString outlineNameToolTip(const FileNode& node, const OutlineCollected& collected) {
     QString tip = cellText(node.url());
     if (node.kind() == FileNode::Kind::inaccessible) tip += QStringLiteral("\nCouldn’t be read (permission denied)");
-    if (collected.collectorItem) {
-        tip += QStringLiteral("\nIn the Collector");
-    } else if (collected.collected) {
-        tip += QStringLiteral("\nInside a collected folder");
-    }
+    if (const QString mark = outlineCollectedText(collected); !mark.isEmpty()) tip += QLatin1Char('\n') + mark;
     return tip;
+}
+
+QString outlineCollectedText(const OutlineCollected& collected) {
+    if (collected.collectorItem) return QStringLiteral("In the Collector");
+    return collected.collected ? QStringLiteral("Inside a collected folder") : QString();
 }
 
 RGB outlineCollectedBarColor(const RGB& color) {

@@ -39,6 +39,9 @@ struct OutlineCollected {
     bool collectorItem = false;  // the node itself is
 };
 OutlineCollected outlineCollected(const FileNode& node, const AppState& state);
+// What the collected marks say: "In the Collector", "Inside a collected folder", or
+// empty when the node is not collected.
+QString outlineCollectedText(const OutlineCollected& collected);
 
 // The size column: the size in the file style, "—" for an unreadable item.
 QString outlineSizeText(const FileNode& node);

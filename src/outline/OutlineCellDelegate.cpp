@@ -229,9 +229,7 @@ QString OutlineCellDelegate::cellText(const QModelIndex& index) const {
 QString OutlineCellDelegate::collectedText(const QModelIndex& index) const {
     const FileNode* node = nodeOf(index);
     if (!node) return {};
-    const OutlineCollected collected = outlineCollected(*node, coordinator_.state());
-    if (collected.collectorItem) return QStringLiteral("In the Collector");
-    return collected.collected ? QStringLiteral("Inside a collected folder") : QString();
+    return outlineCollectedText(outlineCollected(*node, coordinator_.state()));
 }
 
 QString OutlineCellDelegate::detailText(const QModelIndex& index) const {

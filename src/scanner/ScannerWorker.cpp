@@ -33,6 +33,13 @@ VolumeIdentity volumeOf(const struct statx& s) {
 double secondsOf(const struct statx_timestamp& t) noexcept {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
+
+// Takes a folder's own blocks and length from its status, where the status has them.
+void takeOwnBytes(ScannerDirectory& d, const struct statx& s) noexcept {
+    if ((s.stx_mask & (STATX_BLOCKS | STATX_SIZE)) == (STATX_BLOCKS | STATX_SIZE))
+        d.setOwnBytes(static_cast<std::int64_t>(s.stx_blocks * 512), static_cast<std::int64_t>(s.stx_size));
+}
+
 } // namespace
 
 ScannerWorker::ScannerWorker(ScannerEngine& engine)
@@ -249,8 +256,7 @@ bool ScannerWorker::admit(ScannerDirectory* d, int fd, int base, const char* rel
     }
     if (d->identity == ScannerDirectory::Identity::listing && (status.stx_mask & STATX_MTIME))
         d->modified = secondsOf(status.stx_mtime);
-    if ((status.stx_mask & (STATX_BLOCKS | STATX_SIZE)) == (STATX_BLOCKS | STATX_SIZE))
-        d->setOwnBytes(static_cast<std::int64_t>(status.stx_blocks * 512), static_cast<std::int64_t>(status.stx_size));
+    takeOwnBytes(*d, status);
     countOwnBytes(*d);
     return true;
 }
@@ -298,9 +304,7 @@ void ScannerWorker::markUnopened(ScannerDirectory* d, int error, int base, const
                 ++tally_.errors;
             } else {
                 if (status.stx_mask & STATX_MTIME) d->modified = secondsOf(status.stx_mtime);
-                if ((status.stx_mask & (STATX_BLOCKS | STATX_SIZE)) == (STATX_BLOCKS | STATX_SIZE))
-                    d->setOwnBytes(static_cast<std::int64_t>(status.stx_blocks * 512),
-                                   static_cast<std::int64_t>(status.stx_size));
+                takeOwnBytes(*d, status);
             }
         }
         // A folder that cannot be opened still takes its own blocks.

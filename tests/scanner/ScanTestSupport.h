@@ -15,16 +15,14 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <optional>
-#include <ostream>
 #include <initializer_list>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -39,23 +37,52 @@ inline void check(bool ok, const std::string& what) {
     if (!ok) throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// Removes everything below the open folder `fd`, then nothing else. Walks down and
-// back up with one descriptor at a time, so a chain deeper than the descriptor
-// limit goes as well; what cannot be removed is made writable first.
-inline void removeContents(int fd) {
-    struct Level {
-        std::vector<std::string> folders; // left to descend into
-    };
+// Walks the folders below the open folder `fd`, down by name and back up by "..",
+// with one descriptor at a time, so a chain deeper than the descriptor limit is walked
+// as well. `list(dirFd)` handles a folder and gives the names of its sub-folders to go
+// into; `back(parentFd, name)` runs once the walk has come back up from one. False
+// when the way back up is lost.
+template <class List, class Back>
+inline bool walkFolders(int fd, List list, Back back) {
     int current = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (current < 0) return;
-    std::vector<Level> levels;
+    if (current < 0) return false;
+    std::vector<std::vector<std::string>> levels{list(current)}; // the sub-folders left
+    while (!levels.empty()) {
+        std::vector<std::string>& level = levels.back();
+        if (!level.empty()) {
+            const int sub = ::openat(current, level.back().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                level.pop_back();
+                continue;
+            }
+            ::close(current);
+            current = sub;
+            levels.push_back(list(current));
+            continue;
+        }
+        levels.pop_back();
+        if (levels.empty()) break;
+        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(current);
+        current = parent;
+        if (current < 0) return false;
+        back(current, levels.back().back());
+        levels.back().pop_back();
+    }
+    ::close(current);
+    return true;
+}
+
+// Removes everything below the open folder `fd`, then nothing else, however deep;
+// what cannot be removed is made writable first.
+inline void removeContents(int fd) {
     const auto list = [](int dirFd) {
-        Level level;
+        std::vector<std::string> folders;
         const int copy = ::dup(dirFd);
         DIR* dir = ::fdopendir(copy);
         if (!dir) {
             ::close(copy);
-            return level;
+            return folders;
         }
         std::vector<std::string> names;
         while (const dirent* e = ::readdir(dir)) {
@@ -66,35 +93,12 @@ inline void removeContents(int fd) {
         for (const std::string& n : names) {
             if (::unlinkat(dirFd, n.c_str(), 0) == 0 || ::unlinkat(dirFd, n.c_str(), AT_REMOVEDIR) == 0) continue;
             ::fchmodat(dirFd, n.c_str(), 0755, 0);
-            if (::unlinkat(dirFd, n.c_str(), AT_REMOVEDIR) != 0) level.folders.push_back(n);
+            if (::unlinkat(dirFd, n.c_str(), AT_REMOVEDIR) != 0) folders.push_back(n);
         }
-        return level;
+        return folders;
     };
-    levels.push_back(list(current));
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (!level.folders.empty()) {
-            const int sub = ::openat(current, level.folders.back().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub < 0) {
-                level.folders.pop_back();
-                continue;
-            }
-            ::close(current);
-            current = sub;
-            levels.push_back(list(current));
-            continue;
-        }
-        levels.pop_back();
-        if (levels.empty()) break;
-        // Back to the parent, and remove the folder just emptied.
-        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(current);
-        current = parent;
-        if (current < 0) return;
-        ::unlinkat(current, levels.back().folders.back().c_str(), AT_REMOVEDIR);
-        levels.back().folders.pop_back();
-    }
-    ::close(current);
+    // Back in the parent, the folder just emptied goes.
+    walkFolders(fd, list, [](int parentFd, const std::string& name) { ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR); });
 }
 
 class TempTree {
@@ -312,28 +316,11 @@ inline ReferenceTotals referenceWalkDeep(const std::string& root) {
         ::closedir(dir);
         return folders;
     };
-    int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    check(current >= 0, "open " + root);
-    std::vector<std::vector<std::string>> levels{list(current)};
-    while (!levels.empty()) {
-        if (!levels.back().empty()) {
-            const std::string name = levels.back().back();
-            levels.back().pop_back();
-            const int sub = ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub < 0) continue;
-            ::close(current);
-            current = sub;
-            levels.push_back(list(current));
-            continue;
-        }
-        levels.pop_back();
-        if (levels.empty()) break;
-        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(current);
-        current = parent;
-        check(current >= 0, "open ..");
-    }
-    ::close(current);
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    check(fd >= 0, "open " + root);
+    const bool walked = walkFolders(fd, list, [](int, const std::string&) {});
+    ::close(fd);
+    check(walked, "open ..");
     return totals;
 }
 
