@@ -17,25 +17,15 @@ std::optional<QImage> readIconFile(const std::string& path, int side) {
     return decodeIconImage(*bytes, side);
 }
 
-namespace {
-
-// The reader's thread, owned by the application object so that it goes before the
-// program's static objects; a read stuck on a dead mount doesn't hold up the exit.
-class IconFileReaders final : public QObject {
-public:
-    explicit IconFileReaders(QObject* parent) : QObject(parent) {}
-    LeavingThreadPoolExecutor executor{1};
-    StartupIconFiles files{executor, this};
-};
-
-} // namespace
-
-StartupIconFiles::StartupIconFiles(Executor& executor, QObject* parent) : QObject(parent), executor_(executor) {}
+StartupIconFiles::StartupIconFiles(std::shared_ptr<Executor> executor, QObject* parent)
+    : QObject(parent), executor_(std::move(executor)) {}
 
 StartupIconFiles& StartupIconFiles::shared() {
-    static QPointer<IconFileReaders> readers;
-    if (!readers) readers = new IconFileReaders(QCoreApplication::instance());
-    return readers->files;
+    // Owned by the application object, so that it goes before the program's static
+    // objects; a read stuck on a dead mount doesn't hold up the exit.
+    static QPointer<StartupIconFiles> files;
+    if (!files) files = new StartupIconFiles(std::make_shared<LeavingThreadPoolExecutor>(1), QCoreApplication::instance());
+    return *files;
 }
 
 std::optional<QImage> StartupIconFiles::image(const std::string& path) {
@@ -49,7 +39,7 @@ std::optional<QImage> StartupIconFiles::image(const std::string& path) {
         emit imageReady(QByteArray::fromStdString(path));
     };
     runInBackground(
-        executor_, this, [path] { return readIconFile(path, side); }, store,
+        *executor_, this, [path] { return readIconFile(path, side); }, store,
         [store](std::exception_ptr) { store(std::nullopt); });
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,7 +35,7 @@ public:
     // Files remembered; beyond that all answers are forgotten and read again when asked.
     static constexpr std::size_t countLimit = 256;
 
-    explicit StartupIconFiles(Executor& executor, QObject* parent = nullptr);
+    explicit StartupIconFiles(std::shared_ptr<Executor> executor, QObject* parent = nullptr);
     // The process-wide one, on a reader thread of its own.
     static StartupIconFiles& shared();
 
@@ -46,7 +47,7 @@ signals:
     void imageReady(const QByteArray& path);
 
 private:
-    Executor& executor_;
+    std::shared_ptr<Executor> executor_;
     std::map<std::string, std::optional<QImage>> images_;
     std::set<std::string> pending_;
 };
