@@ -63,7 +63,7 @@ struct Fixture {
 
     Fixture() {
         const QString autostart = at(QStringLiteral("home/.config/autostart"));
-        write(autostart + QStringLiteral("/tarnwell.Plenwick.Helper.desktop"), entry("Plenwick Helper", QStringLiteral("/bin/sh")));
+        write(autostart + QStringLiteral("/tarnwell.Plenwick.Helper.desktop"), entry("Plenwick Helper", QStringLiteral("/bin/sh"), "Icon=tarnwell.Plenwick\n"));
         write(autostart + QStringLiteral("/chat.desktop"), entry("Chat", QStringLiteral("/bin/sh --chat"), "Icon=user-available\n"));
         write(autostart + QStringLiteral("/old-updater.desktop"),
               entry("Old Updater", at(QStringLiteral("Apps/Updater/update")), "Icon=system-software-update\n"));
