@@ -32,6 +32,8 @@ constexpr std::size_t pageSize = 4096;
 // Pages are made resident this much at a time, ahead of use: one call instead of a
 // fault per page, and at most this much resident but unused per thread.
 constexpr std::size_t populateStep = std::size_t{64} << 10;
+// A request larger than this gets a chunk of its own.
+constexpr std::size_t giantNodeBytes = chunkAlignment / 4;
 std::atomic<bool> populateUnsupported{false};
 
 struct alignas(64) ChunkHeader {
@@ -88,10 +90,13 @@ struct ThreadChunk {
     }
     ~ThreadChunk() { seal(); }
 
+    // Makes [next, next + bytes) resident; the caller has made sure it lies inside the
+    // chunk, so every step is at least a page and the loop ends at `end` at the latest.
     void populateFor(std::size_t bytes) noexcept {
-        while (populated < next + bytes) {
+        char* const wanted = next + bytes;
+        while (populated < wanted) {
             const std::size_t step = std::min<std::size_t>(populateStep, static_cast<std::size_t>(end - populated));
-            if (populateUnsupported.load(std::memory_order_relaxed) ||
+            if (step == 0 || populateUnsupported.load(std::memory_order_relaxed) ||
                 ::madvise(populated, step, MADV_POPULATE_WRITE) != 0) {
                 populateUnsupported.store(true, std::memory_order_relaxed); // kernels before 5.14: fault page by page
                 populated = end;
@@ -114,14 +119,17 @@ void* allocateNodeMemory(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};
     ThreadChunk& t = threadChunk;
     if (static_cast<std::size_t>(t.end - t.next) < bytes) {
-        if (bytes > chunkAlignment / 4) {
+        const std::size_t fitting = (headerSize + bytes + pageSize - 1) & ~(pageSize - 1);
+        if (bytes > giantNodeBytes) {
             // A giant node gets a chunk of its own.
-            ChunkHeader* own = mapChunk((headerSize + bytes + pageSize - 1) & ~(pageSize - 1));
+            ChunkHeader* own = mapChunk(fitting);
             own->live.store(1, std::memory_order_relaxed);
             return reinterpret_cast<char*>(own) + headerSize;
         }
         t.seal();
-        const std::size_t size = t.nextSize;
+        // The thread's next size, or more when the request (a wide folder's child array)
+        // would not fit in it; never more than one alignment span.
+        const std::size_t size = std::max(t.nextSize, fitting);
         t.nextSize = std::min(t.nextSize * 2, chunkAlignment);
         t.chunk = mapChunk(size);
         t.next = reinterpret_cast<char*>(t.chunk) + headerSize;
@@ -144,13 +152,28 @@ void freeNodeMemory(void* memory) noexcept {
 
 void releaseThreadNodeChunk() noexcept { threadChunk.seal(); }
 
+void setNodeMemoryPopulates(bool populates) noexcept {
+    populateUnsupported.store(!populates, std::memory_order_relaxed);
+}
+
+NodeMemorySpan nodeMemorySpanOf(const void* memory) noexcept {
+    const auto* chunk =
+        reinterpret_cast<const ChunkHeader*>(reinterpret_cast<std::uintptr_t>(memory) & ~(chunkAlignment - 1));
+    const char* begin = reinterpret_cast<const char*>(chunk) + headerSize;
+    return {begin, reinterpret_cast<const char*>(chunk) + chunk->size};
+}
+
 #else
 
 void* allocateNodeMemory(std::size_t bytes) { return ::operator new(bytes); }
 void freeNodeMemory(void* memory) noexcept { ::operator delete(memory); }
 void releaseThreadNodeChunk() noexcept {}
+void setNodeMemoryPopulates(bool) noexcept {}
+NodeMemorySpan nodeMemorySpanOf(const void*) noexcept { return {}; }
 
 #endif
+
+bool nodeMemoryUsesChunks() noexcept { return PLENWICK_NODE_CHUNKS != 0; }
 
 std::int64_t nodeChunksInUse() noexcept { return chunksInUse.load(std::memory_order_relaxed); }
 
