@@ -1,6 +1,7 @@
 #include "app/RescanTarget.h"
 
 #include "base/PathNames.h"
+#include "base/SaturatingSize.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,8 +32,8 @@ int statusOf(const std::string& path, bool followLinks, Status& out) {
     out.mode = stx.stx_mode;
     out.volume.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
     if (stx.stx_mask & STATX_MNT_ID) out.volume.mountID = stx.stx_mnt_id;
-    out.blocks = static_cast<std::int64_t>(stx.stx_blocks);
-    out.size = static_cast<std::int64_t>(stx.stx_size);
+    out.blocks = reportedLength(stx.stx_blocks);
+    out.size = reportedLength(stx.stx_size);
     out.modified = static_cast<double>(stx.stx_mtime.tv_sec) + static_cast<double>(stx.stx_mtime.tv_nsec) / 1e9;
     return 0;
 }
@@ -84,7 +85,7 @@ RescanTarget probeRescanTarget(const std::string& rootPath, const std::string& f
     target.kind = RescanTarget::Kind::leaf;
     target.leaf = FileNode::make(lastPathComponent(folder),
                                  S_ISLNK(status.mode) ? FileNode::Kind::symlink : FileNode::Kind::file,
-                                 std::max<std::int64_t>(0, status.blocks * 512), std::max<std::int64_t>(0, status.size),
+                                 bytesOfBlocks(status.blocks), std::max<std::int64_t>(0, status.size),
                                  1, status.modified);
     return target;
 }

@@ -9,6 +9,7 @@
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/PointerTable.h"
+#include "base/SaturatingSize.h"
 #include "platform/TrashFolders.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
@@ -138,7 +139,7 @@ void TrashMoves::trashCollected(TrashDone done) {
                         const std::optional<std::string> placed = services.trashItem(item.path);
                         trashes.push_back(placed ? trashFolderOf(*placed) : homeTrashFolder());
                         job->moved.push_back(true);
-                        job->freed += item.size;
+                        job->freed = saturatingAdd(job->freed, item.size);
                     } catch (const std::exception& e) {
                         job->moved.push_back(false);
                         job->failures.push_back(failureLine(item.name, reasonOf(e)));
@@ -166,7 +167,7 @@ void TrashMoves::trashCollected(TrashDone done) {
                 const ItemTrasher::Result result = services.trashItems(paths);
                 for (const std::string& url : result.trashed) {
                     const auto it = sizes.find(url);
-                    if (it != sizes.end()) job->freed += it->second;
+                    if (it != sizes.end()) job->freed = saturatingAdd(job->freed, it->second);
                     job->trashedLeftovers.push_back(url);
                 }
                 if (!result.trashed.empty()) trashes.push_back(homeTrashFolder());
@@ -188,8 +189,6 @@ void TrashMoves::trashCollected(TrashDone done) {
 }
 
 void TrashMoves::finishCollectorTrash(std::shared_ptr<CollectorTrash> job, const TrashDone& done) {
-    // A move small enough to prune in one slice is told of in one change.
-    StateChanges::Operation op(changes_);
     std::vector<NodeRef> moved;
     PointerTable movedSet;
     for (std::size_t i = 0; i < job->items.size(); ++i)
@@ -203,22 +202,41 @@ void TrashMoves::finishCollectorTrash(std::shared_ptr<CollectorTrash> job, const
             if (!leaving.contains(node.get()) && results_.isInsideTree(node.get())) kept.push_back(node);
         collector_.sync(std::move(kept));
     };
-    // What moved leaves the collector at once; the tree follows a slice at a time.
-    keepCollected(movedSet);
-    upkeep_.pruneInSlices(std::move(moved), [this, job, done, keepCollected](std::int64_t keptUnderOtherNames) {
+    // The caller hears once the state has told of the whole move: a move pruned in
+    // one slice, here, is told of in one change.
+    struct Telling {
+        bool withinThisCall = true;
+        std::optional<TrashOutcome> outcome;
+    };
+    const auto telling = std::make_shared<Telling>();
+    {
         StateChanges::Operation op(changes_);
-        collector_.setTrashing(false);
-        // A file that keeps another name in the tree freed nothing.
-        job->freed -= keptUnderOtherNames;
-        keepCollected(PointerTable());
-        alerts_.setLastError(
-            job->failures.empty() ? std::nullopt : std::optional<std::string>(joinLines(job->failures)), std::nullopt);
-        if (!upkeep_.closeIfRootRemoved(job->trashedLeftovers)) {
-            folderRescan_.rescanTrashFolders(job->scannedTrashes);
-            upkeep_.refreshScanVolume();
-        }
-        if (done) done({job->freed, !job->scannedTrashes.empty()});
-    });
+        // What moved leaves the collector at once; the tree follows a slice at a time.
+        keepCollected(movedSet);
+        upkeep_.pruneInSlices(std::move(moved), [this, job, done, keepCollected, telling](std::int64_t keptUnderOtherNames) {
+            {
+                StateChanges::Operation op(changes_);
+                collector_.setTrashing(false);
+                // A file that keeps another name in the tree freed nothing.
+                job->freed = lessPart(job->freed, keptUnderOtherNames);
+                keepCollected(PointerTable());
+                alerts_.setLastError(job->failures.empty() ? std::nullopt
+                                                           : std::optional<std::string>(joinLines(job->failures)),
+                                     std::nullopt);
+                if (!upkeep_.closeIfRootRemoved(job->trashedLeftovers)) {
+                    folderRescan_.rescanTrashFolders(job->scannedTrashes);
+                    upkeep_.refreshScanVolume();
+                }
+            }
+            const TrashOutcome outcome{job->freed, !job->scannedTrashes.empty()};
+            if (telling->withinThisCall)
+                telling->outcome = outcome;
+            else if (done)
+                done(outcome);
+        });
+        telling->withinThisCall = false;
+    }
+    if (telling->outcome && done) done(*telling->outcome);
 }
 
 void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {

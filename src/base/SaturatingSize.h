@@ -21,6 +21,14 @@ constexpr std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) noexcept {
     return b > 0 ? largestSize : std::numeric_limits<std::int64_t>::min();
 }
 
+// `total` less `part`, where `total` is a sum that counted `part`: a saturated total
+// stays saturated (how much it held past the largest figure is not known), and none
+// falls below 0.
+constexpr std::int64_t lessPart(std::int64_t total, std::int64_t part) noexcept {
+    if (total == largestSize) return total;
+    return total - part < 0 ? 0 : total - part;
+}
+
 // The bytes of `blocks` 512-byte blocks, held at the largest figure; a negative
 // count is none.
 template <std::integral Count>
@@ -29,6 +37,11 @@ constexpr std::int64_t bytesOfBlocks(Count blocks) noexcept {
         if (blocks < 0) return 0;
     const auto count = static_cast<std::uint64_t>(blocks);
     return count > static_cast<std::uint64_t>(largestSize) / 512 ? largestSize : static_cast<std::int64_t>(count * 512);
+}
+
+// A length a file system reports unsigned, held at the largest figure.
+constexpr std::int64_t reportedLength(std::uint64_t length) noexcept {
+    return length > static_cast<std::uint64_t>(largestSize) ? largestSize : static_cast<std::int64_t>(length);
 }
 
 // Adds `value` to `total`, held as saturatingAdd holds it. Safe among threads.

@@ -4,6 +4,7 @@
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "base/MountTable.h"
+#include "base/SaturatingSize.h"
 #include "scanner/ScanCompletion.h"
 #include "scanner/ScannerDirectory.h"
 #include "scanner/ScannerEngine.h"
@@ -43,8 +44,8 @@ int statTarget(const std::string& path, TargetStatus& out) {
         out.isDirectory = S_ISDIR(stx.stx_mode);
         out.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
         if (stx.stx_mask & STATX_MNT_ID) out.mountID = stx.stx_mnt_id;
-        out.blocks = static_cast<std::int64_t>(stx.stx_blocks);
-        out.size = static_cast<std::int64_t>(stx.stx_size);
+        out.blocks = reportedLength(stx.stx_blocks);
+        out.size = reportedLength(stx.stx_size);
         out.modified = static_cast<double>(stx.stx_mtime.tv_sec) + static_cast<double>(stx.stx_mtime.tv_nsec) / 1e9;
         return 0;
     }
@@ -97,7 +98,8 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
     }
 
     if (!status.isDirectory) {
-        NodeRef node = FileNode::make(p, FileNode::Kind::file, status.blocks * 512, status.size, 1, status.modified);
+        NodeRef node = FileNode::make(p, FileNode::Kind::file, bytesOfBlocks(status.blocks),
+                                      std::max<std::int64_t>(0, status.size), 1, status.modified);
         if (progress) progress(ScanProgress{1, 0, node->size(), p, 0});
         return node;
     }

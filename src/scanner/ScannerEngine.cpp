@@ -2,6 +2,7 @@
 
 #include "base/Cancellation.h"
 #include "base/ProcessorCount.h"
+#include "base/SaturatingSize.h"
 #include "scanner/ScannerClock.h"
 #include "scanner/ScannerWorker.h"
 
@@ -348,7 +349,7 @@ void ScannerEngine::finish(ScannerDirectory* d) {
 bool ScannerEngine::flushTally(ScannerTally& t) {
     if (t.files) filesScanned_.fetch_add(t.files);
     if (t.directories) directoriesScanned_.fetch_add(t.directories);
-    if (t.bytes) bytesScanned_.fetch_add(t.bytes);
+    if (t.bytes) addSaturating(bytesScanned_, t.bytes);
     if (t.errors) errorCount_.fetch_add(t.errors);
     t = ScannerTally{};
     if (!progress_) return false;
