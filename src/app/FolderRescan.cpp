@@ -72,7 +72,7 @@ void FolderRescan::rescan(const NodeRef& folder, bool againIfRunning) {
         [folder, path = folder->url(), rootPath = results.root()->url(), options = parts_.scan.session().options(),
          volume = results.rootVolume()] {
             Outcome outcome;
-            const RescanTarget target =
+            RescanTarget target =
                 probeRescanTarget(rootPath, path, volume ? volume : volumeOfScanTarget(rootPath), options.crossVolumes);
             switch (target.kind) {
             case RescanTarget::Kind::gone:
@@ -83,7 +83,10 @@ void FolderRescan::rescan(const NodeRef& folder, bool againIfRunning) {
                 break;
             case RescanTarget::Kind::folder: {
                 try {
-                    ScanWithHardLinks scan = DiskScanner::scanRecordingHardLinks(path, options);
+                    // Scanned from the folder the probe opened, however deep it lies.
+                    ScanWithHardLinks scan = target.folder
+                                                 ? DiskScanner::scanRecordingHardLinks(path, target.folder.get(), options)
+                                                 : DiskScanner::scanRecordingHardLinks(path, options);
                     outcome.root = std::move(scan.root);
                     outcome.hardLinks = std::move(scan.hardLinks);
                 } catch (const ScanError& e) {

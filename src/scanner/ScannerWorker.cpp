@@ -127,10 +127,14 @@ ScannerWorker::Base ScannerWorker::baseFor(ScannerDirectory* d) {
         if (!a->parent) break;
         names_.push_back(a->name());
     }
-    // No anchor left at all: below the scan root's resolved path, following no link.
-    names_.push_back(engine_.resolvedRootPath());
+    // No anchor left at all: below the scan root's folder or its resolved path,
+    // following no link.
+    base.fd = engine_.rootFolder();
+    if (base.fd < 0) {
+        names_.push_back(engine_.resolvedRootPath());
+        base.fd = AT_FDCWD;
+    }
     std::reverse(names_.begin(), names_.end());
-    base.fd = AT_FDCWD;
     return base;
 }
 
@@ -151,7 +155,9 @@ void ScannerWorker::processQueued(ScannerDirectory* d) {
         int fd;
         const char* relative = d->cName();
         if (!d->parent) {
-            fd = ::open(d->cName(), folderFlags); // the scan root, by its path as given
+            // The scan root, by its path as given or from its folder opened already.
+            const int rootFolder = engine_.rootFolder();
+            fd = rootFolder >= 0 ? ::openat(rootFolder, ".", folderFlags) : ::open(d->cName(), folderFlags);
             base.fd = AT_FDCWD;
         } else {
             base = baseFor(d);
