@@ -94,6 +94,8 @@ TEST(Formatters, AlertTextsShortenLongPathsInTheMiddleAndKeepTheRest) {
     std::string twenty;
     for (int i = 0; i < alertLines; ++i) twenty += (i ? "\n" : "") + std::to_string(i);
     EXPECT_EQ(alertText(twenty), twenty);
+    const std::string twentyOne = twenty + "\n20";
+    EXPECT_TRUE(alertText(twentyOne).ends_with("\n18\n\u2026and 2 more")) << alertText(twentyOne);
 }
 
 TEST(Formatters, Duration) {
