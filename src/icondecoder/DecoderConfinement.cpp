@@ -40,19 +40,23 @@ void limit(int resource, std::uint64_t soft, std::uint64_t hard) {
     setrlimit(resource, &value);
 }
 
-// One processor: Qt sizes its thread pools by the processors a program may use, so
-// a scaling or a conversion it spreads over threads starts one at most.
+// One processor, the one it runs on as it starts (the scheduler chose it): Qt sizes its
+// thread pools by the processors a program may use, so a scaling or a conversion it
+// spreads over threads starts one at most.
 void useOneProcessor() {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &allowed)) continue;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        sched_setaffinity(0, sizeof one, &one);
-        return;
+    int chosen = sched_getcpu();
+    if (chosen < 0 || chosen >= CPU_SETSIZE || !CPU_ISSET(chosen, &allowed)) {
+        chosen = -1;
+        for (int cpu = 0; cpu < CPU_SETSIZE && chosen < 0; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) chosen = cpu;
     }
+    if (chosen < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(chosen, &one);
+    sched_setaffinity(0, sizeof one, &one);
 }
 
 void smallThreadStacks() {

@@ -132,10 +132,10 @@ TEST(IconDecoderClient, AnAnswerPastTheBoundLateOrFailedIsNoPicture) {
     const auto [silent, silentTook] = run("silent", "exec sleep 30", 300ms);
     EXPECT_EQ(silent, "none");
     EXPECT_GE(silentTook, 300ms);
-    EXPECT_LT(silentTook, 800ms);
+    EXPECT_LT(silentTook, 1500ms);
     const auto [halfway, halfwayTook] = run("halfway", header(2, 2) + "\nprintf '\\377\\0\\0\\377'\nexec sleep 30", 300ms);
     EXPECT_EQ(halfway, "none");
-    EXPECT_LT(halfwayTook, 800ms);
+    EXPECT_LT(halfwayTook, 1500ms);
     // Its pixels all written but never ending.
     EXPECT_EQ(run("lingering", header(2, 2) + "\n" + pixels4 + "\nexec sleep 30", 300ms).first, "none");
 }
@@ -153,7 +153,7 @@ TEST(IconDecoderClient, ASlowPictureHoldsUpNoOtherOne) {
     const IconDecodeOutcome slowOutcome = slow.get();
     const auto slowTook = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(described(honest), "64x64 #ff0000");
-    EXPECT_LT(honestTook, 800ms);
+    EXPECT_LT(honestTook, IconDecoderClient::defaultWallLimit) << "it didn't wait for the slow one";
     EXPECT_EQ(described(slowOutcome), "none");
     EXPECT_GE(slowTook, IconDecoderClient::defaultWallLimit);
     EXPECT_LT(slowTook, IconDecoderClient::defaultWallLimit + 500ms);

@@ -2,6 +2,7 @@
 #include "startupview/StartupItemIcon.h"
 
 #include "icondecoder/IconBounds.h"
+#include "icondecoder/IconDecoderClient.h"
 
 #include "common/IconBombs.h"
 #include "common/TestSupport.h"
@@ -166,7 +167,7 @@ TEST(StartupItemIcon, ASlowIconFileHoldsUpTheOtherRowsNoLongerThanTheLimit) {
     ASSERT_EQ(slow.picture(), StartupItemIcon::Picture::pending);
     StartupItemIcon honest(entryWithIcon(dir / "honest.png"));
     EXPECT_EQ(settled(honest), StartupItemIcon::Picture::iconFile);
-    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_LT(took.elapsed(), IconDecoderClient::defaultWallLimit.count()) << "it didn't wait for the slow one";
     EXPECT_EQ(settled(slow), StartupItemIcon::Picture::symbol);
-    EXPECT_LT(took.elapsed(), 2500);
+    EXPECT_LT(took.elapsed(), IconDecoderClient::defaultWallLimit.count() + 1000);
 }

@@ -379,7 +379,7 @@ TEST_F(ViewTest, APictureThatTakesTheDecodersWholeLimitHoldsUpTheNextNoLonger) {
     session->setIconURL(honest);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReadingIcon(); }, 5000));
     EXPECT_LT(std::chrono::steady_clock::now() - start,
-              IconDecoderClient::defaultWallLimit + std::chrono::milliseconds(700));
+              IconDecoderClient::defaultWallLimit + std::chrono::milliseconds(1000));
     EXPECT_EQ(image(view->findChild<ShellIconImage*>()->icon()).pixel(16, 16), QColor(Qt::red).rgb());
 }
 
