@@ -4,6 +4,7 @@
 
 #include "icondecoder/DecoderConfinement.h"
 
+#include "common/PictureCost.h"
 #include "common/Privileges.h"
 #include "common/ResourceLimits.h"
 #include "common/TestSupport.h"
@@ -34,14 +35,6 @@ namespace {
 std::string refused(int result) {
     if (result >= 0) return "allowed";
     return errno == EACCES ? "refused" : std::string("failed: ") + std::strerror(errno);
-}
-
-long statusKiB(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(key)) return std::stol(line.substr(line.find(':') + 1));
-    return -1;
 }
 
 double processorSeconds() {
