@@ -20,6 +20,13 @@
 
 using namespace plenwick;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check at exit traces the process from a thread of its own, which its
+// confinement may not let it do; an answer is only good with status 0, so a failed
+// check would turn every picture into none. A decoder lives for one picture.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace {
 
 bool writeAll(const std::string& bytes) {

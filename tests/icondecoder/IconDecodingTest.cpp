@@ -56,7 +56,8 @@ TEST(IconScaling, EachTargetPixelAveragesTheSourcePixelsItCovers) {
     });
     EXPECT_EQ(read, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     // Asked to enlarge, it copies.
-    EXPECT_EQ(scaleDown(2, 1, {8, 8}, rows).pixels, (std::vector<std::uint32_t>{0xffff0000u, 0xffff0000u}));
+    const auto pair = [](int, std::uint32_t* out) { out[0] = out[1] = 0xffff0000u; };
+    EXPECT_EQ(scaleDown(2, 1, {8, 8}, pair).pixels, (std::vector<std::uint32_t>{0xffff0000u, 0xffff0000u}));
 }
 
 TEST(IconDecoding, HonestIconsOfEachFormatAreDecodedToTheBound) {
