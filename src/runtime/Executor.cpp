@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+#include <pthread.h>
+
 #include <system_error>
 #include <thread>
 
@@ -37,7 +39,10 @@ void LeavingThreadPoolExecutor::post(std::function<void()> job) { pool_->start(s
 
 void OwnThreadExecutor::post(std::function<void()> job) {
     try {
-        std::thread(job).detach();
+        std::thread([job, name = threadName_] {
+            pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+            job();
+        }).detach();
     } catch (const std::system_error&) {
         QThreadPool::globalInstance()->start(std::move(job));
     }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 class QThreadPool;
 
@@ -17,7 +18,7 @@ public:
     virtual void post(std::function<void()> job) = 0;
     // Waits at most `patience` for the jobs under way to end; whether none is left.
     // An executor that keeps no job of its own has none to wait for.
-    virtual bool waitForDone(std::chrono::milliseconds patience) { return (void)patience, true; }
+    virtual bool waitForDone(std::chrono::milliseconds /*patience*/) { return true; }
 };
 
 // Runs jobs on a QThreadPool it owns.
@@ -55,7 +56,12 @@ private:
 // Where the system gives no more threads, a job waits for the process's shared pool.
 class OwnThreadExecutor final : public Executor {
 public:
+    // The threads' name (at most 15 bytes are kept).
+    explicit OwnThreadExecutor(std::string threadName) : threadName_(std::move(threadName)) {}
     void post(std::function<void()> job) override;
+
+private:
+    std::string threadName_;
 };
 
 // The two priorities of background work.

@@ -99,6 +99,14 @@ std::string scanPastABlockedWorker(const TempTree& t, const std::function<std::s
     return failure;
 }
 
+// The tree the cases scan: its folder "a/stuck" is where a worker is blocked.
+void makeTreeWithStuckFolder(const TempTree& t) {
+    t.dir("a");
+    t.file("a/f", 4096);
+    t.dir("a/stuck");
+    for (int i = 0; i < 20; ++i) t.dir("b" + std::to_string(i));
+}
+
 void expectScanPastABlockedWorker(const std::string& result, const char* what) {
     if (result.starts_with(mountRefusedMark)) GTEST_SKIP() << "no mount that never answers here (" << result.substr(mountRefusedMark.size()) << "): the folder hook's case stands in";
     std::printf("[ blocked  ] %s\n", what);
@@ -108,10 +116,7 @@ void expectScanPastABlockedWorker(const std::string& result, const char* what) {
 TEST(ScannerStuckWorker, OnAMountThatNeverAnswers) {
     const std::string result = inChild([] {
         TempTree t;
-        t.dir("a");
-        t.file("a/f", 4096);
-        t.dir("a/stuck");
-        for (int i = 0; i < 20; ++i) t.dir("b" + std::to_string(i));
+        makeTreeWithStuckFolder(t);
         std::unique_ptr<StuckMount> mount;
         return scanPastABlockedWorker(
             t,
@@ -127,10 +132,7 @@ TEST(ScannerStuckWorker, OnAMountThatNeverAnswers) {
 TEST(ScannerStuckWorker, HeldInTheFolderHook) {
     const std::string result = inChild([] {
         TempTree t;
-        t.dir("a");
-        t.file("a/f", 4096);
-        t.dir("a/stuck");
-        for (int i = 0; i < 20; ++i) t.dir("b" + std::to_string(i));
+        makeTreeWithStuckFolder(t);
         const std::string stuck = t.path("a/stuck");
         std::mutex lock;
         std::condition_variable released;
