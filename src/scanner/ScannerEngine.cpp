@@ -69,13 +69,15 @@ ScannerEngine::~ScannerEngine() {
 }
 
 bool ScannerEngine::awaitWorkers(std::chrono::milliseconds patience) {
-    std::unique_lock guard(workersLock_);
-    return workersEnded_.wait_for(guard, patience, [this] { return workersRunning_ == 0; });
+    Workers& w = *workers_;
+    std::unique_lock guard(w.lock);
+    return w.ended.wait_for(guard, patience, [&w] { return w.running == 0; });
 }
 
 void ScannerEngine::awaitWorkers() {
-    std::unique_lock guard(workersLock_);
-    workersEnded_.wait(guard, [this] { return workersRunning_ == 0; });
+    Workers& w = *workers_;
+    std::unique_lock guard(w.lock);
+    w.ended.wait(guard, [&w] { return w.running == 0; });
 }
 
 void ScannerEngine::start(std::shared_ptr<ScanCompletion> completion) {
@@ -96,16 +98,24 @@ void ScannerEngine::start(std::shared_ptr<ScanCompletion> completion) {
     int started = 0;
     for (int i = 0; i < workerCount_; ++i) {
         {
-            std::lock_guard guard(workersLock_);
-            ++workersRunning_;
+            std::lock_guard guard(workers_->lock);
+            ++workers_->running;
         }
         try {
             // Never joined: the thread's share keeps the engine alive until it ends.
-            std::thread([self = shared_from_this(), i] { self->runWorker(i); }).detach();
+            std::thread([self = shared_from_this(), workers = workers_, i]() mutable {
+                self->runWorker(i);
+                self.reset();
+                {
+                    std::lock_guard guard(workers->lock);
+                    --workers->running;
+                }
+                workers->ended.notify_all();
+            }).detach();
             ++started;
         } catch (const std::system_error&) {
-            std::lock_guard guard(workersLock_);
-            --workersRunning_;
+            std::lock_guard guard(workers_->lock);
+            --workers_->running;
             break; // the system gives no more threads: go on with those running
         }
     }
@@ -126,11 +136,6 @@ void ScannerEngine::runWorker(int index) {
     } catch (...) {
         fail(std::current_exception());
     }
-    {
-        std::lock_guard guard(workersLock_);
-        --workersRunning_;
-    }
-    workersEnded_.notify_all();
 }
 
 void ScannerEngine::keepHardLinks(std::vector<ScannedHardLink>&& links) {

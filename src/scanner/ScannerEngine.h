@@ -201,9 +201,15 @@ private:
     // the progress callback may cancel.
     std::recursive_mutex reportLock_;
 
-    std::mutex workersLock_;
-    std::condition_variable workersEnded_;
-    int workersRunning_ = 0;
+    // The worker threads still holding a share of the engine. Apart from it, so that a
+    // thread tells it has let go after letting go: the caller that sees none left
+    // holds the last share, and frees the scan's state on its own thread.
+    struct Workers {
+        std::mutex lock;
+        std::condition_variable ended;
+        int running = 0;
+    };
+    const std::shared_ptr<Workers> workers_ = std::make_shared<Workers>();
 
     // Under queueLock_ (kept apart from the fields above, which every worker reads often).
     std::vector<ScannerListingShare*> shares_; // offered, with chunks left to take
