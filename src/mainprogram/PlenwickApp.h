@@ -61,7 +61,7 @@ public:
     // process ends there, waiting for no thread (a worker blocked on a mount that
     // stopped answering) and running no destructor after it.
     [[noreturn]] void exitProcess(int status);
-    static constexpr std::chrono::milliseconds exitPatience{800};
+    static constexpr std::chrono::milliseconds exitPatience{500};
     // How the event loop is ended (tests keep theirs running).
     void setEndProcess(std::function<void()> endProcess) { endProcess_ = std::move(endProcess); }
     // Answers the session bus's requests to come forward (the helper's "Open
