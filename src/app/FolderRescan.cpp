@@ -52,9 +52,9 @@ void FolderRescan::rescan(const NodeRef& folder, bool againIfRunning) {
 
     const std::int64_t generation = results.generation();
     runInBackground(
-        *environment_.userInitiated, &lifetime_,
+        *environment_.scans, &lifetime_,
         [folder, path = folder->url(), rootPath = results.root()->url(), options = parts_.scan.session().options(),
-         volume = results.rootVolume()] {
+         volume = results.rootVolume(), stop = results.rescansStop()] {
             Outcome outcome;
             const RescanTarget target =
                 probeRescanTarget(rootPath, path, volume ? volume : volumeOfScanTarget(rootPath), options.crossVolumes);
@@ -68,7 +68,7 @@ void FolderRescan::rescan(const NodeRef& folder, bool againIfRunning) {
             case RescanTarget::Kind::folder: {
                 std::vector<ScannedHardLink> hardLinks;
                 try {
-                    ScanWithHardLinks scan = DiskScanner::scanRecordingHardLinks(path, options);
+                    ScanWithHardLinks scan = DiskScanner::scanRecordingHardLinks(path, options, stop);
                     outcome.root = std::move(scan.root);
                     hardLinks = std::move(scan.hardLinks);
                 } catch (const ScanError& e) {
