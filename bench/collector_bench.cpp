@@ -1,10 +1,10 @@
 // plenwick-collector-bench [FOLDER] [--items N]: the collector holding N items (default
 // 10,000) in a real main window offscreen at 1280×820, on FOLDER scanned (its files are
 // collected; it must hold more than N + 100 of them), or, without one, on a folder of
-// N + 1,000 files made for the run in a temporary folder and removed after it. Prints
-// one line of key=value figures; each is the median and the slowest (_max_ms) of its
-// repeats, an operation timed from the state's call through every view's answer and
-// the window's repaint:
+// N + 1,000 files made for the run in a temporary folder and removed after it (with
+// its own Trash there). Prints one line of key=value figures; each is the median and
+// the slowest (_max_ms) of its repeats, an operation timed from the state's call
+// through every view's answer and the window's repaint:
 //   collect_all_ms      N items collected at once (one run)
 //   add_one_ms          one more item collected, with N collected
 //   remove_one_ms       one item taken out again
@@ -12,6 +12,10 @@
 //   sheet_open_ms       "Delete…": the confirm sheet built, shown and painted
 //   sheet_close_ms      the sheet cancelled
 //   items_list_open_ms  the list of every collected item opened and painted
+//   trash_all_s, trash_stall_ms
+//                       on the folder made for the run only: "Move to Trash" in the
+//                       sheet until the collector is empty, and the longest the window
+//                       went without handling events meanwhile
 
 #include "FrameTimes.h"
 #include "app/AppState.h"
@@ -25,8 +29,10 @@
 #include "results/RootView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,7 +106,13 @@ int main(int argc, char** argv) {
     }
     if (items < 1) fail("--items takes a positive number");
     const bool made = folder.empty();
-    if (made) folder = makeFolder(items + 1'000);
+    if (made) {
+        folder = makeFolder(items + 1'000);
+        // Its files go to a Trash of the run's own, never the user's.
+        const std::string dataHome = parentPath(folder) + "/share";
+        std::filesystem::create_directories(dataHome);
+        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    }
 
     PlenwickApp program;
     AppState& state = program.appState();
@@ -162,10 +174,37 @@ int main(int argc, char** argv) {
     }
     if (static_cast<int>(state.collector().size()) != items) fail("the collector lost items");
 
-    std::printf("items=%d collect_all_ms=%.1f %s %s %s %s %s %s\n", items, collectAll, add.keys("add_one").c_str(),
+    std::string trash;
+    if (made) {
+        // The longest gap between two turns of the event loop while the move runs.
+        double stallMs = 0;
+        QElapsedTimer sinceTurn, all;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            if (sinceTurn.isValid()) stallMs = std::max(stallMs, sinceTurn.nsecsElapsed() / 1e6);
+            sinceTurn.restart();
+        });
+        all.start();
+        bar->requestDelete();
+        if (!bar->confirmSheet()) fail("no confirm sheet");
+        turns.start();
+        bar->confirmTrash();
+        while (!state.collector().empty() || state.isTrashingCollector()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (all.elapsed() > 600'000) fail("the move to the Trash did not end");
+        }
+        turns.stop();
+        char line[120];
+        std::snprintf(line, sizeof line, " trash_all_s=%.2f trash_stall_ms=%.1f", all.nsecsElapsed() / 1e9, stallMs);
+        trash = line;
+    }
+
+    std::printf("items=%d collect_all_ms=%.1f %s %s %s %s %s %s%s\n", items, collectAll, add.keys("add_one").c_str(),
                 remove.keys("remove_one").c_str(), select.keys("select_move").c_str(),
                 sheetOpen.keys("sheet_open").c_str(), sheetClose.keys("sheet_close").c_str(),
-                listOpen.keys("items_list_open").c_str());
+                listOpen.keys("items_list_open").c_str(), trash.c_str());
+    std::fflush(stdout);
     window.close();
     if (made) std::filesystem::remove_all(std::filesystem::path(folder).parent_path());
     return 0;
