@@ -3,6 +3,7 @@
 // dragged to the Trash without a word is offered.
 
 #include "apps/AppKinds.h"
+#include "apps/AppsHandledNotification.h"
 #include "base/PathNames.h"
 #include "helper/HelperState.h"
 #include "helper/InotifyFolderEvents.h"
@@ -182,4 +183,41 @@ TEST(HandledAppsEndToEnd, WhatAnOfferMovedIsNeverOfferedAgain) {
 
     QTest::qWait(5000); // the watcher's quiet time, the check delay and a search
     EXPECT_EQ(world.windows->made.size(), 1u) << "no second offer for the moved entry";
+}
+
+// The main program moves 300 apps to the Trash, each with two menu entries of its own:
+// their report takes several notifications, and the helper keeps every key of them, so
+// none is offered; an app dragged to the Trash beside them without a word still is.
+TEST(HandledAppsEndToEnd, EveryAppOfALargeMoveIsHeardAndNoneIsOffered) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "libdbus is not built for the thread sanitizer and reports its own locking";
+#endif
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (tools/dev test provides one)";
+    HelperWorld world;
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", world.dir / "share");
+    HelperState helper(realHelper(world, world.dir / "share", std::make_shared<ThreadPoolExecutor>(2)));
+    ASSERT_EQ(helper.watcherStatus(), TrashWatcher::Status::watching);
+
+    constexpr int count = 300;
+    std::vector<AppInfo> apps;
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "com.example.app" + std::to_string(i);
+        std::optional<AppInfo> app = readApp(world.makeApp(world.apps, "App " + std::to_string(i), id));
+        ASSERT_TRUE(app);
+        app->relatedIDs = {id + ".entry", "app" + std::to_string(i) + "-tray"};
+        apps.push_back(std::move(*app));
+    }
+    postAppsHandled(apps);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.handled().size() >= 4u * count; }, 5000))
+        << helper.handled().size() << " keys heard";
+
+    const std::string dragged = world.makeApp(world.apps, "Dragged", "com.example.dragged");
+    for (const AppInfo& app : apps) moveToTrash(app.url);
+    moveToTrash(dragged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.windows->made.empty(); }, 20000));
+    QTest::qWait(3000); // every arrival judged
+    ASSERT_EQ(world.windows->made.size(), 1u);
+    EXPECT_EQ(world.windows->made[0].title, "Leftovers of Dragged");
+    EXPECT_TRUE(helper.queue().empty()) << helper.queue().size() << " more offered";
 }
