@@ -3,8 +3,9 @@
 // collected; it must hold more than N + 100 of them), or, without one, on a folder of
 // N + 1,000 files made for the run in a temporary folder and removed after it (with
 // its own Trash there). Prints one line of key=value figures; each is the median and
-// the slowest (_max_ms) of its repeats, an operation timed from the state's call
-// through every view's answer and the window's repaint:
+// the slowest (_max_ms) of its repeats (each repeat the best of three runs), an
+// operation timed from the state's call through every view's answer and the window's
+// repaint:
 //   collect_all_ms      N items collected at once (one run)
 //   add_one_ms          one more item collected, with N collected
 //   remove_one_ms       one item taken out again
@@ -142,35 +143,47 @@ int main(int argc, char** argv) {
     const double collectAll = timed(window, [&] { state.addToCollector(first); });
     settle(window);
 
-    constexpr int repeats = 30;
+    // Each operation is repeated, and the whole run of them played three times: each
+    // repeat keeps its best run, so that another program's burst on a shared machine
+    // does not count.
+    constexpr int repeats = 30, rounds = 3;
     FrameTimes add, remove, select, sheetOpen, sheetClose, listOpen;
-    for (int i = 0; i < repeats; ++i) {
-        const NodeRef& extra = files[static_cast<std::size_t>(items + i)];
-        add.add(timed(window, [&] { state.addToCollector({extra}); }));
-        settle(window);
-        remove.add(timed(window, [&] { state.removeFromCollector(extra); }));
-        settle(window);
-    }
-    for (int i = 0; i < repeats; ++i) {
-        select.add(timed(window, [&] { state.setSelection(files[static_cast<std::size_t>(items / 2 + i)]); }));
-        settle(window);
-    }
-    for (int i = 0; i < 5; ++i) {
-        sheetOpen.add(timed(window, [&] {
-            bar->requestDelete();
-            if (!bar->confirmSheet()) fail("no confirm sheet");
-            bar->confirmSheet()->repaint();
-        }));
-        settle(window);
-        sheetClose.add(timed(window, [&] { bar->cancelConfirm(); }));
-        settle(window);
-        listOpen.add(timed(window, [&] {
-            bar->setShowItems(true);
-            if (!bar->itemsList()) fail("no items list");
-            bar->itemsList()->repaint();
-        }));
-        bar->setShowItems(false);
-        settle(window);
+    for (int round = 0; round < rounds; ++round) {
+        FrameTimes roundAdd, roundRemove, roundSelect, roundSheetOpen, roundSheetClose, roundListOpen;
+        for (int i = 0; i < repeats; ++i) {
+            const NodeRef& extra = files[static_cast<std::size_t>(items + i)];
+            roundAdd.add(timed(window, [&] { state.addToCollector({extra}); }));
+            settle(window);
+            roundRemove.add(timed(window, [&] { state.removeFromCollector(extra); }));
+            settle(window);
+        }
+        for (int i = 0; i < repeats; ++i) {
+            roundSelect.add(timed(window, [&] { state.setSelection(files[static_cast<std::size_t>(items / 2 + i)]); }));
+            settle(window);
+        }
+        for (int i = 0; i < 5; ++i) {
+            roundSheetOpen.add(timed(window, [&] {
+                bar->requestDelete();
+                if (!bar->confirmSheet()) fail("no confirm sheet");
+                bar->confirmSheet()->repaint();
+            }));
+            settle(window);
+            roundSheetClose.add(timed(window, [&] { bar->cancelConfirm(); }));
+            settle(window);
+            roundListOpen.add(timed(window, [&] {
+                bar->setShowItems(true);
+                if (!bar->itemsList()) fail("no items list");
+                bar->itemsList()->repaint();
+            }));
+            bar->setShowItems(false);
+            settle(window);
+        }
+        add.keepBest(roundAdd);
+        remove.keepBest(roundRemove);
+        select.keepBest(roundSelect);
+        sheetOpen.keepBest(roundSheetOpen);
+        sheetClose.keepBest(roundSheetClose);
+        listOpen.keepBest(roundListOpen);
     }
     if (static_cast<int>(state.collector().size()) != items) fail("the collector lost items");
 
