@@ -2,7 +2,7 @@
 // measuring its name) and measured again, item sizes read for the total, the order
 // largest first, and the rows of the lists made. Adding or removing one item, or
 // moving the selection, costs the same at 1,000 items as at 10,000.
-#include "app/StateFixture.h"
+#include "CollectorBarTest.h"
 #include "app/CollectorEdits.h"
 #include "app/TreeHardLinks.h"
 #include "uninstaller/Remnant.h"
@@ -25,7 +25,7 @@ namespace plenwick::test {
 namespace {
 
 // /scan holding `count` files and a folder Extra of ten.
-class CollectorWorkTest : public StateTest {
+class CollectorWorkTest : public CollectorBarTest {
 protected:
     void open(std::size_t count) {
         makeState();
@@ -40,14 +40,7 @@ protected:
         settle();
         for (const NodeRef& c : root->children())
             if (!c->isContainer()) files.push_back(c);
-        bar = std::make_unique<CollectorView>(*state, std::make_shared<ManualClock>());
-        bar->resize(1000, CollectorView::kHeight);
-        bar->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        bar.reset();
-        StateTest::TearDown();
+        showBar();
     }
 
     struct Work {
@@ -76,7 +69,6 @@ protected:
 
     NodeRef root;
     std::vector<NodeRef> files;
-    std::unique_ptr<CollectorView> bar;
 };
 
 TEST_F(CollectorWorkTest, AChangeCostsWhatChangedAtAThousandItemsAsAtTenThousand) {
@@ -156,10 +148,7 @@ TEST_F(CollectorWorkTest, RunningFiguresAlwaysEqualThoseWorkedOutAnew) {
                             file("t1", 1), file("t2", 1), file("t3", 2)});
     state->finishScan(root, {}, TreeHardLinks::fromScan({{movie, 1, 7, 2}, {copy, 1, 7, 2}}));
     settle();
-    bar = std::make_unique<CollectorView>(*state, std::make_shared<ManualClock>());
-    bar->resize(1000, CollectorView::kHeight);
-    bar->show();
-    QApplication::processEvents();
+    showBar();
 
     std::vector<NodeRef> all;
     const auto walk = [&](const auto& self, const NodeRef& n) -> void {

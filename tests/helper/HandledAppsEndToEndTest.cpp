@@ -98,6 +98,26 @@ HelperEnvironment realHelper(HelperWorld& world, const std::string& dataHome, st
     return env;
 }
 
+// The helper as it runs, listening on the bus and watching the Trash of the world's
+// "share" folder, which XDG_DATA_HOME names while the test runs.
+class HandledAppsOnTheBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "libdbus is not built for the thread sanitizer and reports its own locking";
+#endif
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (tools/dev test provides one)";
+        environment.set("XDG_DATA_HOME", world.dir / "share");
+        live = std::make_unique<HelperState>(
+            realHelper(world, world.dir / "share", std::make_shared<ThreadPoolExecutor>(2)));
+        ASSERT_EQ(live->watcherStatus(), TrashWatcher::Status::watching);
+    }
+
+    HelperWorld world;
+    ScopedEnvironment environment;
+    std::unique_ptr<HelperState> live;
+};
+
 void sendAppsHandled(const QStringList& appIDs, const QStringList& paths) {
     QDBusMessage signal =
         QDBusMessage::createSignal(QStringLiteral("/tarnwell/Plenwick"), QStringLiteral("tarnwell.Plenwick"),
@@ -110,16 +130,8 @@ void sendAppsHandled(const QStringList& appIDs, const QStringList& paths) {
 
 // Anyone on the session bus may send the report: large ones leave the helper small,
 // and one naming an app by its file name in another folder silences nothing.
-TEST(HandledAppsEndToEnd, ForgedAndOversizedReportsNeitherSilenceNorGrowTheHelper) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "libdbus is not built for the thread sanitizer and reports its own locking";
-#endif
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (tools/dev test provides one)";
-    HelperWorld world;
-    ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", world.dir / "share");
-    HelperState helper(realHelper(world, world.dir / "share", std::make_shared<ThreadPoolExecutor>(2)));
-    ASSERT_EQ(helper.watcherStatus(), TrashWatcher::Status::watching);
+TEST_F(HandledAppsOnTheBus, ForgedAndOversizedReportsNeitherSilenceNorGrowTheHelper) {
+    HelperState& helper = *live;
 
     // Twenty reports of 20,000 paths each (about 4 MB apiece as UTF-16).
     QStringList large;
@@ -188,16 +200,8 @@ TEST(HandledAppsEndToEnd, WhatAnOfferMovedIsNeverOfferedAgain) {
 // The main program moves 300 apps to the Trash, each with two menu entries of its own:
 // their report takes several notifications, and the helper keeps every key of them, so
 // none is offered; an app dragged to the Trash beside them without a word still is.
-TEST(HandledAppsEndToEnd, EveryAppOfALargeMoveIsHeardAndNoneIsOffered) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "libdbus is not built for the thread sanitizer and reports its own locking";
-#endif
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (tools/dev test provides one)";
-    HelperWorld world;
-    ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", world.dir / "share");
-    HelperState helper(realHelper(world, world.dir / "share", std::make_shared<ThreadPoolExecutor>(2)));
-    ASSERT_EQ(helper.watcherStatus(), TrashWatcher::Status::watching);
+TEST_F(HandledAppsOnTheBus, EveryAppOfALargeMoveIsHeardAndNoneIsOffered) {
+    HelperState& helper = *live;
 
     constexpr int count = 300;
     std::vector<AppInfo> apps;
