@@ -18,16 +18,6 @@ struct CollectorFigure {
     std::int64_t unknownItems = 0; // items whose size is unknown
 
     bool isWhollyKnown() const noexcept { return unknownItems == 0; }
-    CollectorFigure& operator+=(const CollectorFigure& other) noexcept {
-        knownBytes += other.knownBytes;
-        unknownItems += other.unknownItems;
-        return *this;
-    }
-    CollectorFigure& operator-=(const CollectorFigure& other) noexcept {
-        knownBytes -= other.knownBytes;
-        unknownItems -= other.unknownItems;
-        return *this;
-    }
     friend bool operator==(const CollectorFigure&, const CollectorFigure&) = default;
 };
 

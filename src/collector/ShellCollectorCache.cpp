@@ -5,25 +5,30 @@
 #include "collector/CollectorItemChanges.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace plenwick {
 
 namespace {
 
-// An item's own size as the total counts it, leftovers and kept bytes aside.
-CollectorFigure ownFigure(const FileNode& node) {
-    return isSizeKnown(node) ? CollectorFigure{node.size(), 0} : CollectorFigure{0, 1};
-}
-
 bool largerFirst(const NodeRef& a, const NodeRef& b) { return a->size() > b->size(); }
 
 } // namespace
 
+void ShellCollectorCache::count(const FileNode& item, int sign) {
+    // An unknown size adds no bytes, only the fact that more may go.
+    if (isSizeKnown(item))
+        itemsBytes_ += sign * static_cast<__int128>(item.size());
+    else
+        unknownItems_ += sign;
+    ++itemsRead_;
+}
+
 void ShellCollectorCache::readAll(const std::vector<NodeRef>& items) {
     items_ = items;
-    itemsFigure_ = {};
-    for (const NodeRef& item : items_) itemsFigure_ += ownFigure(*item);
-    itemsRead_ += static_cast<std::int64_t>(items_.size());
+    itemsBytes_ = 0;
+    unknownItems_ = 0;
+    for (const NodeRef& item : items_) count(*item, 1);
     cachedLargestFirst_.reset();
 }
 
@@ -40,9 +45,8 @@ void ShellCollectorCache::refresh(const AppState& state) {
     if (!changes) {
         readAll(items);
     } else {
-        for (const std::size_t i : changes->left) itemsFigure_ -= ownFigure(*items_[i]);
-        for (const std::size_t j : changes->came) itemsFigure_ += ownFigure(*items[j]);
-        itemsRead_ += static_cast<std::int64_t>(changes->left.size() + changes->came.size());
+        for (const std::size_t i : changes->left) count(*items_[i], -1);
+        for (const std::size_t j : changes->came) count(*items[j], 1);
         applyCollectorItemChanges(items_, *changes, items.size(), [&items](std::size_t j) { return items[j]; });
         // The order largest first lets the items that left go and takes in those that
         // came at the end of the collector after every item of their size.
@@ -61,11 +65,12 @@ void ShellCollectorCache::refresh(const AppState& state) {
     }
     // Bytes that stay on disk under another name in the tree are not freed.
     kept_ = state.collectedBytesKeptUnderOtherNames();
-    std::int64_t total = itemsFigure_.knownBytes;
+    __int128 total = itemsBytes_;
     for (const auto& [node, remnants] : state.collectorLeftovers())
         for (const Remnant& remnant : remnants) total += remnant.size;
     for (const auto& [node, bytes] : kept_) total -= bytes;
-    cachedTotal_ = total;
+    cachedTotal_ = static_cast<std::int64_t>(
+        std::clamp<__int128>(total, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
 }
 
 std::int64_t ShellCollectorCache::keptBytes(const FileNode* node) const {

@@ -36,7 +36,7 @@ public:
 
     std::int64_t cachedTotal() const noexcept { return cachedTotal_; }
     // The total with the number of items whose size is unknown.
-    CollectorFigure cachedFigure() const noexcept { return {cachedTotal_, itemsFigure_.unknownItems}; }
+    CollectorFigure cachedFigure() const noexcept { return {cachedTotal_, unknownItems_}; }
     // The bytes counted in a collected item that stay under other names, as of `key`.
     std::int64_t keptBytes(const FileNode* node) const;
     bool keepsAnyBytes() const noexcept { return !kept_.empty(); }
@@ -49,10 +49,15 @@ public:
 
 private:
     void readAll(const std::vector<NodeRef>& items);
+    // Counts an item's own size in (`sign` 1) or out (-1).
+    void count(const FileNode& item, int sign);
 
     std::optional<Key> key_;
     std::vector<NodeRef> items_;  // the collector's items as of `key`
-    CollectorFigure itemsFigure_; // their own sizes, leftovers and kept bytes aside
+    // Their own sizes, leftovers and kept bytes aside: wide enough that taking items in
+    // and out never overflows on the way, whatever the sizes.
+    __int128 itemsBytes_ = 0;
+    std::int64_t unknownItems_ = 0; // items whose size is unknown
     std::int64_t cachedTotal_ = 0;
     CollectorKeptBytes kept_;
     std::optional<std::vector<NodeRef>> cachedLargestFirst_;
