@@ -19,6 +19,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 namespace plenwick::test {
@@ -216,6 +217,28 @@ TEST_F(CollectorWorkTest, RunningFiguresAlwaysEqualThoseWorkedOutAnew) {
             QApplication::processEvents();
         }
     }
+}
+
+// Sparse files may claim nearly 2^63 bytes each: two of them are more than a signed
+// 64-bit total holds. The total stays at the largest figure, never negative, and is
+// exact again once one of them leaves.
+TEST_F(CollectorWorkTest, TheRunningTotalStaysWholePastTheLargestFigure) {
+    makeState();
+    constexpr std::int64_t huge = std::int64_t{3} << 61;
+    const NodeRef a = file("a.img", huge), b = file("b.img", huge);
+    root = node("/scan", FileNode::Kind::directory, 0, {a, b, file("c", 5)});
+    state->finishScan(root, {});
+    settle();
+    showBar();
+    state->addToCollector({a, b});
+    QApplication::processEvents();
+    EXPECT_EQ(bar->cache().cachedTotal(), std::numeric_limits<std::int64_t>::max());
+    state->addToCollector({child(root, "c")});
+    QApplication::processEvents();
+    EXPECT_EQ(bar->cache().cachedTotal(), std::numeric_limits<std::int64_t>::max());
+    state->removeFromCollector(b);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->cache().cachedTotal(), huge + 5);
 }
 
 TEST(CollectorItemChanges, FoundInOnePassWhileTheOrderHolds) {
