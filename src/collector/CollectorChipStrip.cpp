@@ -115,26 +115,37 @@ void CollectorChipStrip::sync(ShellCollectorChipMetrics metrics, const ShellColl
 
     // The chips of items that stay are kept; only those that came are made.
     const bool renamed = names_ != state_.volumeNames();
-    std::vector<ShellCollectorChip> chips;
-    chips.reserve(nodes.size());
     std::size_t first = std::min(wanted_, nodes.empty() ? 0 : nodes.size() - 1);
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (origins[i] == cameItem) {
-            chips.emplace_back(state_, nodes[i], metrics, cache.keptBytes(nodes[i].get()));
-            ++chipsMade_;
-            continue;
+    const auto make = [&](std::size_t i) {
+        ++chipsMade_;
+        return ShellCollectorChip(state_, nodes[i], metrics, cache.keptBytes(nodes[i].get()));
+    };
+    std::size_t kept = 0; // the chips that keep their places, at the start
+    while (kept < chips_.size() && kept < nodes.size() && origins[kept] == kept) ++kept;
+    if (kept == chips_.size()) {
+        // Items only came, at the end: the chips there stay as they are.
+        for (std::size_t i = kept; i < nodes.size(); ++i) chips_.push_back(make(i));
+    } else {
+        std::vector<ShellCollectorChip> chips;
+        chips.reserve(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (origins[i] == cameItem) {
+                chips.push_back(make(i));
+                continue;
+            }
+            if (origins[i] == wanted_) first = i; // the chip scrolled to stays the one to lead
+            chips.push_back(std::move(chips_[origins[i]]));
         }
-        if (origins[i] == wanted_) first = i; // the chip scrolled to stays the one to lead
-        chips.push_back(std::move(chips_[origins[i]]));
+        chips_ = std::move(chips);
     }
     // Sizes change with the tree, leftovers and bytes kept with the collector: the
     // chips that may show other figures look again; only those whose texts changed
     // measure them.
     const bool extras = !state_.collectorLeftovers().empty() || cache.keepsAnyBytes();
     const bool recheck = !synced_ || !cache.key() || synced_->tree != cache.key()->tree || extras || hadExtras_;
-    for (std::size_t i = 0; i < chips.size(); ++i) {
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
         if (origins[i] == cameItem) continue;
-        ShellCollectorChip& chip = chips[i];
+        ShellCollectorChip& chip = chips_[i];
         if (renamed) {
             chip.rename(state_);
             ++chipsRemeasured_;
@@ -142,7 +153,6 @@ void CollectorChipStrip::sync(ShellCollectorChipMetrics metrics, const ShellColl
         if (recheck && chip.refresh(state_, cache.keptBytes(chip.node().get()))) ++chipsRemeasured_;
         chip.setMetrics(metrics);
     }
-    chips_ = std::move(chips);
     synced_ = cache.key();
     names_ = state_.volumeNames();
     hadExtras_ = extras;
