@@ -861,6 +861,48 @@ std::vector<NodeRef> someItems(const NodeRef& root, std::size_t count) {
     return items;
 }
 
+// The collector holding 10,000 items of one folder: the results with the bar, its
+// items list and the confirm sheet.
+void shootManyCollected(Shooter& shooter) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/Scans");
+    QDir().mkpath(folder);
+    constexpr int count = 10'000;
+    for (int i = 0; i < count; ++i)
+        writeFile(folder + QStringLiteral("/Page %1 of the yearly report.pdf").arg(i + 1, 5, 10, QLatin1Char('0')),
+                  QByteArray(1 + (i * 7919) % 9000, 'p'));
+    Scene scene({}, {}, fakeTrash);
+    scene.state->startScan(folder.toStdString());
+    scene.settle();
+    AppState& state = *scene.state;
+    if (!state.root()) {
+        std::fprintf(stderr, "plenwick-shots: the folder of many files was not scanned\n");
+        ++shooter.failures;
+        return;
+    }
+    const std::vector<NodeRef> files(state.root()->children().begin(), state.root()->children().end());
+    state.addToCollector(files);
+    if (state.collector().size() != count) {
+        std::fprintf(stderr, "plenwick-shots: %zu of %d items collected\n", state.collector().size(), count);
+        ++shooter.failures;
+    }
+    state.select(state.collector().back());
+    scene.settle();
+    waitFor(scene, 500);
+    shooter.save(QStringLiteral("collector-many"), *scene.window);
+    ResultsView* results = scene.window->rootView()->resultsView();
+    auto* bar = results ? qobject_cast<CollectorView*>(results->collectorBar()) : nullptr;
+    if (!bar) return;
+    bar->setShowItems(true);
+    QApplication::processEvents();
+    if (bar->itemsList()) shooter.save(QStringLiteral("collector-many-items"), *bar->itemsList());
+    bar->setShowItems(false);
+    bar->requestDelete();
+    QApplication::processEvents();
+    if (bar->confirmSheet()) shooter.save(QStringLiteral("collector-many-confirm"), *bar->confirmSheet());
+    bar->cancelConfirm();
+}
+
 // The collector bar in its three layouts, its items list, the confirm sheet, the
 // results after a move to the Trash with the freed badge, the single-item trash
 // confirmation and the leftover offer for a collected app.
@@ -1200,6 +1242,7 @@ int main(int argc, char** argv) {
         shootAll(shooter, tree, samples.path());
         shootSunburst(shooter, tree);
         shootCollector(shooter, tree);
+        shootManyCollected(shooter);
         shootTreemap(shooter, tree);
         shootInspector(shooter, tree);
         shootDeepPath(shooter);
