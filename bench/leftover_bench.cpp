@@ -4,7 +4,9 @@
 // tab-separated; then "remnants=N ms=T", the time of the search alone.
 //   plenwick-leftover-bench APP
 // The app's icon decoded as the uninstaller window reads it: "icon=WxH" (or
-// "icon=none", or "theme=NAME" for a theme icon), the time and the peak memory.
+// "icon=none", or "theme=NAME" for a theme icon), the time, processor time and peak
+// memory growth of this program, then those of the icon decoder's run ("decoder_ms",
+// "decoder_cpu_ms", "decoder_peak_kib"; "decoder=none" when none ran).
 //   plenwick-leftover-bench --icon APP
 // Fixture homes to run it on (then HOME=DIR, the XDG variables unset):
 //   plenwick-leftover-bench --make-home DIR        5,000 entries each in ~/.config,
@@ -68,6 +70,8 @@ long peakKiB() {
 int decodeIcon(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    // Run from the build folder, beside no bundle: the build's decoder.
+    IconDecoderClient::useProgram(PLENWICK_ICON_DECODER);
     const long before = peakKiB();
     rusage from{};
     getrusage(RUSAGE_SELF, &from);
@@ -82,7 +86,12 @@ int decodeIcon(int argc, char** argv) {
     if (picture.image) std::printf("icon=%dx%d", picture.image->width(), picture.image->height());
     else if (!picture.themeIcon.empty()) std::printf("theme=%s", picture.themeIcon.c_str());
     else std::printf("icon=none");
-    std::printf(" ms=%.1f cpu_ms=%.1f grew_kib=%ld\n", elapsed, cpu(to) - cpu(from), peakKiB() - before);
+    std::printf(" ms=%.1f cpu_ms=%.1f grew_kib=%ld", elapsed, cpu(to) - cpu(from), peakKiB() - before);
+    if (picture.decoding)
+        std::printf(" decoder_ms=%.1f decoder_cpu_ms=%.1f decoder_peak_kib=%ld\n", picture.decoding->wallMilliseconds,
+                    picture.decoding->processorMilliseconds, picture.decoding->peakKiB);
+    else
+        std::printf(" decoder=none\n");
     return 0;
 }
 

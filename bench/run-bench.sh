@@ -304,6 +304,18 @@ if [ -x "$bin/plenwick-chart-bench" ]; then
   echo "  $("$bin/plenwick-chart-bench" "$tree")"
 fi
 
+# The collector holding 10,000 items of a folder made for the run, in the main window.
+if [ -x "$bin/plenwick-collector-bench" ]; then
+  echo
+  echo "The collector with 10,000 items, offscreen at 1280x820 (load average now: $(load)):"
+  line="$(QT_QPA_PLATFORM=offscreen "$bin/plenwick-collector-bench" 2>/dev/null | tail -n 1)"
+  echo "  $line"
+  for key in add_one remove_one select_move sheet_open; do
+    typical="$(field "$line" "${key}_ms")" slowest="$(field "$line" "${key}_max_ms")"
+    printf '  %-12s typical %s ms, slowest %s ms   (goal: slowest <= 8)   %s\n' "$key" "$typical" "$slowest" "$(verdict "$slowest <= 8")"
+  done
+fi
+
 # The best `ms=` of $runs runs of a command whose last line carries it.
 best_ms() {
   local best="" ms i

@@ -11,7 +11,7 @@ set(LAYERS
   base:0
   scanner:1 platform:1 runtime:1
   services:2 apps:2
-  charts:3 uninstaller:3 startup:3
+  charts:3 uninstaller:3 startup:3 icondecoder:3
   app:4
   shell:5
   chartviews:6 nodemenu:6 collector:6 home:6 uninstallerview:6 startupview:6

@@ -1,8 +1,9 @@
 # Installing, as `cmake --install <build> --prefix PREFIX` (DESTDIR honoured) does it:
 #   PREFIX/lib/plenwick/Plenwick.app/…   the main bundle as the build lays it out, the
-#                                        helper's bundle and the administrator's Trash
-#                                        step inside it, so each program finds the
-#                                        others by path wherever the bundle lies
+#                                        helper's bundle, the administrator's Trash
+#                                        step and the icon decoder inside it, so each
+#                                        program finds the others by path wherever the
+#                                        bundle lies
 #   PREFIX/bin/plenwick                  the launcher
 #   PREFIX/share/applications/           tarnwell.Plenwick.desktop, and the helper's
 #                                        tarnwell.Plenwick.Helper.desktop (not in menus)
@@ -51,7 +52,7 @@ install(FILES ${PLENWICK_ICON_SVG} DESTINATION share/icons/hicolor/scalable/apps
 # The bundles.
 install(TARGETS Plenwick RUNTIME DESTINATION ${PLENWICK_INSTALL_BUNDLE}/Contents/MacOS)
 install(FILES ${PLENWICK_APP_DIR}/Contents/Info.plist DESTINATION ${PLENWICK_INSTALL_BUNDLE}/Contents)
-install(TARGETS PlenwickAdminMove RUNTIME DESTINATION ${PLENWICK_INSTALL_BUNDLE}/Contents/Helpers)
+install(TARGETS PlenwickAdminMove PlenwickIconDecoder RUNTIME DESTINATION ${PLENWICK_INSTALL_BUNDLE}/Contents/Helpers)
 install(TARGETS PlenwickHelper RUNTIME DESTINATION ${PLENWICK_INSTALL_HELPER_BUNDLE}/Contents/MacOS)
 install(FILES ${PLENWICK_HELPER_APP_DIR}/Contents/Info.plist DESTINATION ${PLENWICK_INSTALL_HELPER_BUNDLE}/Contents)
 install(PROGRAMS ${PLENWICK_DATA_DIR}/plenwick DESTINATION bin)

@@ -16,13 +16,17 @@ namespace plenwick {
 struct AppEnvironment {
     std::shared_ptr<Executor> userInitiated;
     std::shared_ptr<Executor> utility;
+    // Where scans and folder rescans run: each on a thread of its own in the program, so
+    // that one blocked on a mount that stopped answering holds nothing else up. Unset:
+    // the user-initiated executor.
+    std::shared_ptr<Executor> scans;
     std::shared_ptr<VolumeSource> volumeSource;
     std::shared_ptr<Preferences> preferences;
     UninstallServices uninstall; // what the uninstall sessions use; unset parts: the standard ones
     TrashServices trash;         // moves to the Trash; unset parts: the system's
 
-    // The program's environment: a user-initiated pool, a smaller utility pool, the
-    // machine's volumes and the user's preferences.
+    // The program's environment: a user-initiated pool, a smaller utility pool, a
+    // thread per scan, the machine's volumes and the user's preferences.
     static AppEnvironment standard();
 };
 

@@ -112,6 +112,13 @@ std::vector<std::int64_t> AppState::bytesKeptUnderOtherNamesEach(const std::vect
     return parts_->results.hardLinks().bytesKeptOutsideEach(items, root().get());
 }
 
+std::unordered_map<const FileNode*, std::int64_t> AppState::collectedBytesKeptUnderOtherNames() const {
+    const Collector& collector = parts_->collector;
+    if (collector.items().empty()) return {};
+    return parts_->results.hardLinks().bytesKeptOutsideByItem(
+        [&collector](const FileNode* node) { return collector.isCollected(node); }, root().get());
+}
+
 void AppState::respondToLeftoverOffer(bool accept) { flows_->uninstallEntry.respondToLeftoverOffer(accept); }
 bool AppState::isOpeningUninstallSession() const noexcept { return flows_->uninstallEntry.isReadingApp(); }
 void AppState::trashCollected(TrashDone done) { flows_->trashMoves.trashCollected(std::move(done)); }

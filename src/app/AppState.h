@@ -174,6 +174,9 @@ public:
     std::int64_t bytesKeptUnderOtherNames(const std::vector<NodeRef>& items) const;
     // The same bytes item by item, in the order of `items`.
     std::vector<std::int64_t> bytesKeptUnderOtherNamesEach(const std::vector<NodeRef>& items) const;
+    // The same bytes for the collected items, by item (those keeping nothing left out):
+    // its cost is that of the tree's names of files with several, not the collector's.
+    std::unordered_map<const FileNode*, std::int64_t> collectedBytesKeptUnderOtherNames() const;
     // Answers the first offer; accepted, it opens a collector-mode session for the app.
     void respondToLeftoverOffer(bool accept);
     // Whether an app chosen for uninstalling, or whose offer was accepted, is being

@@ -33,14 +33,17 @@ const std::vector<Remnant>& Collector::leftoversOf(const FileNode* node) const {
 
 void Collector::sync(std::vector<NodeRef> nodes) {
     if (nodes == items_) return;
-    changes_.assign(items_, std::move(nodes), StateField::collector);
     ids_.clear();
-    for (const NodeRef& node : items_) ids_.insert(node.get());
-    if (!leftovers_.empty()) {
-        auto kept = leftovers_;
-        std::erase_if(kept, [this](const auto& item) { return !ids_.count(item.first.get()); });
-        changes_.assign(leftovers_, std::move(kept), StateField::collectorLeftovers);
-    }
+    for (const NodeRef& node : nodes) ids_.insert(node.get());
+    items_ = std::move(nodes);
+    itemsChanged();
+}
+
+void Collector::itemsChanged() {
+    changes_.touch(StateField::collector);
+    // What belonged to items that left goes with them; a look at each, not at every item.
+    if (std::erase_if(leftovers_, [this](const auto& item) { return !ids_.count(item.first.get()); }) > 0)
+        changes_.touch(StateField::collectorLeftovers);
     if (!offers_.empty()) {
         std::erase_if(offers_, [this](const NodeRef& node) { return !ids_.count(node.get()); });
         pruneOfferApps();
@@ -60,29 +63,36 @@ std::vector<NodeRef> Collector::add(const std::vector<NodeRef>& candidates) {
 
     std::vector<NodeRef> added;
     std::unordered_set<const FileNode*> addedIDs;
+    bool holdsAny = false;
     for (const NodeRef& node : candidates) {
         if (addedIDs.count(node.get()) || ids_.count(node.get())) continue;
         if (hasAncestorIn(node.get(), ids_) || hasAncestorIn(node.get(), candidateIDs)) continue;
         addedIDs.insert(node.get());
         added.push_back(node);
+        holdsAny = holdsAny || node->childCount() > 0;
     }
     if (added.empty()) return added;
 
-    std::vector<NodeRef> next;
-    for (const NodeRef& item : items_)
-        if (!hasAncestorIn(item.get(), addedIDs)) next.push_back(item);
-    next.insert(next.end(), added.begin(), added.end());
-    sync(std::move(next));
+    // Collected items inside an added folder leave; only a folder with something in it
+    // can hold one, so adding files looks at no other item.
+    if (holdsAny) {
+        std::erase_if(items_, [&](const NodeRef& item) {
+            if (!hasAncestorIn(item.get(), addedIDs)) return false;
+            ids_.erase(item.get());
+            return true;
+        });
+    }
+    for (const NodeRef& node : added) ids_.insert(node.get());
+    items_.insert(items_.end(), added.begin(), added.end());
+    itemsChanged();
     return added;
 }
 
 void Collector::remove(const NodeRef& node) {
     if (!node || !isCollected(node.get())) return;
-    std::vector<NodeRef> next;
-    next.reserve(items_.size());
-    for (const NodeRef& item : items_)
-        if (item != node) next.push_back(item);
-    sync(std::move(next));
+    items_.erase(std::find(items_.begin(), items_.end(), node));
+    ids_.erase(node.get());
+    itemsChanged();
 }
 
 std::vector<NodeRef> Collector::queueOffers(const std::vector<NodeRef>& added) {

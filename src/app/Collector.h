@@ -81,6 +81,9 @@ public:
     void remap(const NodeMapping& mapping);
 
 private:
+    // After `items_` and `ids_` changed: the leftovers and offers of items that left go,
+    // and the change is counted.
+    void itemsChanged();
     // The apps read for offers that are no longer queued go.
     void pruneOfferApps();
 

@@ -68,9 +68,9 @@ void FolderRescan::rescan(const NodeRef& folder, bool againIfRunning) {
 
     const std::int64_t generation = results.generation();
     runInBackground(
-        *environment_.userInitiated, &lifetime_,
+        *environment_.scans, &lifetime_,
         [folder, path = folder->url(), rootPath = results.root()->url(), options = parts_.scan.session().options(),
-         volume = results.rootVolume()] {
+         volume = results.rootVolume(), stop = results.rescansStop()] {
             Outcome outcome;
             RescanTarget target =
                 probeRescanTarget(rootPath, path, volume ? volume : volumeOfScanTarget(rootPath), options.crossVolumes);
@@ -84,9 +84,9 @@ void FolderRescan::rescan(const NodeRef& folder, bool againIfRunning) {
             case RescanTarget::Kind::folder: {
                 try {
                     // Scanned from the folder the probe opened, however deep it lies.
-                    ScanWithHardLinks scan = target.folder
-                                                 ? DiskScanner::scanRecordingHardLinks(path, target.folder.get(), options)
-                                                 : DiskScanner::scanRecordingHardLinks(path, options);
+                    ScanWithHardLinks scan =
+                        target.folder ? DiskScanner::scanRecordingHardLinks(path, target.folder.get(), options, stop)
+                                      : DiskScanner::scanRecordingHardLinks(path, options, stop);
                     outcome.root = std::move(scan.root);
                     outcome.hardLinks = std::move(scan.hardLinks);
                 } catch (const ScanError& e) {

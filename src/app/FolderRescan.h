@@ -1,6 +1,6 @@
 #pragma once
 // Rescanning one folder in place: the folder is scanned again in the background on
-// the user-initiated executor and its new subtree swapped into the tree, with every
+// the scans' executor and its new subtree swapped into the tree, with every
 // piece of state that pointed into the old subtree carried over to the new nodes or
 // dropped. An outcome counts only while the results it was begun on are current.
 

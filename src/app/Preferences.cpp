@@ -33,4 +33,6 @@ void SettingsPreferences::setValue(const QString& key, const QVariant& value) { 
 
 void SettingsPreferences::remove(const QString& key) { settings_->remove(key); }
 
+void SettingsPreferences::save() { settings_->sync(); }
+
 } // namespace plenwick

@@ -19,6 +19,9 @@ public:
     virtual QVariant value(const QString& key, const QVariant& fallback = {}) const = 0;
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
+    // Writes out what was set, now (the program does before it ends). A store that
+    // keeps nothing has nothing to write.
+    virtual void save() {}
 
     bool boolValue(const QString& key, bool fallback) const { return value(key, fallback).toBool(); }
 };
@@ -47,6 +50,7 @@ public:
     QVariant value(const QString& key, const QVariant& fallback) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
+    void save() override;
 
 private:
     std::unique_ptr<QSettings> settings_;

@@ -5,7 +5,7 @@
 // with several of them. Answers where a path or a node lies in the tree.
 //
 // Their generation tells current work from stale: new results (or none) make every
-// rescan and statistics update begun on the earlier ones stale.
+// rescan and statistics update begun on the earlier ones stale, and stop the rescans.
 //
 // Every edit of the tree goes through `editTree`, and every part holding nodes of the
 // tree is repaired after it through `remapNodes`, so that nothing keeps a subtree
@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     using NodeHolder = std::function<void(const NodeMapping&)>;
 
     explicit ScanResults(StateChanges& changes, EditSignals edits = {}) : changes_(changes), edits_(std::move(edits)) {}
+    // The rescans under way stop with the results.
+    ~ScanResults() { rescans_.request_stop(); }
     ScanResults(const ScanResults&) = delete;
     ScanResults& operator=(const ScanResults&) = delete;
 
@@ -53,7 +56,13 @@ public:
     const TreeHardLinks& hardLinks() const noexcept { return hardLinks_; }
 
     // New results (or none) replace the earlier ones; returns their generation.
-    std::int64_t beginResults() noexcept { return ++generation_; }
+    std::int64_t beginResults() {
+        rescans_.request_stop();
+        rescans_ = std::stop_source();
+        return ++generation_;
+    }
+    // Requested once these results are replaced (or gone): the rescans begun on them stop.
+    std::stop_token rescansStop() const noexcept { return rescans_.get_token(); }
     void setRoot(NodeRef root) { changes_.assign(root_, std::move(root), StateField::root); }
     void setRootVolume(std::optional<FolderVolume> volume) { rootVolume_ = std::move(volume); }
     void setHardLinks(TreeHardLinks hardLinks) { hardLinks_ = std::move(hardLinks); }
@@ -98,6 +107,7 @@ private:
     std::vector<NodeHolder> holders_;
     NodeRef root_;
     std::int64_t generation_ = 0;
+    std::stop_source rescans_;
     std::int64_t treeVersion_ = 0;
     NodeSet refreshingFolders_;
     std::optional<FolderVolume> rootVolume_;

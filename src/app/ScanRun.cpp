@@ -67,7 +67,7 @@ void ScanRun::start(const std::string& path) {
             Qt::QueuedConnection);
     };
     runInBackground(
-        *environment_.userInitiated, &lifetime_,
+        *environment_.scans, &lifetime_,
         [target, options, progress = std::move(progress), stop = task.get_token()] {
             Outcome outcome;
             try {

@@ -1,7 +1,7 @@
 #pragma once
 // The road of one scan through the state: start, progress, finish or failure,
 // cancel, and the reset that clears the previous results. The scan runs on the
-// user-initiated executor; its reports count only while it is the current scan.
+// scans' executor; its reports count only while it is the current scan.
 
 #include "app/AppEnvironment.h"
 #include "app/ScanSession.h"

@@ -8,6 +8,7 @@ namespace plenwick {
 namespace {
 
 AppEnvironment completed(AppEnvironment environment) {
+    if (!environment.scans) environment.scans = environment.userInitiated;
     // One Trash for the state's moves and its uninstall sessions.
     environment.trash = completedTrashServices(std::move(environment.trash));
     if (!environment.uninstall.trash) environment.uninstall.trash = environment.trash.trashItems;

@@ -61,30 +61,40 @@ std::vector<std::int64_t> TreeHardLinks::bytesKeptOutsideEach(const std::vector<
                                                               const FileNode* root) const {
     std::vector<std::int64_t> kept(items.size(), 0);
     if (empty() || items.empty() || !root) return kept;
-    std::unordered_map<const FileNode*, std::size_t> moving; // item → its index
+    std::unordered_map<const FileNode*, std::size_t> moving; // item → its first index
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i]) moving.emplace(items[i].get(), i);
-    // Where a name lies: outside the tree, staying in it, or inside the nearest moving item.
-    constexpr std::size_t outsideTree = SIZE_MAX, staying = SIZE_MAX - 1;
+    const auto byItem = bytesKeptOutsideByItem([&](const FileNode* node) { return moving.count(node) > 0; }, root);
+    for (const auto& [item, bytes] : byItem) kept[moving.at(item)] = bytes;
+    return kept;
+}
+
+std::unordered_map<const FileNode*, std::int64_t>
+TreeHardLinks::bytesKeptOutsideByItem(const std::function<bool(const FileNode*)>& isItem, const FileNode* root) const {
+    std::unordered_map<const FileNode*, std::int64_t> kept;
+    if (empty() || !root) return kept;
+    // Where a name lies: outside the tree, or in it, inside the nearest moving item or staying.
+    struct Place {
+        bool inTree = false;
+        const FileNode* item = nullptr; // none: staying
+    };
     const auto placeOf = [&](const FileNode* name) {
-        std::size_t inItem = staying;
+        const FileNode* inItem = nullptr;
         for (const FileNode* n = name; n; n = n->parent()) {
-            if (inItem == staying)
-                if (const auto it = moving.find(n); it != moving.end()) inItem = it->second;
-            if (n == root) return inItem;
+            if (!inItem && isItem(n)) inItem = n;
+            if (n == root) return Place{true, inItem};
         }
-        return outsideTree;
+        return Place{};
     };
     forEachFile(names_, ends_, [&](std::span<const NodeRef> file) {
         // Mostly one name counts the file: the others need a look only when it moves.
-        std::vector<std::pair<std::size_t, std::int64_t>> counted;
+        std::vector<std::pair<const FileNode*, std::int64_t>> counted;
         for (const NodeRef& name : file)
             if (name->size() != 0)
-                if (const std::size_t place = placeOf(name.get()); place < staying)
-                    counted.emplace_back(place, name->size());
+                if (const Place place = placeOf(name.get()); place.item) counted.emplace_back(place.item, name->size());
         if (counted.empty()) return;
         for (const NodeRef& name : file)
-            if (placeOf(name.get()) == staying) {
+            if (const Place place = placeOf(name.get()); place.inTree && !place.item) {
                 for (const auto& [item, bytes] : counted) kept[item] = saturatingAdd(kept[item], bytes);
                 return;
             }

@@ -10,6 +10,8 @@
 #include "scanner/FileNode.h"
 
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace plenwick {
@@ -33,6 +35,11 @@ public:
     // The same bytes item by item, in the order of `items`: each counted with the
     // item that holds the name counting them.
     std::vector<std::int64_t> bytesKeptOutsideEach(const std::vector<NodeRef>& items, const FileNode* root) const;
+    // The same bytes by item, for the items `isItem` tells (a set the caller keeps, so
+    // the cost is the names', whatever the number of items); items that keep nothing
+    // are left out.
+    std::unordered_map<const FileNode*, std::int64_t>
+    bytesKeptOutsideByItem(const std::function<bool(const FileNode*)>& isItem, const FileNode* root) const;
 
     // A file whose counted name left the tree and that a name in it now counts.
     struct Handover {

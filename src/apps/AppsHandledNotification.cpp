@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace plenwick {
 
 const char* const appsHandledNotificationName = "tarnwell.Plenwick.appsHandled";
@@ -36,22 +38,69 @@ QStringList listEntry(const QVariantMap& userInfo, const QString& key, qsizetype
 }
 } // namespace
 
+std::vector<AppsHandledReport> appsHandledReports(const std::vector<AppInfo>& apps) {
+    struct Key {
+        QString text;
+        qsizetype bytes;
+    };
+    // The bus carries text: what is not UTF-8 is sent repaired, and measured as the
+    // receiver measures it.
+    const auto keyOf = [](const std::string& raw) -> std::optional<Key> {
+        QString text = QString::fromStdString(repairUtf8(raw));
+        const qsizetype bytes = text.toUtf8().size();
+        if (text.isEmpty() || bytes > maximumHandledKeyBytes) return std::nullopt;
+        return Key{std::move(text), bytes};
+    };
+    std::vector<AppsHandledReport> reports;
+    AppsHandledReport report;
+    qsizetype bytes = 0;
+    const auto fits = [&](qsizetype ids, qsizetype paths, qsizetype more) {
+        return report.appIDs.size() + ids <= maximumHandledKeysPerList &&
+               report.paths.size() + paths <= maximumHandledKeysPerList && bytes + more <= maximumHandledBytes;
+    };
+    const auto isEmpty = [&] { return report.appIDs.isEmpty() && report.paths.isEmpty(); };
+    const auto next = [&] {
+        reports.push_back(std::move(report));
+        report = {};
+        bytes = 0;
+    };
+    for (const AppInfo& app : apps) {
+        // The user's menu entries that run the app go with it as leftovers, and may
+        // reach the Trash under IDs of their own.
+        std::vector<Key> ids;
+        if (auto id = keyOf(app.appID)) ids.push_back(std::move(*id));
+        for (const std::string& related : app.relatedIDs)
+            if (auto id = keyOf(related)) ids.push_back(std::move(*id));
+        const std::optional<Key> path = keyOf(app.url);
+        qsizetype appBytes = path ? path->bytes : 0;
+        for (const Key& id : ids) appBytes += id.bytes;
+        const qsizetype pathCount = path ? 1 : 0;
+        if (!fits(static_cast<qsizetype>(ids.size()), pathCount, appBytes) && !isEmpty()) next();
+        // Within one notification as a rule; one app with more than it carries, key by key.
+        for (Key& id : ids) {
+            if (!fits(1, 0, id.bytes)) next();
+            report.appIDs << std::move(id.text);
+            bytes += id.bytes;
+        }
+        if (path) {
+            if (!fits(0, 1, path->bytes)) next();
+            report.paths << path->text;
+            bytes += path->bytes;
+        }
+    }
+    if (!isEmpty()) reports.push_back(std::move(report));
+    return reports;
+}
+
 void postAppsHandled(const std::vector<AppInfo>& apps) {
     if (apps.empty()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    QStringList appIDs, paths;
-    for (const AppInfo& app : apps) {
-        appIDs << QString::fromStdString(repairUtf8(app.appID));
-        // The user's menu entries that run the app go with it as leftovers, and may
-        // reach the Trash under IDs of their own.
-        for (const std::string& related : app.relatedIDs) appIDs << QString::fromStdString(repairUtf8(related));
-        // The bus carries text: a path that is not UTF-8 is sent repaired.
-        paths << QString::fromStdString(repairUtf8(app.url));
+    for (const AppsHandledReport& report : appsHandledReports(apps)) {
+        QDBusMessage signal = QDBusMessage::createSignal(busPath, busInterface, busMember);
+        signal << QVariantMap{{QStringLiteral("appIDs"), report.appIDs}, {QStringLiteral("paths"), report.paths}};
+        bus.send(signal);
     }
-    QDBusMessage signal = QDBusMessage::createSignal(busPath, busInterface, busMember);
-    signal << QVariantMap{{QStringLiteral("appIDs"), appIDs}, {QStringLiteral("paths"), paths}};
-    bus.send(signal);
 }
 
 AppsHandledReceiver::AppsHandledReceiver(QObject* parent) : QObject(parent) {

@@ -12,9 +12,6 @@ namespace plenwick {
 
 extern const char* const appsHandledNotificationName; // "tarnwell.Plenwick.appsHandled"
 
-// Posts nothing for an empty list.
-void postAppsHandled(const std::vector<AppInfo>& apps);
-
 // What one notification may carry: anyone on the session bus can send it, so more is
 // dropped. Of each list the first `maximumHandledKeysPerList` entries count, an entry
 // longer than `maximumHandledKeyBytes` (UTF-8) is skipped, and reading stops once the
@@ -22,6 +19,21 @@ void postAppsHandled(const std::vector<AppInfo>& apps);
 inline constexpr int maximumHandledKeysPerList = 256;
 inline constexpr qsizetype maximumHandledKeyBytes = 4096;
 inline constexpr qsizetype maximumHandledBytes = 128 * 1024;
+
+// The lists of one notification: the apps' identifiers (each app's own, then its
+// related ones) and their paths.
+struct AppsHandledReport {
+    QStringList appIDs;
+    QStringList paths;
+};
+// The notifications that announce `apps`, in order, each within what the receiver
+// keeps of one (above), so that every app of a move counts however many there are. An
+// app's identifiers and path go in one notification, unless they alone are more than
+// one carries; an empty entry, or one too long to be kept, is left out.
+std::vector<AppsHandledReport> appsHandledReports(const std::vector<AppInfo>& apps);
+
+// Posts `appsHandledReports(apps)`, one signal each; nothing for an empty list.
+void postAppsHandled(const std::vector<AppInfo>& apps);
 
 // Receives the notification (the helper). A missing or mistyped entry reads as empty;
 // what is over the bounds above is dropped.

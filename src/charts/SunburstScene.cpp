@@ -33,8 +33,6 @@ std::shared_ptr<const SunburstScene> SunburstScene::make(const ChartState& state
 
 SunburstStyles SunburstScene::makeStyles(const SunburstLayout& layout, const ChartState& state, bool focusCollected) {
     const bool filterActive = state.typeFilter().has_value();
-    std::unordered_set<const FileNode*> collectorSet;
-    for (const NodeRef& n : state.collector()) collectorSet.insert(n.get());
     std::unordered_set<const FileNode*> collectedOwners;
     if (focusCollected) collectedOwners.insert(layout.focus.get());
     const double aggregateDim = filterActive ? 0.8 : 0.45;
@@ -54,7 +52,7 @@ SunburstStyles SunburstScene::makeStyles(const SunburstLayout& layout, const Cha
             }
             const double d = arc.ring;
             const bool collected =
-                collectedOwners.count(arc.owner) > 0 || (arc.node && collectorSet.count(arc.node.get()) > 0);
+                collectedOwners.count(arc.owner) > 0 || (arc.node && state.isCollected(arc.node.get()));
             if (!arc.node) {
                 RGB c = towards(defaultNodeColor, 1, std::min(0.05 * d, 0.3));
                 if (collected) c = towards(c, lum(c), 0.8);

@@ -38,7 +38,6 @@ TreemapLayoutEngine::Builder::Builder(NodeRef focus, const ChartState& state, Op
             break;
         }
     }
-    for (const NodeRef& n : state.collector()) collectedIDs_.insert(n.get());
     focusCollected_ = state.isCollectedOrInside(focus_.get());
 }
 
@@ -58,7 +57,7 @@ void TreemapLayoutEngine::Builder::addCell(const TreemapRect& rect, std::int32_t
 }
 
 void TreemapLayoutEngine::Builder::addRoot(double width, double height) {
-    addCell({0, 0, width, height}, -1, 0, 0, focus_, -1, focusCollected_ || collectedIDs_.count(focus_.get()) > 0);
+    addCell({0, 0, width, height}, -1, 0, 0, focus_, -1, focusCollected_ || state_.isCollected(focus_.get()));
     if (options_.minSubdivideSide <= width && options_.minSubdivideSide <= height && focus_->isContainer())
         pending_[0] = true;
     else
@@ -106,7 +105,7 @@ bool TreemapLayoutEngine::Builder::expand(std::size_t i) {
         const NodeRef& child = children[k];
         const std::int32_t top = isAnchor ? static_cast<std::int32_t>(k) : topIndex_[i];
         addCell(rects[k], parentIndex, parent.depth + 1, 0, child, top,
-                parent.collected || collectedIDs_.count(child.get()) > 0);
+                parent.collected || state_.isCollected(child.get()));
         const std::size_t c = cells_.size() - 1;
         if (child->isContainer() && rects[k].width() >= options_.minSubdivideSide &&
             rects[k].height() >= options_.minSubdivideSide)

@@ -11,7 +11,6 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <unordered_set>
 
 namespace plenwick {
 
@@ -29,7 +28,8 @@ struct TreemapLayoutEngine {
     // largest children.
     static const FileNode* representative(const FileNode* node) noexcept;
 
-    // The working state of one build; it reads the state as it was when created.
+    // The working state of one build; it reads the state as it was when created, and
+    // the collected nodes as they are (its job gives up once the collector changes).
     class Builder {
     public:
         Builder(NodeRef focus, const ChartState& state, Options options);
@@ -56,7 +56,6 @@ struct TreemapLayoutEngine {
         ColorMode colorMode_;
         bool filterActive_;
         const FileNode* anchor_ = nullptr;
-        std::unordered_set<const FileNode*> collectedIDs_;
         bool focusCollected_ = false;
         std::vector<TreemapCell> cells_;
         std::vector<NodeRef> nodes_;

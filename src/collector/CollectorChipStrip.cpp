@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "collector/CollectorActions.h"
+#include "collector/CollectorItemChanges.h"
 #include "collector/CollectorMotion.h"
 #include "collector/CollectorTexts.h"
 #include "shell/FileIconCache.h"
@@ -31,7 +32,12 @@ CollectorChipStrip::CollectorChipStrip(AppState& state, QWidget* parent)
     connect(transition_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(transition_, &QVariantAnimation::finished, this, &CollectorChipStrip::settle);
     // A chip drawn with the generic icon of its type shows the item's own once it is in.
-    repaintWhenIconReady(*this, [this](const std::string& path) { return iconPaths_.count(path) > 0; });
+    repaintWhenIconReady(*this, [this](const std::string& path) {
+        const auto [first, end] = chipsInView();
+        for (std::size_t i = first; i < end; ++i)
+            if (chips_[i].node()->url() == path) return true;
+        return false;
+    });
     installCollectorAccessibleFactory();
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -41,60 +47,122 @@ CollectorChipStrip::CollectorChipStrip(AppState& state, QWidget* parent)
 QSize CollectorChipStrip::sizeHint() const { return QSize(150, 42); }
 QSize CollectorChipStrip::minimumSizeHint() const { return QSize(150, 42); }
 
-void CollectorChipStrip::rebuild(ShellCollectorChipMetrics metrics, const ShellCollectorCache& cache) {
-    const NodeRef keepHover = hoveredNode_;
-    // Where each chip stands in view now, before the chips are made anew.
-    struct Shown {
-        qreal left;
-        double presence;
-        std::size_t index;
-    };
-    std::unordered_map<const FileNode*, Shown> shown;
-    for (std::size_t i = 0; i < chips_.size(); ++i)
-        shown[chips_[i].node().get()] = {lefts_[i] + shownShift(i) - offset_, chipPresence(i), i};
-    const NodeRef wantedNode = wanted_ < chips_.size() ? chips_[wanted_].node() : NodeRef();
+std::vector<std::size_t> CollectorChipStrip::chipOrigins(std::vector<std::size_t>& left) const {
     const std::vector<NodeRef>& nodes = state_.collector();
-    bool changed = nodes.size() != chips_.size();
-    for (const NodeRef& node : nodes) changed = changed || !shown.count(node.get());
+    if (synced_ && synced_->collector == state_.collectorVersion() && nodes.size() == chips_.size()) {
+        std::vector<std::size_t> same(nodes.size());
+        for (std::size_t i = 0; i < same.size(); ++i) same[i] = i;
+        return same;
+    }
+    const std::optional<CollectorItemChanges> changes = collectorItemChanges(
+        chips_.size(), [this](std::size_t i) { return chips_[i].node().get(); }, nodes,
+        [this](const FileNode* node) { return state_.isCollected(node); });
+    if (changes) {
+        left = changes->left;
+        return collectorItemOrigins(*changes, nodes.size());
+    }
+    // The items changed their order: each chip is found by its node.
+    std::unordered_map<const FileNode*, std::size_t> at;
+    for (std::size_t i = 0; i < chips_.size(); ++i) at.emplace(chips_[i].node().get(), i);
+    std::vector<std::size_t> origins;
+    std::vector<bool> stays(chips_.size(), false);
+    for (const NodeRef& node : nodes) {
+        const auto it = at.find(node.get());
+        origins.push_back(it == at.end() ? cameItem : it->second);
+        if (it != at.end()) stays[it->second] = true;
+    }
+    for (std::size_t i = 0; i < chips_.size(); ++i)
+        if (!stays[i]) left.push_back(i);
+    return origins;
+}
+
+void CollectorChipStrip::sync(ShellCollectorChipMetrics metrics, const ShellCollectorCache& cache) {
+    const NodeRef keepHover = hoveredNode_;
+    const std::vector<NodeRef>& nodes = state_.collector();
+    std::vector<std::size_t> left;
+    const std::vector<std::size_t> origins = chipOrigins(left);
+    bool changed = !left.empty();
+    for (const std::size_t origin : origins) changed = changed || origin == cameItem;
     const bool moves = collectorMoves(*this) && (changed || transition_->state() == QAbstractAnimation::Running);
 
+    // Where a chip stood in view before the change, and how far in it had come.
+    const double p = progress();
+    const qreal oldOffset = offset_;
+    const auto shownLeft = [&](std::size_t i) { return lefts_[i] + shownShift(i) - oldOffset; };
     std::vector<Leaving> leaving;
     if (moves) {
-        const double p = progress();
         for (Leaving& gone : leaving_) {
             gone.presence *= 1 - p;
             if (gone.presence > 0) leaving.push_back(std::move(gone));
         }
         // Chips whose items went leave as pictures, those in view only.
-        std::unordered_set<const FileNode*> staying;
-        for (const NodeRef& node : nodes) staying.insert(node.get());
         const qreal dpr = devicePixelRatioF();
-        for (const auto& [node, at] : shown) {
-            if (staying.count(node)) continue;
-            const ShellCollectorChip& chip = chips_[at.index];
-            const QRectF rect(QPointF(at.left, 0), chip.size()); // in view, until the new offset is known
+        for (const std::size_t i : left) {
+            const ShellCollectorChip& chip = chips_[i];
+            const QRectF rect(QPointF(shownLeft(i), 0), chip.size()); // in view, until the new offset is known
             if (rect.right() < 0 || rect.left() > width()) continue;
             QImage picture((rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
             picture.setDevicePixelRatio(dpr);
             picture.fill(Qt::transparent);
             QPainter painter(&picture);
-            chip.paint(painter, QRectF(QPointF(0, 0), rect.size()), palette(), false);
-            leaving.push_back({std::move(picture), rect, at.presence});
+            chip.paint(painter, QRectF(QPointF(0, 0), rect.size()), palette(), false, false);
+            leaving.push_back({std::move(picture), rect, chipPresence(i)});
         }
     }
+    std::vector<std::pair<qreal, double>> was(nodes.size()); // per new chip: its left in view and presence
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (origins[i] != cameItem) was[i] = {shownLeft(origins[i]), chipPresence(origins[i])};
 
-    chips_.clear();
-    lefts_.clear();
-    motion_.clear();
-    iconPaths_.clear();
-    qreal x = kInsetX;
+    // The chips of items that stay are kept; only those that came are made.
+    const bool renamed = names_ != state_.volumeNames();
     std::size_t first = std::min(wanted_, nodes.empty() ? 0 : nodes.size() - 1);
-    for (const NodeRef& node : nodes) {
-        if (node == wantedNode) first = chips_.size(); // the chip scrolled to stays the one to lead
-        chips_.emplace_back(state_, node, metrics, cache.keptBytes(node.get()));
-        iconPaths_.insert(node->url());
+    const auto make = [&](std::size_t i) {
+        ++chipsMade_;
+        return ShellCollectorChip(state_, nodes[i], metrics, cache.keptBytes(nodes[i].get()));
+    };
+    std::size_t kept = 0; // the chips that keep their places, at the start
+    while (kept < chips_.size() && kept < nodes.size() && origins[kept] == kept) ++kept;
+    if (kept == chips_.size()) {
+        // Items only came, at the end: the chips there stay as they are.
+        for (std::size_t i = kept; i < nodes.size(); ++i) chips_.push_back(make(i));
+    } else {
+        std::vector<ShellCollectorChip> chips;
+        chips.reserve(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (origins[i] == cameItem) {
+                chips.push_back(make(i));
+                continue;
+            }
+            if (origins[i] == wanted_) first = i; // the chip scrolled to stays the one to lead
+            chips.push_back(std::move(chips_[origins[i]]));
+        }
+        chips_ = std::move(chips);
+    }
+    // Sizes change with the tree, leftovers and bytes kept with the collector: the
+    // chips that may show other figures look again; only those whose texts changed
+    // measure them.
+    const bool extras = !state_.collectorLeftovers().empty() || cache.keepsAnyBytes();
+    const bool recheck = !synced_ || !cache.key() || synced_->tree != cache.key()->tree || extras || hadExtras_;
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+        if (origins[i] == cameItem) continue;
+        ShellCollectorChip& chip = chips_[i];
+        if (renamed) {
+            chip.rename(state_);
+            ++chipsRemeasured_;
+        }
+        if (recheck && chip.refresh(state_, cache.keptBytes(chip.node().get()))) ++chipsRemeasured_;
+        chip.setMetrics(metrics);
+    }
+    synced_ = cache.key();
+    names_ = state_.volumeNames();
+    hadExtras_ = extras;
+
+    lefts_.clear();
+    lefts_.reserve(chips_.size());
+    qreal x = kInsetX;
+    for (const ShellCollectorChip& chip : chips_) {
         lefts_.push_back(x);
-        x += chips_.back().size().width() + kSpacing;
+        x += chip.size().width() + kSpacing;
     }
     contentWidth_ = chips_.empty() ? 0 : x - kSpacing + kInsetX;
     if (scroll_) scroll_->stop();
@@ -103,11 +171,9 @@ void CollectorChipStrip::rebuild(ShellCollectorChipMetrics metrics, const ShellC
     first_ = std::min(first, lastFirstChip());
     offset_ = restOffset(first_);
     // A chip that stays starts from where it stood in view; one that comes, from nothing.
-    for (std::size_t i = 0; i < chips_.size(); ++i) {
-        const auto was = shown.find(chips_[i].node().get());
-        motion_.push_back(was == shown.end() ? Motion{0, 0}
-                                             : Motion{was->second.left - (lefts_[i] - offset_), was->second.presence});
-    }
+    motion_.assign(chips_.size(), Motion{});
+    for (std::size_t i = 0; i < chips_.size(); ++i)
+        motion_[i] = origins[i] == cameItem ? Motion{0, 0} : Motion{was[i].first - (lefts_[i] - offset_), was[i].second};
     for (Leaving& gone : leaving) gone.rect.translate(offset_, 0);
     leaving_ = std::move(leaving);
     if (moves) {
@@ -124,6 +190,25 @@ void CollectorChipStrip::rebuild(ShellCollectorChipMetrics metrics, const ShellC
         collectorHoverLeftLater(this, state_, std::exchange(hoveredNode_, NodeRef()));
     }
     update();
+}
+
+std::pair<std::size_t, std::size_t> CollectorChipStrip::chipsInView() const {
+    // Chips stand left to right, so their edges ascend: the first whose trailing edge
+    // passes the leading edge of the view, the first whose leading edge lies past its
+    // trailing edge (a pixel of slack each way).
+    const auto firstWhere = [this](std::size_t from, auto&& past) {
+        std::size_t low = from, high = chips_.size();
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            if (past(mid)) high = mid;
+            else low = mid + 1;
+        }
+        return low;
+    };
+    const std::size_t first =
+        firstWhere(0, [this](std::size_t i) { return lefts_[i] + chips_[i].size().width() - offset_ > -1; });
+    const std::size_t end = firstWhere(first, [this](std::size_t i) { return lefts_[i] - offset_ >= width() + 1; });
+    return {first, end};
 }
 
 double CollectorChipStrip::progress() const {
@@ -159,7 +244,8 @@ bool CollectorChipStrip::isChipShown(std::size_t index) const {
 }
 
 int CollectorChipStrip::chipAt(QPointF point) const {
-    for (std::size_t i = 0; i < chips_.size(); ++i)
+    const auto [first, end] = chipsInView();
+    for (std::size_t i = first; i < end; ++i)
         if (chipRect(i).contains(point) && isChipShown(i)) return static_cast<int>(i);
     return -1;
 }
@@ -235,13 +321,16 @@ void CollectorChipStrip::paintEvent(QPaintEvent*) {
             const QRectF rect = gone.rect.translated(-offset_, (height() - gone.rect.height()) / 2);
             paintChip(p, rect, gone.presence * (1 - moved), [&] { p.drawImage(rect, gone.picture); });
         }
-        for (std::size_t i = 0; i < chips_.size(); ++i) {
+        const auto [first, end] = chipsInView();
+        const NodeRef& selection = state_.selection();
+        for (std::size_t i = first; i < end; ++i) {
             // A chip on its way to a place in view slides in whole; one cut by an edge
             // at its place is left out.
             if (!isChipShown(i)) continue;
             const QRectF rect = chipRect(i).translated(shownShift(i), 0);
-            paintChip(p, rect, chipPresence(i),
-                      [&] { chips_[i].paint(p, rect, palette(), static_cast<int>(i) == hovered_); });
+            paintChip(p, rect, chipPresence(i), [&] {
+                chips_[i].paint(p, rect, palette(), static_cast<int>(i) == hovered_, chips_[i].node() == selection);
+            });
         }
         QLinearGradient fade(0, 0, width(), 0);
         fade.setColorAt(0, Qt::transparent);

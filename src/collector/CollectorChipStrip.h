@@ -5,13 +5,16 @@
 // chip cut by an edge shows when scrolled in. At rest the strip is scrolled a whole
 // chip at a time, so a chip always starts at its leading edge, followed by every
 // chip that fits; it never scrolls past the point where the last chip is in view.
-// Chips are drawn, not made as widgets, so a collector of thousands of items costs
-// only the chips in view.
+// Chips are drawn, not made as widgets, and kept from one change to the next: a chip
+// is made (its name measured) when its item comes, measured again only when its size,
+// leftovers or name change, and only the chips in view are drawn or looked at under
+// the pointer, so a collector of thousands of items costs what changed and what shows.
 //
 // When items come or go, a chip that comes fades in growing from 0.8 of its size
 // about its centre, one that goes fades out shrinking the same way (as a picture: its
 // node is no longer the strip's), and the chips that stay slide to their new places.
 
+#include "app/VolumeNameMap.h"
 #include "collector/CollectorAccessible.h"
 #include "collector/CollectorViewRules.h"
 #include "collector/ShellCollectorCache.h"
@@ -21,9 +24,11 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
-#include <string>
-#include <unordered_set>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QVariantAnimation;
@@ -38,9 +43,9 @@ class CollectorChipStrip final : public QWidget, public CollectorRemoveButtons {
 public:
     explicit CollectorChipStrip(AppState& state, QWidget* parent = nullptr);
 
-    // Builds the chips again from the state with these metrics; `cache` (refreshed for
-    // the state) tells what of each item stays under other names.
-    void rebuild(ShellCollectorChipMetrics metrics, const ShellCollectorCache& cache);
+    // Brings the chips up to date with the state and these metrics; `cache` (refreshed
+    // for the state) tells what of each item stays under other names.
+    void sync(ShellCollectorChipMetrics metrics, const ShellCollectorCache& cache);
     // Scrolls until the last chip's trailing edge is in view, as few chips before it
     // left out as the width allows.
     void scrollToLast(bool animated);
@@ -68,6 +73,11 @@ public:
     int chipAt(QPointF point) const;
 
     static constexpr qreal kInsetX = 4, kInsetY = 6, kSpacing = 6;
+
+    // The work done so far: chips made (each measuring its name) and chips measured
+    // again.
+    std::int64_t chipsMade() const noexcept { return chipsMade_; }
+    std::int64_t chipsRemeasured() const noexcept { return chipsRemeasured_; }
 
     // The chips' remove buttons, for assistive technology.
     int removeButtonCount() const override { return static_cast<int>(chips_.size()); }
@@ -106,6 +116,11 @@ private:
         QRectF rect; // in content coordinates
         double presence = 1;
     };
+    // Where each chip of the items now comes from: its index among the chips before,
+    // or `cameItem`; `left` gets the indices of the chips whose items went.
+    std::vector<std::size_t> chipOrigins(std::vector<std::size_t>& left) const;
+    // The chips whose place lies in view, at least in part: [first, second).
+    std::pair<std::size_t, std::size_t> chipsInView() const;
     double progress() const;
     qreal shownShift(std::size_t index) const;
     void settle();
@@ -123,7 +138,11 @@ private:
     AppState& state_;
     std::vector<ShellCollectorChip> chips_;
     std::vector<qreal> lefts_; // each chip's left edge in content coordinates
-    std::unordered_set<std::string> iconPaths_; // the chips' paths, whose icons may arrive later
+    std::optional<ShellCollectorCache::Key> synced_; // the versions the chips show
+    std::shared_ptr<const VolumeNameMap> names_;     // the volumes' names they show
+    bool hadExtras_ = false; // some chip showed leftovers or bytes kept under other names
+    std::int64_t chipsMade_ = 0;
+    std::int64_t chipsRemeasured_ = 0;
     qreal contentWidth_ = 0;
     qreal offset_ = 0;
     std::size_t first_ = 0;

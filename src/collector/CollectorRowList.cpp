@@ -24,19 +24,25 @@ CollectorRowList::CollectorRowList(int rowHeight, int padding, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(rowHeight_ / 2);
     installCollectorAccessibleFactory();
-    whenIconReady(*this, [this](const std::string& path) { return iconPaths_.count(path) > 0; },
-                  [this] { viewport()->update(); });
+    whenIconReady(
+        *this,
+        [this](const std::string& path) {
+            const auto [first, end] = rowsInView();
+            for (std::size_t i = first; i < end; ++i)
+                if (nodes_[i] && nodes_[i]->url() == path) return true;
+            return false;
+        },
+        [this] { viewport()->update(); });
 }
 
-void CollectorRowList::setRows(std::vector<Row> rows) {
+void CollectorRowList::setRows(std::vector<NodeRef> nodes, RowMaker make) {
     const NodeRef keep = hoveredNode_;
-    rows_ = std::move(rows);
-    iconPaths_.clear();
-    for (const Row& row : rows_)
-        if (row.node) iconPaths_.insert(row.node->url());
+    nodes_ = std::move(nodes);
+    make_ = std::move(make);
+    made_.clear();
     hovered_ = -1;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (keep && rows_[i].node == keep) hovered_ = static_cast<int>(i);
+    for (std::size_t i = 0; keep && i < nodes_.size(); ++i)
+        if (nodes_[i] == keep) hovered_ = static_cast<int>(i);
     if (hovered_ < 0 && hoveredNode_) {
         // The row under the pointer went. Rows are set from observers of the state: its
         // leave is told once the notification is over.
@@ -48,8 +54,24 @@ void CollectorRowList::setRows(std::vector<Row> rows) {
     viewport()->update();
 }
 
+const CollectorRowList::Row& CollectorRowList::row(std::size_t index) const {
+    const auto it = made_.find(index);
+    if (it != made_.end()) return it->second;
+    ++rowsMade_;
+    Row made = make_ ? make_(nodes_[index]) : Row{};
+    made.node = nodes_[index];
+    return made_.emplace(index, std::move(made)).first->second;
+}
+
+std::pair<std::size_t, std::size_t> CollectorRowList::rowsInView() const {
+    const int top = verticalScrollBar()->value() - padding_;
+    const auto first = static_cast<std::size_t>(std::max(0, top / rowHeight_));
+    const auto end = static_cast<std::size_t>(std::max(0, (top + viewport()->height()) / rowHeight_ + 1));
+    return {std::min(first, nodes_.size()), std::min(end, nodes_.size())};
+}
+
 void CollectorRowList::updateScrollRange() {
-    const int content = static_cast<int>(rows_.size()) * rowHeight_ + 2 * padding_;
+    const int content = static_cast<int>(nodes_.size()) * rowHeight_ + 2 * padding_;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
 }
@@ -63,37 +85,38 @@ int CollectorRowList::rowAt(QPointF point) const {
     const qreal y = point.y() + verticalScrollBar()->value() - padding_;
     if (y < 0 || point.x() < 0 || point.x() >= viewport()->width()) return -1;
     const auto index = static_cast<std::size_t>(y / rowHeight_);
-    return index < rows_.size() ? static_cast<int>(index) : -1;
+    return index < nodes_.size() ? static_cast<int>(index) : -1;
 }
 
 int CollectorRowList::removeButtonCount() const {
-    return !rows_.empty() && rows_.front().removeRect ? static_cast<int>(rows_.size()) : 0;
+    return !nodes_.empty() && row(0).removeRect ? static_cast<int>(nodes_.size()) : 0;
 }
 
-QString CollectorRowList::removeButtonName(int index) const { return rows_[static_cast<std::size_t>(index)].removeName; }
+QString CollectorRowList::removeButtonName(int index) const { return row(static_cast<std::size_t>(index)).removeName; }
 
 QRect CollectorRowList::removeButtonRect(int index) const {
-    const QRectF inViewport = rows_[static_cast<std::size_t>(index)].removeRect(rowRect(static_cast<std::size_t>(index)));
+    const QRectF inViewport = row(static_cast<std::size_t>(index)).removeRect(rowRect(static_cast<std::size_t>(index)));
     return inViewport.translated(viewport()->pos()).toAlignedRect();
 }
 
 void CollectorRowList::pressRemoveButton(int index) {
-    const NodeRef node = rows_[static_cast<std::size_t>(index)].node; // the rows may be replaced by what follows
+    const NodeRef node = nodes_[static_cast<std::size_t>(index)]; // the rows may be replaced by what follows
     emit removeClicked(node);
 }
 
 bool CollectorRowList::onRemove(int row, QPointF point) const {
-    if (row < 0 || !rows_[row].removeRect) return false;
-    return rows_[row].removeRect(rowRect(row)).contains(point);
+    if (row < 0) return false;
+    const Row& made = this->row(static_cast<std::size_t>(row));
+    return made.removeRect && made.removeRect(rowRect(row)).contains(point);
 }
 
 void CollectorRowList::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    const int first = std::max(0, (verticalScrollBar()->value() - padding_) / rowHeight_);
-    for (std::size_t i = static_cast<std::size_t>(first); i < rows_.size(); ++i) {
+    const auto [first, end] = rowsInView();
+    for (std::size_t i = first; i < end; ++i) {
         const QRectF rect = rowRect(i);
         if (rect.top() > viewport()->height()) break;
-        if (rows_[i].paint) rows_[i].paint(painter, rect, static_cast<int>(i) == hovered_);
+        if (const Row& made = row(i); made.paint) made.paint(painter, rect, static_cast<int>(i) == hovered_);
     }
 }
 
@@ -109,7 +132,7 @@ void CollectorRowList::hoverAt(QPointF point) {
     if (index == hovered_) return;
     const NodeRef left = hoveredNode_;
     hovered_ = index;
-    hoveredNode_ = index >= 0 ? rows_[index].node : NodeRef();
+    hoveredNode_ = index >= 0 ? nodes_[index] : NodeRef();
     if (hoveredNode_) emit rowEntered(hoveredNode_);
     if (left) emit rowLeft(left);
     viewport()->update();
@@ -136,7 +159,7 @@ void CollectorRowList::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = event->button() == Qt::LeftButton && index >= 0 && index == pressed_ && remove == pressedOnRemove_;
     pressed_ = -1;
     if (!click) return;
-    const NodeRef node = rows_[index].node; // the rows may be replaced by what follows
+    const NodeRef node = nodes_[index]; // the rows may be replaced by what follows
     if (remove)
         emit removeClicked(node);
     else
@@ -155,7 +178,7 @@ void CollectorRowList::hideEvent(QHideEvent* event) {
 
 void CollectorRowList::contextMenuEvent(QContextMenuEvent* event) {
     const int index = rowAt(event->pos());
-    if (index >= 0) emit contextMenuRequested(rows_[index].node, event->globalPos());
+    if (index >= 0) emit contextMenuRequested(nodes_[index], event->globalPos());
 }
 
 bool CollectorRowList::viewportEvent(QEvent* event) {
@@ -168,7 +191,7 @@ bool CollectorRowList::viewportEvent(QEvent* event) {
             return true;
         }
         const bool remove = onRemove(index, help->pos());
-        const QString text = remove ? QStringLiteral("Remove from Collector") : rows_[index].help;
+        const QString text = remove ? QStringLiteral("Remove from Collector") : row(index).help;
         if (text.isEmpty())
             QToolTip::hideText();
         else

@@ -1,7 +1,8 @@
 #pragma once
 // A vertical list of drawn rows of one height, scrolled by its own scroll bar: the
-// collector's items list and the confirm sheet's list. Only the rows in view are
-// drawn, however many there are. Interactive lists track the row under the pointer
+// collector's items list and the confirm sheet's list. A row is made (its texts
+// worked out) when it is first needed, drawn or pointed at, and only the rows in view
+// are drawn, however many there are. Interactive lists track the row under the pointer
 // and a remove button in each row. Each row shows its node's icon: the list is drawn
 // again when an icon that was still being looked up arrives.
 
@@ -10,9 +11,10 @@
 
 #include <QAbstractScrollArea>
 
+#include <cstdint>
 #include <functional>
-#include <string>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace plenwick {
@@ -33,8 +35,14 @@ public:
 
     CollectorRowList(int rowHeight, int padding, QWidget* parent = nullptr);
 
-    void setRows(std::vector<Row> rows);
-    std::size_t rowCount() const noexcept { return rows_.size(); }
+    // One row per node, made by `make` when first needed.
+    using RowMaker = std::function<Row(const NodeRef& node)>;
+    void setRows(std::vector<NodeRef> nodes, RowMaker make);
+    std::size_t rowCount() const noexcept { return nodes_.size(); }
+    const std::vector<NodeRef>& nodes() const noexcept { return nodes_; }
+    const Row& row(std::size_t index) const;
+    // Rows made so far.
+    std::int64_t rowsMade() const noexcept { return rowsMade_; }
     // The row's rectangle in viewport coordinates, scrolling included.
     QRectF rowRect(std::size_t index) const;
     int rowAt(QPointF viewportPoint) const;
@@ -71,10 +79,15 @@ private:
     void releaseHover();
     bool onRemove(int row, QPointF point) const;
 
+    // The rows in view: [first, second).
+    std::pair<std::size_t, std::size_t> rowsInView() const;
+
     int rowHeight_;
     int padding_;
-    std::vector<Row> rows_;
-    std::unordered_set<std::string> iconPaths_; // the rows' nodes' paths, whose icons may arrive later
+    std::vector<NodeRef> nodes_;
+    RowMaker make_;
+    mutable std::unordered_map<std::size_t, Row> made_; // by index
+    mutable std::int64_t rowsMade_ = 0;
     int hovered_ = -1;
     NodeRef hoveredNode_;
     int pressed_ = -1;

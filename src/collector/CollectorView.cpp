@@ -171,11 +171,14 @@ void CollectorView::onChanged(quint64 fields) {
     using F = AppState::Field;
     const quint64 read = AppState::bit(F::collector) | AppState::bit(F::collectorVersion) |
                          AppState::bit(F::collectorLeftovers) | AppState::bit(F::treeVersion) |
-                         AppState::bit(F::selection) | AppState::bit(F::volumeNames);
-    if (fields & read)
+                         AppState::bit(F::volumeNames);
+    if (fields & read) {
         sync();
-    else if (fields & AppState::bit(F::collectorTrashing))
-        syncDeleteButtons();
+        return;
+    }
+    if (fields & AppState::bit(F::collectorTrashing)) syncDeleteButtons();
+    // A chip lights up while its node is the selection: only the strip is drawn again.
+    if (fields & AppState::bit(F::selection)) strip_->update();
 }
 
 void CollectorView::syncDeleteButtons() {
@@ -206,7 +209,7 @@ void CollectorView::sync() {
     summary_->setAccessibleName(countText + QStringLiteral(", ") + totalText + QStringLiteral(" to free"));
     syncDeleteButtons();
 
-    strip_->rebuild(chipMetrics(), cache_);
+    strip_->sync(chipMetrics(), cache_);
     // Whichever item is last after a change is scrolled into view.
     const NodeRef last = collector.empty() ? NodeRef() : collector.back();
     if (last != lastNode_) {
@@ -242,7 +245,7 @@ void CollectorView::resizeEvent(QResizeEvent* event) {
 void CollectorView::storeChipStripWidth(double width) {
     if (!plenwick::storeChipStripWidth(chipStripWidth_, width)) return;
     cache_.refresh(state_);
-    strip_->rebuild(chipMetrics(), cache_);
+    strip_->sync(chipMetrics(), cache_);
 }
 
 // ---- Items list ----

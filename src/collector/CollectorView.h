@@ -76,6 +76,8 @@ public:
     QVariantAnimation* contentSwitch() const;
 
     CollectorChipStrip* chipStrip() const { return strip_; }
+    // The bar's memo of the collector's total.
+    const ShellCollectorCache& cache() const noexcept { return cache_; }
     CollectorHeaderButton* headerButton() const { return header_; }
     CollectorSummaryButton* summaryButton() const { return summary_; }
     CollectorTotal* total() const { return total_; }

@@ -20,39 +20,69 @@ namespace plenwick {
 
 ShellCollectorChip::ShellCollectorChip(const AppState& state, NodeRef node, ShellCollectorChipMetrics metrics,
                                        std::int64_t kept)
-    : node_(std::move(node)), metrics_(metrics), name_(QString::fromStdString(state.displayName(*node_))),
-      size_(collectorItemFigure(*node_, state.collectorLeftovers())), kept_(kept),
-      selected_(state.selection() == node_) {
-    const std::size_t leftovers = state.leftovers(node_.get()).size();
-    if (leftovers > 0) {
-        badge_ = collectorLeftoverBadge(leftovers);
-        badgeHelp_ = collectorLeftoverBadgeHelp(leftovers);
+    : node_(std::move(node)), metrics_(metrics) {
+    const QFontMetricsF callout(collectorFont(CollectorFont::callout));
+    height_ = std::max(kIconSize, callout.height()) + 2 * kPaddingY;
+    rename(state);
+    size_ = collectorItemFigure(*node_, state.collectorLeftovers());
+    kept_ = kept;
+    leftovers_ = state.leftovers(node_.get()).size();
+    if (leftovers_ > 0) {
+        badge_ = collectorLeftoverBadge(leftovers_);
+        badgeHelp_ = collectorLeftoverBadgeHelp(leftovers_);
+        badgeWidth_ = std::ceil(QFontMetricsF(collectorFont(CollectorFont::badge)).horizontalAdvance(badge_)) + 8;
     }
-    if (metrics_.showsSize) sizeText_ = collectorFigureText(size_);
+    measureSize();
+    measureWidth();
+}
+
+void ShellCollectorChip::rename(const AppState& state) {
+    name_ = QString::fromStdString(state.displayName(*node_));
+    nameAdvance_ = QFontMetricsF(collectorFont(CollectorFont::callout)).horizontalAdvance(name_);
+    measureWidth();
+}
+
+void ShellCollectorChip::measureSize() {
+    sizeText_ = collectorFigureText(size_);
+    sizeTextWidth_ = std::ceil(QFontMetricsF(collectorFont(CollectorFont::callout)).horizontalAdvance(sizeText_));
+}
+
+void ShellCollectorChip::measureWidth() {
+    qreal width = kPaddingX + kIconSize + kSpacing + nameWidth();
+    if (!badge_.isEmpty()) width += kSpacing + badgeWidth_;
+    if (metrics_.showsSize) width += kSpacing + sizeTextWidth_;
+    width_ = width + kSpacing + kRemoveSize + kPaddingX;
+}
+
+void ShellCollectorChip::setMetrics(ShellCollectorChipMetrics metrics) {
+    if (metrics == metrics_) return;
+    metrics_ = metrics;
+    measureWidth();
+}
+
+bool ShellCollectorChip::refresh(const AppState& state, std::int64_t kept) {
+    const CollectorFigure size = collectorItemFigure(*node_, state.collectorLeftovers());
+    const std::size_t leftovers = state.leftovers(node_.get()).size();
+    if (size == size_ && leftovers == leftovers_ && kept == kept_) return false;
+    kept_ = kept;
+    if (leftovers != leftovers_) {
+        leftovers_ = leftovers;
+        badge_ = leftovers > 0 ? collectorLeftoverBadge(leftovers) : QString();
+        badgeHelp_ = leftovers > 0 ? collectorLeftoverBadgeHelp(leftovers) : QString();
+        badgeWidth_ = leftovers > 0
+                          ? std::ceil(QFontMetricsF(collectorFont(CollectorFont::badge)).horizontalAdvance(badge_)) + 8
+                          : 0;
+    }
+    if (size != size_) {
+        size_ = size;
+        measureSize();
+    }
+    measureWidth();
+    return true;
 }
 
 qreal ShellCollectorChip::nameWidth() const {
-    const QFontMetricsF metrics(collectorFont(CollectorFont::callout));
-    return std::min<qreal>(std::ceil(metrics.horizontalAdvance(name_)), metrics_.nameMaxWidth);
-}
-
-qreal ShellCollectorChip::badgeWidth() const {
-    if (badge_.isEmpty()) return 0;
-    return std::ceil(QFontMetricsF(collectorFont(CollectorFont::badge)).horizontalAdvance(badge_)) + 8;
-}
-
-qreal ShellCollectorChip::sizeWidth() const {
-    if (sizeText_.isEmpty()) return 0;
-    return std::ceil(QFontMetricsF(collectorFont(CollectorFont::callout)).horizontalAdvance(sizeText_));
-}
-
-QSizeF ShellCollectorChip::size() const {
-    qreal width = kPaddingX + kIconSize + kSpacing + nameWidth();
-    if (!badge_.isEmpty()) width += kSpacing + badgeWidth();
-    if (!sizeText_.isEmpty()) width += kSpacing + sizeWidth();
-    width += kSpacing + kRemoveSize + kPaddingX;
-    const qreal line = QFontMetricsF(collectorFont(CollectorFont::callout)).height();
-    return {width, std::max(kIconSize, line) + 2 * kPaddingY};
+    return std::min<qreal>(std::ceil(nameAdvance_), metrics_.nameMaxWidth);
 }
 
 QRectF ShellCollectorChip::removeRect(const QRectF& chip) const {
@@ -63,21 +93,22 @@ QRectF ShellCollectorChip::badgeRect(const QRectF& chip) const {
     if (badge_.isEmpty()) return {};
     const qreal h = QFontMetricsF(collectorFont(CollectorFont::badge)).height() + 2;
     const qreal x = chip.left() + kPaddingX + kIconSize + kSpacing + nameWidth() + kSpacing;
-    return {x, chip.center().y() - h / 2, badgeWidth(), h};
+    return {x, chip.center().y() - h / 2, badgeWidth_, h};
 }
 
 QString ShellCollectorChip::help() const { return collectorChipHelp(*node_, size_, kept_); }
 
-void ShellCollectorChip::paint(QPainter& painter, const QRectF& chip, const QPalette& palette, bool hovered) const {
+void ShellCollectorChip::paint(QPainter& painter, const QRectF& chip, const QPalette& palette, bool hovered,
+                               bool selected) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const ShellAppearance appearance = shellAppearance(palette);
     const QColor accent = shellAccentColor(palette);
     const qreal radius = chip.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(selected_ ? shellWithOpacity(accent, 0.18) : shellCardFillColor(appearance));
+    painter.setBrush(selected ? shellWithOpacity(accent, 0.18) : shellCardFillColor(appearance));
     painter.drawRoundedRect(chip, radius, radius);
-    painter.setPen(QPen(selected_ ? shellWithOpacity(accent, 0.6) : shellCardStrokeColor(appearance), 1));
+    painter.setPen(QPen(selected ? shellWithOpacity(accent, 0.6) : shellCardStrokeColor(appearance), 1));
     painter.setBrush(Qt::NoBrush);
     const QRectF border = chip.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(border, border.height() / 2, border.height() / 2);
@@ -110,10 +141,10 @@ void ShellCollectorChip::paint(QPainter& painter, const QRectF& chip, const QPal
         painter.setFont(callout);
         x += badge.width();
     }
-    if (!sizeText_.isEmpty()) {
+    if (metrics_.showsSize) {
         x += kSpacing;
         painter.setPen(shellSecondaryColor(palette));
-        painter.drawText(QRectF(x, chip.top(), sizeWidth() + 1, chip.height()),
+        painter.drawText(QRectF(x, chip.top(), sizeTextWidth_ + 1, chip.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, sizeText_);
     }
     drawSymbol(painter, Symbol::xmarkCircleFill, removeRect(chip),

@@ -4,6 +4,9 @@
 // outside the scan, its size with them when the strip has room, and a remove button.
 // The capsule lights up while its node is the selection; the pointer over it only
 // darkens its remove symbol.
+//
+// A chip measures its texts once, when made, and again only when they change: its
+// width under other metrics is arithmetic on what it measured.
 
 #include "collector/CollectorFigure.h"
 #include "collector/CollectorViewRules.h"
@@ -28,7 +31,7 @@ public:
     ShellCollectorChip(const AppState& state, NodeRef node, ShellCollectorChipMetrics metrics, std::int64_t kept = 0);
 
     const NodeRef& node() const noexcept { return node_; }
-    QSizeF size() const;
+    QSizeF size() const noexcept { return {width_, height_}; }
     // The remove button's square inside a chip drawn in `chip`.
     QRectF removeRect(const QRectF& chip) const;
     QString help() const;
@@ -36,24 +39,37 @@ public:
     // leftovers), and its help: "Plus 1 leftover item outside this scan" …
     QRectF badgeRect(const QRectF& chip) const;
     QString badgeHelp() const { return badgeHelp_; }
-    void paint(QPainter& painter, const QRectF& chip, const QPalette& palette, bool hovered) const;
+    // `selected`: the node is the state's selection.
+    void paint(QPainter& painter, const QRectF& chip, const QPalette& palette, bool hovered, bool selected) const;
+
+    void setMetrics(ShellCollectorChipMetrics metrics);
+    // Takes in the node's size, leftovers and kept bytes as they are now; whether any
+    // of them changed (and the chip's texts with them).
+    bool refresh(const AppState& state, std::int64_t kept);
+    // Takes in the node's name as it is now (the volumes' names changed).
+    void rename(const AppState& state);
 
     static constexpr qreal kIconSize = 20, kSpacing = 6, kPaddingX = 6, kPaddingY = 5, kRemoveSize = 14;
 
 private:
     qreal nameWidth() const;
-    qreal badgeWidth() const;
-    qreal sizeWidth() const;
+    void measureSize();
+    void measureWidth();
 
     NodeRef node_;
     ShellCollectorChipMetrics metrics_;
     QString name_;
+    qreal nameAdvance_ = 0;
+    std::size_t leftovers_ = 0;
     QString badge_;
     QString badgeHelp_;
-    QString sizeText_;
+    qreal badgeWidth_ = 0;
     CollectorFigure size_;
+    QString sizeText_;
+    qreal sizeTextWidth_ = 0;
     std::int64_t kept_ = 0;
-    bool selected_ = false;
+    qreal width_ = 0;
+    qreal height_ = 0;
 };
 
 } // namespace plenwick

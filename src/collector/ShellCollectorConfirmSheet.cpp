@@ -143,7 +143,6 @@ void ShellCollectorConfirmSheet::setContent(std::vector<NodeRef> items, Collecto
     refresh();
 }
 
-CollectorFigure ShellCollectorConfirmSheet::total() const { return collectorTotalFigure(items_, leftovers_, kept_); }
 
 std::int64_t ShellCollectorConfirmSheet::itemCount() const { return collectorConfirmItemCount(items_, leftovers_); }
 
@@ -159,15 +158,14 @@ QString ShellCollectorConfirmSheet::rowSubtitle(const FileNode& item) const {
 }
 
 void ShellCollectorConfirmSheet::refresh() {
-    std::vector<CollectorRowList::Row> rows;
-    rows.reserve(items_.size());
-    for (const NodeRef& item : items_) {
+    total_ = collectorTotalFigure(items_, leftovers_, kept_);
+    // Rows are made as they come into view.
+    list_->setRows(items_, [this](const NodeRef& item) {
         CollectorRowList::Row row;
-        row.node = item;
-        const QString name = QString::fromStdString(displayName(*item, *volumeNames_));
-        const QString subtitle = rowSubtitle(*item);
-        const QString size = collectorFigureText(collectorItemFigure(*item, leftovers_));
-        row.paint = [this, item, name, subtitle, size](QPainter& p, const QRectF& rect, bool) {
+        row.paint = [this, item, name = QString::fromStdString(displayName(*item, *volumeNames_)),
+                     subtitle = rowSubtitle(*item),
+                     size = collectorFigureText(collectorItemFigure(*item, leftovers_))](QPainter& p, const QRectF& rect,
+                                                                                        bool) {
             p.save();
             const qreal midY = rect.center().y();
             paintShellIcon(p, fileIconForNode(*item), QRectF(rect.left() + 20, midY - kIconSize / 2.0, kIconSize, kIconSize));
@@ -191,9 +189,8 @@ void ShellCollectorConfirmSheet::refresh() {
                        Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(subtitle, Qt::ElideMiddle, textWidth));
             p.restore();
         };
-        rows.push_back(std::move(row));
-    }
-    list_->setRows(std::move(rows));
+        return row;
+    });
     list_->setFixedHeight(collectorConfirmListHeight(items_.size()));
     header_->setFixedHeight(static_cast<SheetHeader*>(header_)->heightFor(kWidth));
     header_->update();

@@ -34,7 +34,7 @@ public:
 
     const std::vector<NodeRef>& items() const noexcept { return items_; }
     // What the move frees: the known bytes, and how many items' sizes are unknown.
-    CollectorFigure total() const;
+    CollectorFigure total() const noexcept { return total_; }
     std::int64_t totalBytes() const { return total().knownBytes; }
     std::int64_t itemCount() const;
     QString title() const;
@@ -61,6 +61,7 @@ private:
     std::vector<NodeRef> items_;
     CollectorLeftovers leftovers_;
     CollectorKeptBytes kept_;
+    CollectorFigure total_; // of the items shown
     std::shared_ptr<const VolumeNameMap> volumeNames_ = std::make_shared<const VolumeNameMap>();
     QWidget* header_;
     CollectorRowList* list_;

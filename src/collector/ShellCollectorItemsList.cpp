@@ -140,30 +140,24 @@ QString ShellCollectorItemsList::rowSize(const FileNode& node) const {
 void ShellCollectorItemsList::onChanged(quint64 fields) {
     using F = AppState::Field;
     const quint64 read = AppState::bit(F::collectorVersion) | AppState::bit(F::treeVersion) |
-                         AppState::bit(F::collectorLeftovers) | AppState::bit(F::selection) |
-                         AppState::bit(F::volumeNames);
+                         AppState::bit(F::collectorLeftovers) | AppState::bit(F::volumeNames);
     if (fields & read) reload();
 }
 
 void ShellCollectorItemsList::reload() {
-    std::vector<CollectorRowList::Row> rows;
     const std::vector<NodeRef>& nodes = cache_.largestFirst(state_);
-    rows.reserve(nodes.size());
-    for (const NodeRef& node : nodes) {
-        const QString subtitle = rowSubtitle(*node);
-        const QString size = rowSize(*node);
+    // Rows are made as they come into view.
+    list_->setRows(nodes, [this](const NodeRef& node) {
         CollectorRowList::Row row;
-        row.node = node;
         row.help = collectorNodePath(*node);
         row.removeRect = [](const QRectF& rect) { return ShellCollectorItemRow::removeRect(rect); };
         row.removeName = collectorRemoveAccessibleName(*node, *state_.volumeNames());
-        row.paint = [this, node, name = QString::fromStdString(state_.displayName(*node)), subtitle,
-                     size](QPainter& p, const QRectF& rect, bool hovered) {
+        row.paint = [this, node, name = QString::fromStdString(state_.displayName(*node)), subtitle = rowSubtitle(*node),
+                     size = rowSize(*node)](QPainter& p, const QRectF& rect, bool hovered) {
             ShellCollectorItemRow::paint(p, rect, palette(), *node, name, subtitle, size, hovered);
         };
-        rows.push_back(std::move(row));
-    }
-    list_->setRows(std::move(rows));
+        return row;
+    });
     list_->setFixedHeight(collectorItemsListHeight(nodes.size()));
     header_->update();
     adjustSize();

@@ -1,23 +1,25 @@
 #include "helper/HandledApps.h"
 
-#include "base/PathNames.h"
+#include "apps/AppsHandledNotification.h"
 
-#include <algorithm>
+#include "base/PathNames.h"
 
 namespace plenwick {
 
+// What is kept holds the reports it is sized for, as the receiver bounds them.
+static_assert(HandledApps::reportKeys == 2 * maximumHandledKeysPerList);
+static_assert(HandledApps::reportBytes == maximumHandledBytes);
+static_assert(HandledApps::maximumKeyBytes == maximumHandledKeyBytes);
+
 void HandledApps::erase(std::map<std::string, Entry>::iterator it) {
     bytes_ -= cost(it->first);
+    byAge_.erase(Age{it->second.at, it->second.order});
     entries_.erase(it);
 }
 
 void HandledApps::prune(Time now) {
     const Time cutoff = now - std::chrono::duration_cast<Time>(lifetime);
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        auto next = std::next(it);
-        if (it->second.at <= cutoff) erase(it);
-        it = next;
-    }
+    while (!byAge_.empty() && byAge_.begin()->first.first <= cutoff) erase(entries_.find(*byAge_.begin()->second));
 }
 
 void HandledApps::mark(const std::vector<std::string>& keys, Source source, Time now, std::int64_t wallSeconds) {
@@ -31,13 +33,11 @@ void HandledApps::mark(const std::vector<std::string>& keys, Source source, Time
             erase(it);
         }
         // Full: the oldest entries make room.
-        while (!entries_.empty() && (entries_.size() >= maximumEntries || bytes_ + cost(key) > maximumBytes)) {
-            const auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
-                return a.second.at < b.second.at;
-            });
-            erase(oldest);
-        }
-        entries_.emplace(key, Entry{now, wallSeconds, kept});
+        while (!entries_.empty() && (entries_.size() >= maximumEntries || bytes_ + cost(key) > maximumBytes))
+            erase(entries_.find(*byAge_.begin()->second));
+        const std::uint64_t order = stored_++;
+        const auto stored = entries_.emplace(key, Entry{now, wallSeconds, kept, order}).first;
+        byAge_.emplace(Age{now, order}, &stored->first);
         bytes_ += cost(key);
     }
 }

@@ -8,8 +8,10 @@
 // bounded and believed narrowly: it silences only an arrival that a real Trash move
 // put there (its info file names where it came from and when), that was deleted close
 // to the report, and whose identifier or original path the report names exactly.
-// What is kept stays small however much is reported: at most `maximumEntries` keys
-// and `maximumBytes`, the oldest dropped first, the expired ones at every mark.
+// What is kept stays bounded however much is reported: at most `maximumEntries` keys
+// and `maximumBytes`, the oldest dropped first, the expired ones at every mark. The
+// bounds hold `reportsKept` reports full to what the receiver keeps of one, so that a
+// move of many apps, announced in several, is held whole.
 
 #include <chrono>
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plenwick {
@@ -26,8 +29,14 @@ public:
     using Time = std::chrono::milliseconds; // on a monotonic clock
     static constexpr std::chrono::seconds lifetime{120};
     static constexpr std::size_t maximumKeyBytes = 4096;
-    static constexpr std::size_t maximumEntries = 512;
-    static constexpr std::size_t maximumBytes = 256 * 1024;
+    // What one report may carry (the receiver's bounds): two lists of 256 keys, 128 KiB.
+    static constexpr std::size_t reportKeys = 2 * 256;
+    static constexpr std::size_t reportBytes = 128 * 1024;
+    static constexpr std::size_t reportsKept = 8;
+    // A key costs its bytes and this much bookkeeping (its nodes in both maps).
+    static constexpr std::size_t entryOverhead = 160;
+    static constexpr std::size_t maximumEntries = reportsKept * reportKeys;
+    static constexpr std::size_t maximumBytes = reportsKept * (reportBytes + reportKeys * entryOverhead);
     // A report follows the move it tells of (the programs post once the app is in the
     // Trash) or precedes it (a move announced before it starts); a deletion this much
     // before the report still counts, one up to `lifetime` after it too.
@@ -61,14 +70,17 @@ private:
         Time at;
         std::int64_t wallSeconds;
         Source source;
+        std::uint64_t order; // when it was stored, among all
     };
+    using Age = std::pair<Time, std::uint64_t>; // oldest first
     static std::size_t cost(const std::string& key) noexcept { return key.size() + entryOverhead; }
-    static constexpr std::size_t entryOverhead = 96;
 
     void prune(Time now);
     void erase(std::map<std::string, Entry>::iterator it);
 
     std::map<std::string, Entry> entries_;
+    std::map<Age, const std::string*> byAge_; // the keys of `entries_`, oldest first
+    std::uint64_t stored_ = 0;
     std::size_t bytes_ = 0;
 };
 

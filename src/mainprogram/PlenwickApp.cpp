@@ -22,6 +22,11 @@
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
 
 namespace plenwick {
 
@@ -36,6 +41,24 @@ void PlenwickApp::quit() {
     if (settings_) settings_->close();
     if (window_) window_->close();
     if (endProcess_) endProcess_();
+}
+
+void PlenwickApp::exitProcess(int status) {
+    const auto deadline = std::chrono::steady_clock::now() + exitPatience;
+    activation_.reset();
+    if (state_) {
+        state_->cancelScan();
+        // A move to the Trash under way may finish; nothing waits for what can't.
+        const Executors executors = state_->executors();
+        for (Executor* executor : {&executors.userInitiated, &executors.utility, startupExecutor_.get()}) {
+            if (!executor) continue;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            executor->waitForDone(std::max(left, std::chrono::milliseconds(0)));
+        }
+        state_->preferences().save();
+    }
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 PlenwickApp::~PlenwickApp() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,13 @@ public:
     // Ends the program: every window closes (the main window's scan stops with it),
     // then the event loop ends.
     void quit();
+    // Once the event loop has ended: the program's name on the session bus goes first (a
+    // launch from now on starts afresh), the scan stops, work under way gets until
+    // exitPatience has passed to finish, the preferences are written out, and the
+    // process ends there, waiting for no thread (a worker blocked on a mount that
+    // stopped answering) and running no destructor after it.
+    [[noreturn]] void exitProcess(int status);
+    static constexpr std::chrono::milliseconds exitPatience{500};
     // How the event loop is ended (tests keep theirs running).
     void setEndProcess(std::function<void()> endProcess) { endProcess_ = std::move(endProcess); }
     // Answers the session bus's requests to come forward (the helper's "Open

@@ -59,5 +59,5 @@ int main(int argc, char** argv) {
     }
     program.showMainWindow();
     program.openArguments(arguments);
-    return app.exec();
+    program.exitProcess(app.exec());
 }

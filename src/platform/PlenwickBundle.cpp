@@ -15,6 +15,16 @@ std::string plenwickBundleOfProgram(const std::string& executable) {
     return folder;
 }
 
+std::string plenwickBundleToolPath(const std::string& runningBundle, const std::string& name) {
+    std::string bundle = runningBundle;
+    const std::string loginItems = parentPath(bundle);
+    const std::string library = parentPath(loginItems);
+    if (lastPathComponent(loginItems) == "LoginItems" && lastPathComponent(library) == "Library" &&
+        lastPathComponent(parentPath(library)) == "Contents")
+        bundle = parentPath(parentPath(library));
+    return appendingPathComponent(appendingPathComponent(bundle, "Contents/Helpers"), name);
+}
+
 std::string plenwickBundlePath() {
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);

@@ -11,5 +11,9 @@ namespace plenwick {
 std::string plenwickBundlePath();
 // The same for a given program's path.
 std::string plenwickBundleOfProgram(const std::string& executable);
+// A tool of the main bundle, <bundle>/Contents/Helpers/<name>, where <bundle> is
+// `runningBundle`, or the main bundle holding it when it is the login item inside
+// <main>/Contents/Library/LoginItems/.
+std::string plenwickBundleToolPath(const std::string& runningBundle, const std::string& name);
 
 } // namespace plenwick

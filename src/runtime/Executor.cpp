@@ -2,6 +2,11 @@
 
 #include <QThreadPool>
 
+#include <pthread.h>
+
+#include <system_error>
+#include <thread>
+
 namespace plenwick {
 
 ThreadPoolExecutor::ThreadPoolExecutor(int maxThreads) : pool_(new QThreadPool) {
@@ -17,6 +22,10 @@ void ThreadPoolExecutor::post(std::function<void()> job) { pool_->start(std::mov
 
 void ThreadPoolExecutor::waitForDone() { pool_->waitForDone(); }
 
+bool ThreadPoolExecutor::waitForDone(std::chrono::milliseconds patience) {
+    return pool_->waitForDone(static_cast<int>(patience.count()));
+}
+
 LeavingThreadPoolExecutor::LeavingThreadPoolExecutor(int maxThreads, int exitWaitMilliseconds)
     : pool_(new QThreadPool), exitWait_(exitWaitMilliseconds) {
     pool_->setMaxThreadCount(maxThreads);
@@ -27,5 +36,16 @@ LeavingThreadPoolExecutor::~LeavingThreadPoolExecutor() {
 }
 
 void LeavingThreadPoolExecutor::post(std::function<void()> job) { pool_->start(std::move(job)); }
+
+void OwnThreadExecutor::post(std::function<void()> job) {
+    try {
+        std::thread([job, name = threadName_] {
+            pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+            job();
+        }).detach();
+    } catch (const std::system_error&) {
+        QThreadPool::globalInstance()->start(std::move(job));
+    }
+}
 
 } // namespace plenwick

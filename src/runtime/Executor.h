@@ -3,7 +3,9 @@
 // utility work); tests substitute an executor that runs jobs when and in the order
 // the test chooses.
 
+#include <chrono>
 #include <functional>
+#include <string>
 
 class QThreadPool;
 
@@ -14,6 +16,9 @@ public:
     virtual ~Executor() = default;
     // Runs `job` some time later, on some thread. The job never touches the state.
     virtual void post(std::function<void()> job) = 0;
+    // Waits at most `patience` for the jobs under way to end; whether none is left.
+    // An executor that keeps no job of its own has none to wait for.
+    virtual bool waitForDone(std::chrono::milliseconds /*patience*/) { return true; }
 };
 
 // Runs jobs on a QThreadPool it owns.
@@ -25,6 +30,7 @@ public:
     void post(std::function<void()> job) override;
     // Blocks until every posted job has finished (for orderly shutdown).
     void waitForDone();
+    bool waitForDone(std::chrono::milliseconds patience) override;
 
 private:
     QThreadPool* pool_;
@@ -42,6 +48,20 @@ public:
 private:
     QThreadPool* pool_;
     int exitWait_;
+};
+
+// Runs each job on a thread of its own that nobody waits for: a job blocked in the
+// kernel (on a mount that stopped answering) holds up no other job and no exit. For
+// work that sees a mount before anything else does, such as a scan's first steps.
+// Where the system gives no more threads, a job waits for the process's shared pool.
+class OwnThreadExecutor final : public Executor {
+public:
+    // The threads' name (at most 15 bytes are kept).
+    explicit OwnThreadExecutor(std::string threadName) : threadName_(std::move(threadName)) {}
+    void post(std::function<void()> job) override;
+
+private:
+    std::string threadName_;
 };
 
 // The two priorities of background work.

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -120,22 +121,29 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
     const FileNode::Kind kind = rootKind(p);
     ScannerVolumePolicy policy(readMountTable(), {status.device, status.mountID}, options.crossVolumes);
     raiseOpenFileLimit();
-    ScannerEngine engine(ScannerDirectory::create(p, kind, status.modified, nullptr, true), options,
-                         options.workerCount, std::move(policy), progress);
-    if (hardLinks) engine.recordHardLinks();
-    engine.useRootFolder(folder);
+    auto engine = std::make_shared<ScannerEngine>(ScannerDirectory::create(p, kind, status.modified, nullptr, true),
+                                                  options, options.workerCount, std::move(policy), progress);
+    if (hardLinks) engine->recordHardLinks();
+    engine->useRootFolder(folder);
 
-    ScanCompletion completion;
+    auto completion = std::make_shared<ScanCompletion>();
     {
-        std::stop_callback onStop(stop, [&engine] { engine.cancel(); });
-        engine.start(&completion);
-        completion.waitUntilDone();
+        std::stop_callback onStop(stop, [&engine] { engine->cancel(); });
+        engine->start(completion);
+        completion->waitUntilDone();
     }
-    // Every worker ends once the queue is closed (at the root's completion or on
-    // cancellation); none is left behind when the scan returns.
-    engine.join();
-    NodeRef root = completion.wait();
-    if (hardLinks) *hardLinks = engine.takeHardLinks();
+    if (completion->hasNode()) {
+        // Every worker ends once the root is complete, each handing over its record.
+        engine->awaitWorkers();
+    } else {
+        // Cancelled or failed: no report is made from now on. A worker that does not end
+        // in time (blocked in the kernel on a mount that stopped answering) is left
+        // with the engine, which it frees whenever it ends.
+        engine->cancel();
+        engine->awaitWorkers(ScannerEngine::windDownPatience);
+    }
+    NodeRef root = completion->wait();
+    if (hardLinks) *hardLinks = engine->takeHardLinks();
     return root;
 }
 

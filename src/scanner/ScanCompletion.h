@@ -37,6 +37,11 @@ public:
         if (error_) std::rethrow_exception(error_);
         return std::move(node_);
     }
+    // Whether it was resumed with a node.
+    bool hasNode() {
+        std::lock_guard guard(lock_);
+        return done_ && !error_;
+    }
     // Blocks until resumed, leaving the result in place.
     void waitUntilDone() {
         std::unique_lock guard(lock_);

@@ -7,6 +7,7 @@
 #include "scanner/ScannerWorker.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -64,23 +65,34 @@ ScannerEngine::ScannerEngine(ScannerDirectory* root, ScanOptions options, int re
       progress_(std::move(progress)) {}
 
 ScannerEngine::~ScannerEngine() {
-    cancelled_.store(true);
-    closeQueue();
-    join();
-    // Whatever was not finalised (a cancelled scan) is still reachable from the root.
+    // No worker is left (each holds a share of the engine): whatever was not
+    // finalised (a cancelled scan) is still reachable from the root.
     ScannerDirectory::destroyTree(root_);
+    if (rootFolder_ >= 0) ::close(rootFolder_);
 }
 
-void ScannerEngine::join() {
-    for (std::thread& t : threads_)
-        if (t.joinable()) t.join();
+void ScannerEngine::useRootFolder(int fd) noexcept {
+    if (fd < 0) return;
+    rootFolder_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); // -1 when it can't: the path is used
 }
 
-void ScannerEngine::start(ScanCompletion* completion) {
+bool ScannerEngine::awaitWorkers(std::chrono::milliseconds patience) {
+    Workers& w = *workers_;
+    std::unique_lock guard(w.lock);
+    return w.ended.wait_for(guard, patience, [&w] { return w.running == 0; });
+}
+
+void ScannerEngine::awaitWorkers() {
+    Workers& w = *workers_;
+    std::unique_lock guard(w.lock);
+    w.ended.wait(guard, [&w] { return w.running == 0; });
+}
+
+void ScannerEngine::start(std::shared_ptr<ScanCompletion> completion) {
     bool wasCancelled;
     {
         std::lock_guard guard(completionLock_);
-        continuation_ = completion;
+        continuation_ = std::move(completion);
         wasCancelled = cancelled_.load();
     }
     if (wasCancelled) {
@@ -91,15 +103,31 @@ void ScannerEngine::start(ScanCompletion* completion) {
     resolvedRoot_ = resolvedPath(root_->cName());
     anchorBudget_ = anchorBudget(freeDescriptors(), workerCount_);
     put(root_);
-    threads_.reserve(static_cast<std::size_t>(workerCount_));
+    int started = 0;
     for (int i = 0; i < workerCount_; ++i) {
+        {
+            std::lock_guard guard(workers_->lock);
+            ++workers_->running;
+        }
         try {
-            threads_.emplace_back([this, i] { runWorker(i); });
+            // Never joined: the thread's share keeps the engine alive until it ends.
+            std::thread([self = shared_from_this(), workers = workers_, i]() mutable {
+                self->runWorker(i);
+                self.reset();
+                {
+                    std::lock_guard guard(workers->lock);
+                    --workers->running;
+                }
+                workers->ended.notify_all();
+            }).detach();
+            ++started;
         } catch (const std::system_error&) {
+            std::lock_guard guard(workers_->lock);
+            --workers_->running;
             break; // the system gives no more threads: go on with those running
         }
     }
-    if (threads_.empty()) {
+    if (started == 0) {
         // Nobody would ever take the root: end now instead of waiting forever.
         closeQueue();
         finishWith(nullptr,
@@ -136,6 +164,10 @@ std::vector<ScannedHardLink> ScannerEngine::takeHardLinks() {
 
 void ScannerEngine::cancel() {
     cancelled_.store(true);
+    {
+        // A report under way ends first; those after see the flag.
+        std::lock_guard guard(reportLock_);
+    }
     closeQueue();
     finishWith(nullptr, std::make_exception_ptr(CancellationError()));
 }
@@ -147,12 +179,11 @@ void ScannerEngine::fail(std::exception_ptr error) {
 }
 
 void ScannerEngine::finishWith(NodeRef node, std::exception_ptr error) {
-    ScanCompletion* taken = nullptr;
+    std::shared_ptr<ScanCompletion> taken;
     {
         std::lock_guard guard(completionLock_);
         if (!isFinished_ && continuation_) {
-            taken = continuation_;
-            continuation_ = nullptr;
+            taken = std::move(continuation_);
             isFinished_ = true;
         }
     }
@@ -363,7 +394,8 @@ bool ScannerEngine::flushTally(ScannerTally& t) {
 void ScannerEngine::report(std::string_view currentPath) {
     ScanProgress p = totals();
     p.currentPath.assign(currentPath);
-    progress_(p);
+    std::lock_guard guard(reportLock_);
+    if (!cancelled_.load()) progress_(p);
 }
 
 ScanProgress ScannerEngine::totals() const {

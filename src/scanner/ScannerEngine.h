@@ -7,6 +7,11 @@
 // folders it would be if each were put alone. A run may hold a claim on its folder's
 // anchor (its open descriptor), beside which its folders are then opened.
 // Beside the folders, the queue offers batches of long listings to idle workers.
+//
+// The engine is shared by its caller and its worker threads, which are never joined:
+// each keeps it alive until it ends, so a worker blocked in the kernel (a mount that
+// stopped answering) holds nothing but the engine, and the caller may leave it
+// behind after a cancel. The last one to let go frees the scan's state.
 
 #include "scanner/DiskScanner.h"
 #include "scanner/ScanCompletion.h"
@@ -22,6 +27,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -30,7 +36,7 @@
 
 namespace plenwick {
 
-class ScannerEngine {
+class ScannerEngine : public std::enable_shared_from_this<ScannerEngine> {
 public:
     static constexpr int inlineDepthLimit = 24;
     static constexpr std::uint64_t reportInterval = 66'000'000; // ns
@@ -38,21 +44,28 @@ public:
     // the scan itself will not release (held elsewhere in the process or the system).
     static constexpr int anchorLimit = 4096;
     static constexpr std::chrono::milliseconds descriptorPatience{1000};
+    // How long the caller of a scan that ended without a tree (cancelled or failed)
+    // waits for its workers to end before it leaves them behind.
+    static constexpr std::chrono::milliseconds windDownPatience{1000};
 
     // Takes ownership of `root` (and through it of every folder state of the scan).
+    // Held by a shared_ptr: start hands each worker thread a share.
     ScannerEngine(ScannerDirectory* root, ScanOptions options, int requestedWorkers, ScannerVolumePolicy policy,
                   ScanProgressCallback progress);
-    // Joins the worker threads and frees what is left of the folder states.
+    // Runs once no worker is left: frees what is left of the folder states.
     ~ScannerEngine();
     ScannerEngine(const ScannerEngine&) = delete;
     ScannerEngine& operator=(const ScannerEngine&) = delete;
 
     // Starts the threads and returns at once; `completion` is resumed exactly once.
-    void start(ScanCompletion* completion);
-    // From any thread: stop handing out work and finish with CancellationError.
+    void start(std::shared_ptr<ScanCompletion> completion);
+    // From any thread: stop handing out work and finish with CancellationError. No
+    // progress report is under way once it returns, and none starts after.
     void cancel();
-    // Waits until every worker thread has ended.
-    void join();
+    // Waits until every worker thread has ended, or at most `patience`; whether they all have.
+    bool awaitWorkers(std::chrono::milliseconds patience);
+    // Waits until every worker thread has ended (they do once the scan is complete).
+    void awaitWorkers();
 
     // 1..64 as requested; automatic: 2 below 3 processors, else at most 12.
     static int resolveWorkerCount(int requested, int processors) noexcept;
@@ -84,15 +97,16 @@ public:
     bool recordsHardLinks() const noexcept { return recordsHardLinks_; }
     // A worker's record, handed over when it ends.
     void keepHardLinks(std::vector<ScannedHardLink>&& links);
-    // After join: the whole scan's record.
+    // After awaitWorkers: the whole scan's record.
     std::vector<ScannedHardLink> takeHardLinks();
     ScannerDescriptorLedger& descriptors() noexcept { return descriptors_; }
     // The scan root's path with every link resolved (or as given, where that fails).
     const std::string& resolvedRootPath() const noexcept { return resolvedRoot_; }
-    // The scan root open already, as a descriptor the caller keeps open for the scan:
-    // the root is opened from it, and folders are reached below it by their names, so
-    // the root's path may be of any length. Before start; -1 for none.
-    void useRootFolder(int fd) noexcept { rootFolder_ = fd; }
+    // The scan root open already: the root is opened from it, and folders are reached
+    // below it by their names, so the root's path may be of any length. The engine
+    // keeps a copy of the descriptor as long as it lives (a worker left behind may
+    // still use it). Before start; -1 for none.
+    void useRootFolder(int fd) noexcept;
     int rootFolder() const noexcept { return rootFolder_; }
     bool isCancelled() const noexcept { return cancelled_.load(); }
     int queuedCount() const noexcept { return queuedCount_.load(); }
@@ -169,7 +183,7 @@ private:
     std::atomic<bool> cancelled_{false};
 
     std::mutex completionLock_;
-    ScanCompletion* continuation_ = nullptr;
+    std::shared_ptr<ScanCompletion> continuation_;
     bool isFinished_ = false;
 
     ScannerHardLinkSet hardLinks_;
@@ -190,7 +204,19 @@ private:
     std::atomic<bool> descriptorsShort_{false};
     std::atomic<bool> rootAnchored_{false};
 
-    std::vector<std::thread> threads_;
+    // Reports are made under it, and cancel takes it, so none runs past a cancel. Recursive:
+    // the progress callback may cancel.
+    std::recursive_mutex reportLock_;
+
+    // The worker threads still holding a share of the engine. Apart from it, so that a
+    // thread tells it has let go after letting go: the caller that sees none left
+    // holds the last share, and frees the scan's state on its own thread.
+    struct Workers {
+        std::mutex lock;
+        std::condition_variable ended;
+        int running = 0;
+    };
+    const std::shared_ptr<Workers> workers_ = std::make_shared<Workers>();
 
     // Under queueLock_ (kept apart from the fields above, which every worker reads often).
     std::vector<ScannerListingShare*> shares_; // offered, with chunks left to take

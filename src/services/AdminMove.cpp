@@ -23,13 +23,7 @@
 namespace plenwick {
 
 std::string adminMoveProgramPath(const std::string& runningBundle) {
-    std::string bundle = runningBundle;
-    const std::string loginItems = parentPath(bundle);
-    const std::string library = parentPath(loginItems);
-    if (lastPathComponent(loginItems) == "LoginItems" && lastPathComponent(library) == "Library" &&
-        lastPathComponent(parentPath(library)) == "Contents")
-        bundle = parentPath(parentPath(library));
-    return appendingPathComponent(appendingPathComponent(bundle, "Contents/Helpers"), adminMoveProgramName);
+    return plenwickBundleToolPath(runningBundle, adminMoveProgramName);
 }
 
 std::string adminMoveProgramPath() {

@@ -37,24 +37,31 @@ bool isMask(const std::string& path) {
     return S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
-// What a folder entry named `name` is: the unit's own file (or a link to a file of
+// What a folder entry named `name` holds: the unit's own file (or a link to a file of
 // the same name elsewhere, which links that unit in), or nothing to list (masked, an
-// alias, unreadable, not a file, or past what the folder's `budget` has left).
-std::optional<std::string> unitFileText(const std::string& path, const std::string& name, EntryReadBudget& budget) {
+// alias, unreadable, not a file). `unread` when the folder's `budget` has too little
+// left to read it: nothing is known of it then.
+struct UnitFileText {
+    std::optional<std::string> text;
+    bool unread = false;
+};
+UnitFileText unitFileText(const std::string& path, const std::string& name, EntryReadBudget& budget) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    if (::lstat(path.c_str(), &st) != 0) return {};
     if (S_ISLNK(st.st_mode)) {
         const auto target = linkTarget(path);
-        if (!target || *target == "/dev/null" || lastPathComponent(*target) != name) return std::nullopt;
-    } else if (!S_ISREG(st.st_mode)) {
-        return std::nullopt;
+        if (!target || *target == "/dev/null" || lastPathComponent(*target) != name) return {};
+        if (::stat(path.c_str(), &st) != 0) return {};
     }
-    if (budget.spent()) return std::nullopt;
-    auto text = readRegularFile(path, budget.nextCap(maxUnitFileSize));
+    // An empty file masks the unit as a link to /dev/null does: nothing to read.
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) return {};
+    const std::size_t cap = budget.nextCap(maxUnitFileSize);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (budget.spent() || (size > cap && size <= maxUnitFileSize)) return {std::nullopt, true};
+    auto text = readRegularFile(path, cap);
     budget.take(text ? text->size() : 0);
-    // An empty file masks the unit as a link to /dev/null does.
-    if (!text || text->empty()) return std::nullopt;
-    return text;
+    if (!text || text->empty()) return {};
+    return {std::move(text)};
 }
 
 // Configuration folders hold the links of what the user or the administrator enabled;
@@ -84,10 +91,13 @@ std::vector<ServiceDefinition> serviceDefinitions(const std::vector<UnitFolder>&
                 maskedByUser.insert(name);
                 continue;
             }
+            const UnitFileText file = unitFileText(path, name, budget);
+            // Only what was read decides the name: a unit past the budget leaves it to a
+            // later folder's definition.
+            if (file.unread) continue;
             seen.insert(name);
-            const auto text = unitFileText(path, name, budget);
-            if (!text) continue;
-            ServiceDefinition definition{name, name, path, folder.reach, parseUnitFile(*text, home)};
+            if (!file.text) continue;
+            ServiceDefinition definition{name, name, path, folder.reach, parseUnitFile(*file.text, home)};
             if (maskedByUser.count(name)) {
                 if (folder.reach != StartupItem::Reach::everyUser) continue;
                 definition.maskedByUser = true;

@@ -1,7 +1,5 @@
 #include "startupview/StartupItemIcon.h"
 
-#include "startupview/StartupIconFile.h"
-
 #include "shell/AppIcon.h"
 #include "shell/FileIconCache.h"
 #include "shell/ShellIconImage.h"
@@ -32,15 +30,11 @@ std::optional<QString> StartupItemIcon::themeIconName(const std::string& icon) {
 StartupItemIcon::StartupItemIcon(const StartupItem& item, QWidget* parent)
     : QWidget(parent), section_(item.section()), programMissing_(item.programMissing) {
     setFixedSize(side, side);
-    if (item.icon && item.icon->front() == '/') {
-        iconFile_ = *item.icon;
-        connect(&StartupIconFiles::shared(), &StartupIconFiles::imageReady, this, [this](const QByteArray& path) {
-            if (path.toStdString() == *iconFile_) update();
+    if (item.icon && !item.icon->empty() && (item.icon->front() == '/' || themeIconName(*item.icon))) {
+        icon_ = *item.icon;
+        connect(&StartupIconFiles::shared(), &StartupIconFiles::answered, this, [this](const QByteArray& icon) {
+            if (icon.toStdString() == *icon_) update();
         });
-    } else if (item.icon) {
-        // Plenwick's own icon is built into the program too, for a copy run from its build folder.
-        if (const auto name = themeIconName(*item.icon))
-            themeIcon_ = *name == QLatin1String("tarnwell.Plenwick") ? applicationIcon() : QIcon::fromTheme(*name);
     }
     // An app folder's file icon is a folder's: it stands for no app.
     struct stat st {};
@@ -63,13 +57,25 @@ Symbol StartupItemIcon::symbol(StartupItem::Section section) {
     return Symbol::terminalFill;
 }
 
-std::optional<QImage> StartupItemIcon::iconFileImage() const {
-    return iconFile_ ? StartupIconFiles::shared().image(*iconFile_) : std::nullopt;
+std::optional<StartupIconAnswer> StartupItemIcon::answer() const {
+    if (!icon_) return StartupIconAnswer{};
+    return StartupIconFiles::shared().answer(*icon_);
+}
+
+const QIcon& StartupItemIcon::themeIcon() const {
+    if (!themeIcon_) {
+        // Plenwick's own icon is built into the program too, for a copy run from its build folder.
+        const QString name = QString::fromStdString(*icon_);
+        themeIcon_ = name == QLatin1String("tarnwell.Plenwick") ? applicationIcon() : QIcon::fromTheme(name);
+    }
+    return *themeIcon_;
 }
 
 StartupItemIcon::Picture StartupItemIcon::picture() const {
-    if (!themeIcon_.isNull()) return Picture::themeIcon;
-    if (iconFileImage()) return Picture::iconFile;
+    const std::optional<StartupIconAnswer> read = answer();
+    if (!read) return Picture::pending;
+    if (read->image) return Picture::iconFile;
+    if (read->systemTheme && !themeIcon().isNull()) return Picture::themeIcon;
     if (appPath_) return Picture::appFile;
     return Picture::symbol;
 }
@@ -86,18 +92,17 @@ void StartupItemIcon::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(opacity_);
     const QRectF box(0, 0, side, side);
-    if (!themeIcon_.isNull()) {
-        paintShellIcon(p, themeIcon_, box);
+    switch (picture()) {
+    case Picture::pending: return;
+    case Picture::themeIcon: paintShellIcon(p, themeIcon(), box); return;
+    case Picture::iconFile: {
+        const QImage image = *answer()->image;
+        const QSizeF shown = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), image);
         return;
     }
-    if (const auto image = iconFileImage()) {
-        const QSizeF shown = QSizeF(image->size()).scaled(box.size(), Qt::KeepAspectRatio);
-        p.drawImage(QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), *image);
-        return;
-    }
-    if (appPath_) {
-        paintShellIcon(p, fileIcon(*appPath_, false, "appimage"), box);
-        return;
+    case Picture::appFile: paintShellIcon(p, fileIcon(*appPath_, false, "appimage"), box); return;
+    case Picture::symbol: break;
     }
     const QColor secondary = shellSecondaryColor(palette());
     p.setPen(Qt::NoPen);

@@ -1,10 +1,13 @@
 #pragma once
-// An item's picture, 32 × 32: the icon its entry names (else its app's entry's) from
-// the icon theme, or the image an absolute Icon= path names, read in the background
-// within bounds; else an app's own file icon when the app is a file; else a symbol for
-// its section on a soft tile (orange when what it starts is gone).
+// An item's picture, 32 × 32: the icon its entry names (else its app's entry's), an
+// absolute Icon= path or a theme icon's name, decoded in the background by the icon
+// decoder unless only the system's icon folders hold it (then the theme draws it);
+// else an app's own file icon when the app is a file; else a symbol for its section on
+// a soft tile (orange when what it starts is gone). Nothing is drawn while the icon is
+// read.
 
 #include "startup/StartupItem.h"
+#include "startupview/StartupIconFile.h"
 
 #include <QIcon>
 #include <QImage>
@@ -19,7 +22,7 @@ enum class Symbol;
 class StartupItemIcon final : public QWidget {
 public:
     // What the picture is made of.
-    enum class Picture { themeIcon, iconFile, appFile, symbol };
+    enum class Picture { pending, themeIcon, iconFile, appFile, symbol };
 
     explicit StartupItemIcon(const StartupItem& item, QWidget* parent = nullptr);
 
@@ -38,13 +41,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::optional<QImage> iconFileImage() const;
+    // The entry's icon once read; none while it is read.
+    std::optional<StartupIconAnswer> answer() const;
+    // The theme's icon for the entry's Icon= name, made when first drawn.
+    const QIcon& themeIcon() const;
 
     StartupItem::Section section_;
     bool programMissing_;
-    QIcon themeIcon_;                     // from the entry's Icon=, when the theme has it
-    std::optional<std::string> iconFile_; // an absolute Icon= path
-    std::optional<std::string> appPath_;  // set when the app exists and is a file
+    std::optional<std::string> icon_;    // an absolute Icon= path or a theme icon's name
+    mutable std::optional<QIcon> themeIcon_;
+    std::optional<std::string> appPath_; // set when the app exists and is a file
     double opacity_ = 1;
 };
 

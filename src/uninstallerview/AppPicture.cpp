@@ -1,7 +1,7 @@
 #include "uninstallerview/AppPicture.h"
 
-#include "shell/IconImage.h"
 #include "platform/TrashInfo.h"
+#include "shell/IconThemeFiles.h"
 
 #include "base/PathNames.h"
 #include "runtime/BackgroundTask.h"
@@ -9,12 +9,8 @@
 #include "apps/AppFolderApp.h"
 #include "apps/AppKinds.h"
 #include "apps/BundleApp.h"
-#include "apps/AppImage.h"
-#include "base/RegularFile.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyle>
@@ -39,6 +35,58 @@ Executor& imageReaders() {
     return readers->executor;
 }
 
+constexpr PixelSize pictureBound{maxIconSide, maxIconSide};
+
+IconDecodeOutcome decodedFiles(std::vector<std::string> files) {
+    return IconDecoderClient::shared().decode({pictureBound, std::move(files), std::nullopt, {}});
+}
+
+AppPicture pictureOf(IconDecodeOutcome outcome) { return {std::move(outcome.image), {}, outcome.cost}; }
+
+// A bundle-style folder's own image: the file its Info.plist names, bare, ".png" or ".svg".
+AppPicture bundleFolderPicture(const std::string& folder) {
+    const auto info = readInfoPlist(folder);
+    const std::string* name = info ? plistString(*info, "CFBundleIconFile") : nullptr;
+    if (!name || name->empty() || name->find('/') != std::string::npos) return {};
+    const std::string resources = appendingPathComponent(folder, "Contents/Resources");
+    std::vector<std::string> files;
+    for (const char* suffix : {"", ".png", ".svg"}) files.push_back(appendingPathComponent(resources, *name + suffix));
+    return pictureOf(decodedFiles(std::move(files)));
+}
+
+// A theme icon's name: decoded from the files it has outside the system's folders;
+// else left to the theme, when it is sure there are none.
+AppPicture themePicture(const std::string& name, const std::vector<std::string>& iconFolders) {
+    ThemeIconFiles files = themeIconFilesOutsideSystem(name, iconFolders);
+    if (!files.files.empty()) return pictureOf(decodedFiles(std::move(files.files)));
+    if (files.unknown) return {};
+    return {std::nullopt, name, std::nullopt};
+}
+
+// The picture of an AppImage, an app folder or a desktop entry, by its entry's Icon.
+AppPicture linuxAppPicture(const std::string& path, std::optional<AppKind> kind,
+                           const std::vector<std::string>& iconFolders) {
+    const std::optional<std::string> icon = appEntryIcon(path);
+    // An app that holds its icon has that one, whether it decodes or not.
+    if (kind == AppKind::appImage) {
+        IconDecodeOutcome outcome = IconDecoderClient::shared().decode({pictureBound, {}, path, icon.value_or("")});
+        if (!outcome.foundNothing) return pictureOf(std::move(outcome));
+    }
+    if (!icon) return {};
+    std::vector<std::string> files;
+    // An app folder's own file; one in the Trash names it where it was installed.
+    if (kind == AppKind::appFolder) {
+        const std::optional<std::string> installedAt =
+            icon->starts_with('/') ? originalPathOfTrashedItem(path) : std::nullopt;
+        files = appFolderIconFiles(path, *icon, installedAt);
+    }
+    if (icon->starts_with('/')) files.push_back(*icon);
+    if (!files.empty()) {
+        IconDecodeOutcome outcome = decodedFiles(std::move(files));
+        if (!outcome.foundNothing || icon->starts_with('/')) return pictureOf(std::move(outcome));
+    }
+    return themePicture(*icon, iconFolders);
+}
 
 } // namespace
 
@@ -47,56 +95,18 @@ QIcon genericApplicationIcon() {
     return themed.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DesktopIcon) : themed;
 }
 
-std::optional<QImage> bundleFolderImage(const std::string& folder) {
-    const auto info = readInfoPlist(folder);
-    const std::string* name = info ? plistString(*info, "CFBundleIconFile") : nullptr;
-    if (!name || name->empty() || name->find('/') != std::string::npos) return std::nullopt;
-    const std::string resources = appendingPathComponent(folder, "Contents/Resources");
-    for (const char* suffix : {"", ".png", ".svg"}) {
-        const auto bytes = readRegularFile(appendingPathComponent(resources, *name + suffix), maxAppPictureFileSize);
-        if (!bytes) continue;
-        if (auto image = decodeIconImage(*bytes, maxIconSide)) return image;
-    }
-    return std::nullopt;
-}
-
-namespace {
-
-std::optional<QImage> imageFile(const std::string& path) {
-    const auto bytes = readRegularFile(path, maxAppPictureFileSize);
-    return bytes ? decodeIconImage(*bytes, maxIconSide) : std::nullopt;
-}
-
-// The picture of an AppImage, an app folder or a desktop entry, by its entry's Icon.
-AppPicture linuxAppPicture(const std::string& path, std::optional<AppKind> kind) {
-    const std::optional<std::string> icon = appEntryIcon(path);
-    if (kind == AppKind::appImage) {
-        if (const auto bytes = readAppImageIcon(path, icon.value_or(""))) return {decodeIconImage(*bytes, maxIconSide), {}};
-    }
-    if (!icon) return {};
-    // An app folder's own file; one in the Trash names it where it was installed.
-    if (kind == AppKind::appFolder) {
-        const std::optional<std::string> installedAt =
-            icon->starts_with('/') ? originalPathOfTrashedItem(path) : std::nullopt;
-        for (const std::string& file : appFolderIconFiles(path, *icon, installedAt))
-            if (auto image = imageFile(file)) return {image, {}};
-    }
-    if (icon->starts_with('/')) return {imageFile(*icon), {}};
-    return {std::nullopt, *icon};
-}
-
-} // namespace
-
-AppPicture appPicture(const std::vector<std::string>& candidates) {
+AppPicture appPicture(const std::vector<std::string>& candidates, const std::vector<std::string>& iconFolders) {
     for (const std::string& path : candidates) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
         const std::optional<AppKind> kind = appKindAt(path);
-        if (kind == AppKind::bundleFolder) return {bundleFolderImage(path), {}};
-        return linuxAppPicture(path, kind);
+        if (kind == AppKind::bundleFolder) return bundleFolderPicture(path);
+        return linuxAppPicture(path, kind, iconFolders);
     }
     return {};
 }
+
+AppPicture appPicture(const std::vector<std::string>& candidates) { return appPicture(candidates, iconSearchFolders()); }
 
 std::optional<QImage> appPictureImage(const std::vector<std::string>& candidates) {
     return appPicture(candidates).image;
@@ -111,11 +121,12 @@ QIcon appIcon(const AppPicture& picture) {
     return genericApplicationIcon();
 }
 
-QIcon appIcon(const std::optional<QImage>& image) { return appIcon(AppPicture{image, {}}); }
+QIcon appIcon(const std::optional<QImage>& image) { return appIcon(AppPicture{image, {}, std::nullopt}); }
 
 void loadAppIcon(QObject* owner, std::vector<std::string> candidates, std::function<void(QIcon)> deliver) {
     runInBackground(
-        imageReaders(), owner, [candidates = std::move(candidates)] { return appPicture(candidates); },
+        imageReaders(), owner,
+        [candidates = std::move(candidates), folders = iconSearchFolders()] { return appPicture(candidates, folders); },
         [deliver](AppPicture picture) { deliver(appIcon(picture)); },
         [deliver](std::exception_ptr) { deliver(genericApplicationIcon()); });
 }

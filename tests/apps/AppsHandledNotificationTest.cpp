@@ -5,6 +5,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
 
 using namespace plenwick;
 
@@ -40,4 +43,151 @@ TEST(AppsHandledNotification, ReachesTheReceiverAsPlainText) {
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_EQ(spy[1][0].toStringList(), (QStringList{"com.x.three"}));
     EXPECT_TRUE(spy[1][1].toStringList().isEmpty());
+}
+
+namespace {
+
+// `count` apps, each with two related IDs (the menu entries that run it).
+std::vector<AppInfo> appsWithEntries(int count, const std::string& folder = "/home/u/Applications") {
+    std::vector<AppInfo> apps;
+    for (int i = 0; i < count; ++i) {
+        AppInfo one = app(folder + "/App " + std::to_string(i) + ".AppImage", "com.example.app" + std::to_string(i));
+        one.relatedIDs = {"appimagekit_" + std::to_string(i) + "-App", "app" + std::to_string(i) + "-tray"};
+        apps.push_back(std::move(one));
+    }
+    return apps;
+}
+
+// Every key of the apps, in order: identifiers (each app's own, then its related
+// ones), then paths.
+std::pair<QStringList, QStringList> keysOf(const std::vector<AppInfo>& apps) {
+    QStringList ids, paths;
+    for (const AppInfo& one : apps) {
+        ids << QString::fromStdString(one.appID);
+        for (const std::string& related : one.relatedIDs) ids << QString::fromStdString(related);
+        paths << QString::fromStdString(one.url);
+    }
+    return {ids, paths};
+}
+
+// Whether the receiver keeps all of a report: 256 of each list, keys of 4 KiB, 128 KiB.
+bool keptWhole(const AppsHandledReport& report) {
+    qsizetype bytes = 0;
+    for (const QStringList* list : {&report.appIDs, &report.paths})
+        for (const QString& key : *list) {
+            const qsizetype size = key.toUtf8().size();
+            if (key.isEmpty() || size > maximumHandledKeyBytes) return false;
+            bytes += size;
+        }
+    return report.appIDs.size() <= maximumHandledKeysPerList && report.paths.size() <= maximumHandledKeysPerList &&
+           bytes <= maximumHandledBytes;
+}
+
+std::pair<QStringList, QStringList> joined(const std::vector<AppsHandledReport>& reports) {
+    QStringList ids, paths;
+    for (const AppsHandledReport& report : reports) {
+        ids << report.appIDs;
+        paths << report.paths;
+    }
+    return {ids, paths};
+}
+
+} // namespace
+
+// A move is told in as many reports as the receiver needs to keep every key: 256 of a
+// list, 128 KiB in all. An app's keys stay together unless they alone are too many.
+TEST(AppsHandledNotification, AMoveIsToldInReportsTheReceiverKeepsWhole) {
+    struct Case {
+        const char* what;
+        std::vector<AppInfo> apps;
+        std::size_t reports;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"85 apps: 255 identifiers", appsWithEntries(85), 1});
+    cases.push_back({"86 apps: 258 identifiers", appsWithEntries(86), 2});
+    cases.push_back({"300 apps", appsWithEntries(300), 4});
+    std::vector<AppInfo> ids256, ids257, paths256, paths257;
+    for (int i = 0; i < 128; ++i) {
+        ids256.push_back(app("/A/" + std::to_string(i), "one." + std::to_string(i)));
+        ids256.back().relatedIDs = {"two." + std::to_string(i)};
+    }
+    ids257 = ids256;
+    ids257.push_back(app("/A/last", "one.last"));
+    for (int i = 0; i < 256; ++i) paths256.push_back(app("/P/" + std::to_string(i), "p." + std::to_string(i)));
+    paths257 = paths256;
+    paths257.push_back(app("/P/last", "p.last"));
+    cases.push_back({"256 identifiers", ids256, 1});
+    cases.push_back({"257 identifiers", ids257, 2});
+    cases.push_back({"256 paths", paths256, 1});
+    cases.push_back({"257 paths", paths257, 2});
+    // Paths of 4,000 bytes: 32 apps and their identifiers fill 128 KiB.
+    const std::string deep = "/home/u/" + std::string(3900, 'd');
+    std::vector<AppInfo> deepApps;
+    for (int i = 0; i < 70; ++i)
+        deepApps.push_back(app(deep + "/App " + std::to_string(100 + i), "id" + std::to_string(100 + i)));
+    cases.push_back({"70 paths of 4 KB", deepApps, 3});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<AppsHandledReport> reports = appsHandledReports(c.apps);
+        EXPECT_EQ(reports.size(), c.reports);
+        for (const AppsHandledReport& report : reports) EXPECT_TRUE(keptWhole(report));
+        EXPECT_TRUE(joined(reports) == keysOf(c.apps)) << "every key once, in order";
+        // An app's identifiers and path in one report.
+        for (const AppsHandledReport& report : reports) {
+            for (const QString& path : report.paths) {
+                const auto one = std::find_if(c.apps.begin(), c.apps.end(),
+                                              [&](const AppInfo& a) { return QString::fromStdString(a.url) == path; });
+                ASSERT_NE(one, c.apps.end());
+                EXPECT_TRUE(report.appIDs.contains(QString::fromStdString(one->appID))) << path.toStdString();
+            }
+        }
+    }
+
+    // One app with more related IDs than a report carries is told key by key; keys the
+    // receiver would skip (empty, over 4 KiB) are left out.
+    AppInfo many = app("/Apps/Many", "com.many");
+    for (int i = 0; i < 600; ++i) many.relatedIDs.push_back("com.many.entry" + std::to_string(i));
+    many.relatedIDs.push_back("");
+    many.relatedIDs.push_back(std::string(maximumHandledKeyBytes + 1, 'x'));
+    many.relatedIDs.push_back(std::string(maximumHandledKeyBytes, 'y'));
+    const std::vector<AppsHandledReport> split = appsHandledReports({many});
+    ASSERT_EQ(split.size(), 3u);
+    for (const AppsHandledReport& report : split) EXPECT_TRUE(keptWhole(report));
+    const auto [ids, paths] = joined(split);
+    EXPECT_EQ(ids.size(), 1 + 600 + 1);
+    EXPECT_EQ(ids.back(), QString(maximumHandledKeyBytes, 'y'));
+    EXPECT_EQ(paths, QStringList{"/Apps/Many"});
+    EXPECT_TRUE(appsHandledReports({}).empty());
+}
+
+// Through the bus: at 85 apps with two related IDs each (255 identifiers), at 86 and at
+// 300, the receiver hears every identifier and path.
+TEST(AppsHandledNotification, TheReceiverHearsEveryAppOfALargeMove) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "libdbus is not built for the thread sanitizer and reports its own locking";
+#endif
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (tools/dev test provides one)";
+    for (const int count : {85, 86, 300}) {
+        SCOPED_TRACE(count);
+        AppsHandledReceiver receiver;
+        ASSERT_TRUE(receiver.isConnected());
+        QSignalSpy spy(&receiver, &AppsHandledReceiver::appsHandled);
+        const std::vector<AppInfo> apps = appsWithEntries(count);
+        postAppsHandled(apps);
+        const auto [ids, paths] = keysOf(apps);
+        QStringList heardIDs, heardPaths;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (; !spy.isEmpty(); spy.removeFirst()) {
+                    heardIDs << spy[0][0].toStringList();
+                    heardPaths << spy[0][1].toStringList();
+                }
+                return heardPaths.size() >= paths.size();
+            },
+            5000));
+        EXPECT_EQ(heardIDs.size(), ids.size());
+        EXPECT_EQ(heardPaths.size(), paths.size());
+        EXPECT_TRUE(heardIDs == ids && heardPaths == paths) << "every key once, in order";
+    }
 }

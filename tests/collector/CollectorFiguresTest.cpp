@@ -1,6 +1,6 @@
 // What the collector says it frees: an unreadable folder's size is no figure, and the
 // bytes of a file that keeps another name in the tree are not freed, and its row says so.
-#include "app/StateFixture.h"
+#include "CollectorBarTest.h"
 #include "app/TreeHardLinks.h"
 
 #include "collector/CollectorBarButtons.h"
@@ -19,7 +19,7 @@ namespace {
 
 // /scan ─ A 110 (movie.bin 100, a.txt 10), B 5 (copy.bin 0, b.txt 5), Locked (unreadable):
 // movie.bin and copy.bin are two names of one file, counted on movie.bin.
-class CollectorFiguresTest : public StateTest {
+class CollectorFiguresTest : public CollectorBarTest {
 protected:
     void SetUp() override {
         makeState();
@@ -30,14 +30,7 @@ protected:
         state->finishScan(root, AppState::computeTypeStats(root),
                           TreeHardLinks::fromScan({{movie, 1, 7, 2}, {copy, 1, 7, 2}}));
         settle();
-        bar = std::make_unique<CollectorView>(*state, std::make_shared<ManualClock>());
-        bar->resize(1000, CollectorView::kHeight);
-        bar->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        bar.reset();
-        StateTest::TearDown();
+        showBar();
     }
     void collect(std::vector<NodeRef> nodes) {
         state->addToCollector(nodes);
@@ -53,7 +46,6 @@ protected:
     }
 
     NodeRef root, movie, copy, locked;
-    std::unique_ptr<CollectorView> bar;
 };
 
 TEST_F(CollectorFiguresTest, WhatTheCollectorFreesLeavesOutBytesThatStayUnderAnotherName) {

@@ -1,4 +1,4 @@
-#include "app/StateFixture.h"
+#include "CollectorBarTest.h"
 #include "app/CollectorEdits.h"
 #include "uninstaller/Remnant.h"
 
@@ -40,7 +40,7 @@ QList<QUrl> urls(std::initializer_list<const char*> paths) {
 
 // /scan 270 ─ Big 100 (big1 60, big2 40), Mid 70 (m1 50, m2 20), Small 30 (s1 30),
 // Mail.app 60, t.txt 10
-class CollectorViewTest : public StateTest {
+class CollectorViewTest : public CollectorBarTest {
 protected:
     void SetUp() override {
         makeState();
@@ -52,15 +52,7 @@ protected:
         big = child(root, "Big");
         mid = child(root, "Mid");
         small = child(root, "Small");
-        clock = std::make_shared<ManualClock>();
-        bar = std::make_unique<CollectorView>(*state, clock);
-        bar->resize(1000, CollectorView::kHeight);
-        bar->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        bar.reset();
-        StateTest::TearDown();
+        showBar();
     }
     // Moves the collector through the confirm sheet.
     void deleteCollected() {
@@ -71,8 +63,6 @@ protected:
     }
 
     NodeRef root, big, mid, small;
-    std::shared_ptr<ManualClock> clock;
-    std::unique_ptr<CollectorView> bar;
 };
 
 TEST_F(CollectorViewTest, EmptyCardThenTheLayoutThatFitsTheWidth) {

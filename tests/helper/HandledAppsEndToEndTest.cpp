@@ -3,6 +3,7 @@
 // dragged to the Trash without a word is offered.
 
 #include "apps/AppKinds.h"
+#include "apps/AppsHandledNotification.h"
 #include "base/PathNames.h"
 #include "helper/HelperState.h"
 #include "helper/InotifyFolderEvents.h"
@@ -97,6 +98,26 @@ HelperEnvironment realHelper(HelperWorld& world, const std::string& dataHome, st
     return env;
 }
 
+// The helper as it runs, listening on the bus and watching the Trash of the world's
+// "share" folder, which XDG_DATA_HOME names while the test runs.
+class HandledAppsOnTheBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "libdbus is not built for the thread sanitizer and reports its own locking";
+#endif
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (tools/dev test provides one)";
+        environment.set("XDG_DATA_HOME", world.dir / "share");
+        live = std::make_unique<HelperState>(
+            realHelper(world, world.dir / "share", std::make_shared<ThreadPoolExecutor>(2)));
+        ASSERT_EQ(live->watcherStatus(), TrashWatcher::Status::watching);
+    }
+
+    HelperWorld world;
+    ScopedEnvironment environment;
+    std::unique_ptr<HelperState> live;
+};
+
 void sendAppsHandled(const QStringList& appIDs, const QStringList& paths) {
     QDBusMessage signal =
         QDBusMessage::createSignal(QStringLiteral("/tarnwell/Plenwick"), QStringLiteral("tarnwell.Plenwick"),
@@ -109,16 +130,8 @@ void sendAppsHandled(const QStringList& appIDs, const QStringList& paths) {
 
 // Anyone on the session bus may send the report: large ones leave the helper small,
 // and one naming an app by its file name in another folder silences nothing.
-TEST(HandledAppsEndToEnd, ForgedAndOversizedReportsNeitherSilenceNorGrowTheHelper) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "libdbus is not built for the thread sanitizer and reports its own locking";
-#endif
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (tools/dev test provides one)";
-    HelperWorld world;
-    ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", world.dir / "share");
-    HelperState helper(realHelper(world, world.dir / "share", std::make_shared<ThreadPoolExecutor>(2)));
-    ASSERT_EQ(helper.watcherStatus(), TrashWatcher::Status::watching);
+TEST_F(HandledAppsOnTheBus, ForgedAndOversizedReportsNeitherSilenceNorGrowTheHelper) {
+    HelperState& helper = *live;
 
     // Twenty reports of 20,000 paths each (about 4 MB apiece as UTF-16).
     QStringList large;
@@ -182,4 +195,33 @@ TEST(HandledAppsEndToEnd, WhatAnOfferMovedIsNeverOfferedAgain) {
 
     QTest::qWait(5000); // the watcher's quiet time, the check delay and a search
     EXPECT_EQ(world.windows->made.size(), 1u) << "no second offer for the moved entry";
+}
+
+// The main program moves 300 apps to the Trash, each with two menu entries of its own:
+// their report takes several notifications, and the helper keeps every key of them, so
+// none is offered; an app dragged to the Trash beside them without a word still is.
+TEST_F(HandledAppsOnTheBus, EveryAppOfALargeMoveIsHeardAndNoneIsOffered) {
+    HelperState& helper = *live;
+
+    constexpr int count = 300;
+    std::vector<AppInfo> apps;
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "com.example.app" + std::to_string(i);
+        std::optional<AppInfo> app = readApp(world.makeApp(world.apps, "App " + std::to_string(i), id));
+        ASSERT_TRUE(app);
+        app->relatedIDs = {id + ".entry", "app" + std::to_string(i) + "-tray"};
+        apps.push_back(std::move(*app));
+    }
+    postAppsHandled(apps);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.handled().size() >= 4u * count; }, 5000))
+        << helper.handled().size() << " keys heard";
+
+    const std::string dragged = world.makeApp(world.apps, "Dragged", "com.example.dragged");
+    for (const AppInfo& app : apps) moveToTrash(app.url);
+    moveToTrash(dragged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.windows->made.empty(); }, 20000));
+    QTest::qWait(3000); // every arrival judged
+    ASSERT_EQ(world.windows->made.size(), 1u);
+    EXPECT_EQ(world.windows->made[0].title, "Leftovers of Dragged");
+    EXPECT_TRUE(helper.queue().empty()) << helper.queue().size() << " more offered";
 }

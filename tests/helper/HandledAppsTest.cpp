@@ -32,6 +32,34 @@ TEST(HandledApps, WhatIsKeptStaysBoundedAndExpiresAtTheNextReport) {
     EXPECT_EQ(handled.size(), 1u);
 }
 
+// A move of many apps comes in several reports: eight full to the receiver's bounds
+// (256 identifiers and 256 paths, 128 KiB each) are held whole, at both bounds at once;
+// one key more lets the oldest go.
+TEST(HandledApps, HoldsEightFullReportsAndLetsTheOldestGoPastThem) {
+    HandledApps handled;
+    const auto key = [](int report, int i) {
+        std::string text = "/r" + std::to_string(report) + "/" + std::to_string(i) + "/";
+        return text + std::string(256 - text.size(), 'k');
+    };
+    for (int report = 0; report < 8; ++report) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < 512; ++i) keys.push_back(key(report, i));
+        handled.mark(keys, Source::bus, std::chrono::milliseconds(report), 1000);
+    }
+    EXPECT_EQ(handled.size(), HandledApps::maximumEntries);
+    EXPECT_EQ(handled.bytes(), HandledApps::maximumBytes);
+    const auto held = [&](const std::string& path) {
+        return handled.wasRecentlyHandled({"", "x", path, 1000}, 10ms);
+    };
+    EXPECT_TRUE(held(key(0, 0))) << "the first report's first key";
+    handled.mark({"com.example.one.more"}, Source::bus, 9ms, 1000);
+    EXPECT_EQ(handled.size(), HandledApps::maximumEntries);
+    EXPECT_LE(handled.bytes(), HandledApps::maximumBytes);
+    EXPECT_FALSE(held(key(0, 0))) << "the oldest went";
+    EXPECT_TRUE(held(key(0, 1)));
+    EXPECT_TRUE(held(key(7, 511)));
+}
+
 TEST(HandledApps, ABusReportNamesAnArrivalExactlyAndCloseToItsDeletion) {
     HandledApps handled;
     handled.mark({"com.example.app", "/home/u/Apps/App.AppImage"}, Source::bus, 0ms, 10'000);

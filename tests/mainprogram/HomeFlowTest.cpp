@@ -225,6 +225,10 @@ TEST(HomeFlow, ARecentScanShowsTheSizeItsResultsHaveAfterAnEditInPlace) {
         const std::vector<RecentScan> recents = RecentScans::load(state.preferences());
         return recents.size() == 1 && recents[0].size == state.root()->size();
     }));
+    // The scan's record at its end is made once a background check has found the folder:
+    // its date is the one to keep.
+    ASSERT_TRUE(state.executors().utility.waitForDone(std::chrono::seconds(10)));
+    QCoreApplication::sendPostedEvents();
     const double date = RecentScans::load(state.preferences())[0].date;
 
     // A folder rescanned after a file left it.

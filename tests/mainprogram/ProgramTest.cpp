@@ -8,14 +8,20 @@
 #include "platform/MotionPreference.h"
 #include "results/ResultsView.h"
 #include "results/RootView.h"
+#include "scanner/ScannerDirectory.h"
+#include "scanner/ScannerEngine.h"
 
 #include <QApplication>
 #include <QDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +30,7 @@ namespace plenwick::test {
 namespace {
 
 using Kind = AppState::Phase::Kind;
+using namespace std::chrono_literals;
 
 // Threads named by the process, the scanner's among them. Thread pools' threads are
 // left out: process-wide pools (the icon cache's, Qt's own) keep idle threads for a
@@ -170,6 +177,49 @@ TEST(Program, CancelAndASecondScanLeaveNoStaleWorkOrProgress) {
     }
     QApplication::processEvents();
     expectNoThreadLeftBehind(before);
+}
+
+TEST(Program, ARescanHeldByAWorkerStopsWhenNewResultsReplaceItsOwn) {
+    QTemporaryDir one, two;
+    const std::string tree = makeWideTree(one, 3, 2);
+    std::filesystem::create_directories(tree + "/d0/stuck");
+    const std::string other = makeWideTree(two, 1, 1);
+    std::mutex lock;
+    std::condition_variable released;
+    bool free = false;
+    std::atomic<bool> held{false};
+    {
+        PlenwickApp program(pooledEnvironment);
+        AppState& state = program.appState();
+        state.startScan(tree);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.phase().kind() == Kind::results; }));
+        // From now on the worker that comes to "stuck" stays there until let go.
+        ScannerEngine::folderHookForTesting() = [&, stuck = tree + "/d0/stuck"](const std::string& path) {
+            if (path != stuck) return;
+            held = true;
+            std::unique_lock guard(lock);
+            released.wait(guard, [&] { return free; });
+        };
+        const NodeRef d0 = state.nodeForURL(AppState::normalizedPath(tree) + "/d0");
+        ASSERT_TRUE(d0);
+        state.rescanFolder(d0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }));
+
+        state.startScan(other);
+        EXPECT_TRUE(static_cast<ThreadPoolExecutor&>(state.executors().userInitiated).waitForDone(3000ms))
+            << "the rescan ran on with its worker held";
+        {
+            std::lock_guard guard(lock);
+            free = true;
+        }
+        released.notify_all();
+        static_cast<ThreadPoolExecutor&>(state.executors().userInitiated).waitForDone();
+        QApplication::processEvents();
+        EXPECT_EQ(state.root()->url(), AppState::normalizedPath(other));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return ScannerDirectory::liveCount() == 0; }))
+        << "the held worker, let go, left its folders behind";
+    ScannerEngine::folderHookForTesting() = nullptr;
 }
 
 } // namespace

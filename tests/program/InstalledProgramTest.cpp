@@ -168,6 +168,7 @@ TEST_F(InstalledProgram, LaysOutBothBundlesTheLauncherAndTheDesktopsFiles) {
         bundle + "/Contents/Info.plist",
         mainProgram,
         bundle + "/Contents/Helpers/PlenwickAdminMove",
+        bundle + "/Contents/Helpers/PlenwickIconDecoder",
         helperBundle + "/Contents/Info.plist",
         helperProgram,
         "share/applications/tarnwell.Plenwick.desktop",
@@ -186,7 +187,8 @@ TEST_F(InstalledProgram, LaysOutBothBundlesTheLauncherAndTheDesktopsFiles) {
     EXPECT_EQ(found, expected);
 
     for (const std::string& program : {std::string("bin/plenwick"), mainProgram, helperProgram,
-                                       bundle + "/Contents/Helpers/PlenwickAdminMove"})
+                                       bundle + "/Contents/Helpers/PlenwickAdminMove",
+                                       bundle + "/Contents/Helpers/PlenwickIconDecoder"})
         EXPECT_NE(std::filesystem::status(installed(program)).permissions() & std::filesystem::perms::owner_exec,
                   std::filesystem::perms::none)
             << program;

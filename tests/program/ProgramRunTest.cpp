@@ -5,6 +5,8 @@
 // windows come forward alike and take its menu's keys.
 #include "ProgramFixture.h"
 
+#include <QElapsedTimer>
+
 namespace plenwick::test {
 namespace {
 
@@ -131,6 +133,49 @@ TEST_F(ProgramRun, ASecondLaunchBringsTheFirstForwardAndHandsItItsFolder) {
         << "the running copy shows no results of the folder";
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(nameOwnerPid(), owner) << "the first copy keeps the name";
+}
+
+// A scan of a mount that never answers (its first look at the folder waits in the
+// kernel for good) holds nothing up: Escape cancels it, a second launch reaches the
+// running copy, whose new scan completes; Ctrl+Q ends the process within 2 s, and the
+// next launch is the first copy again. (A scan of a folder holding such a mount skips
+// the mount point without opening it, as every scan skips other volumes.)
+TEST_F(ProgramRun, AScanOfAMountThatNeverAnswersHoldsNothingUp) {
+    const std::string mountpoint = scans / "dead mount";
+    std::filesystem::create_directories(mountpoint);
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(PLENWICK_BESIDE_STUCK_MOUNT),
+                {QString::fromStdString(mountpoint), QStringLiteral(PLENWICK_PROGRAM), QString::fromStdString(mountpoint)});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    ASSERT_TRUE(waitFor([&] { return bus->isServiceRegistered(busName) || first.state() == QProcess::NotRunning; }));
+    if (first.state() == QProcess::NotRunning && first.exitCode() == 77)
+        GTEST_SKIP() << "no mount that never answers here (" << first.readAllStandardError().trimmed().toStdString()
+                     << "): mainprogram_tests quit with a worker held in the scanner's folder hook instead";
+    std::printf("[ blocked  ] the program scans beside a FUSE mount that never answers\n");
+    ASSERT_TRUE(waitFor([&] { return mainWindow().has_value(); })) << "no main window";
+    // The scan is held at the mount: no results come.
+    QThread::msleep(1500);
+    ASSERT_TRUE(mainWindow().has_value()) << "the scan finished though it was blocked";
+
+    x.press(mainWindow()->id, 0xff1b); // Escape: Cancel Scan
+    EXPECT_EQ(secondLaunch({QString::fromStdString(folder)}), 0);
+    EXPECT_TRUE(waitFor([&] { return x.shownWindow(first.processId(), "scan me").has_value(); }, 10000))
+        << "the running copy did not scan the folder it was handed";
+
+    QElapsedTimer quitting;
+    quitting.start();
+    x.pressControl(x.shownWindow(first.processId(), "scan me")->id, 'q');
+    ASSERT_TRUE(first.waitForFinished(2000)) << "the program still runs 2 s after Ctrl+Q";
+    std::printf("[ quit     ] the program ended %lld ms after Ctrl+Q\n", static_cast<long long>(quitting.elapsed()));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+
+    // Nothing of it is left to answer the next launch, which runs as the first copy.
+    ASSERT_TRUE(waitFor([&] { return !bus->isServiceRegistered(busName); })) << "the name outlived its program";
+    expectNoReentry(first);
+    startFirst();
+    EXPECT_EQ(nameOwnerPid(), first.processId());
 }
 
 // The program's command line: help and version answer on standard output without a

@@ -1,6 +1,7 @@
 // The views' tests run real widgets on the offscreen platform.
 #include "common/StrictState.h"
 #include "common/TestFonts.h"
+#include "icondecoder/IconDecoderClient.h"
 #include "platform/MotionPreference.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     plenwick::test::pinTestFonts();
+    plenwick::IconDecoderClient::useProgram(PLENWICK_ICON_DECODER);
     QApplication app(argc, argv);
     // Motion follows no desktop here: what this machine's desktop says must not change
     // what the tests see (and asking it would start a program under the sanitizers).

@@ -423,20 +423,20 @@ inline EngineScan scanWithEngine(const std::string& path, ScanOptions options = 
     const auto identity = volumeIdentityOf(p.c_str());
     check(identity.has_value(), "identity of " + p);
     ScannerDirectory* root = ScannerDirectory::create(p, FileNode::Kind::directory, 0, nullptr, true);
-    ScannerEngine engine(root, options, options.workerCount,
-                         ScannerVolumePolicy(readMountTable(), *identity, options.crossVolumes),
-                         std::move(progress));
-    ScanCompletion completion;
-    engine.start(&completion);
-    completion.waitUntilDone();
-    engine.join();
+    auto engine = std::make_shared<ScannerEngine>(root, options, options.workerCount,
+                                                  ScannerVolumePolicy(readMountTable(), *identity, options.crossVolumes),
+                                                  std::move(progress));
+    auto completion = std::make_shared<ScanCompletion>();
+    engine->start(completion);
+    completion->waitUntilDone();
+    engine->awaitWorkers();
     EngineScan result;
     try {
-        result.root = completion.wait();
+        result.root = completion->wait();
     } catch (...) {
         result.error = std::current_exception();
     }
-    result.totals = engine.totals();
+    result.totals = engine->totals();
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "startup/StartupItemsScanner.h"
+#include "startup/ServiceUnits.h"
 
 #include "apps/AppKinds.h"
 #include "ScriptedRunner.h"
@@ -329,4 +330,49 @@ TEST_F(StartupItemsScannerTest, FoldersOfUnitsAndEntriesBuiltToCostAreReadWithin
                   },
                   folderBounds),
               "");
+}
+
+// A unit a folder's budget leaves unread is not known there, so its name stays open:
+// the same unit in a later folder is listed. Swept over the budget's count of entries
+// and its bytes, at the budget, below it and past it.
+TEST_F(StartupItemsScannerTest, AUnitPastAFoldersBudgetIsTakenFromALaterFolder) {
+    const UnitFolder first = folders.userUnits[1], later = folders.userUnits[2];
+    const std::string firstUnit = unitText(dir / "bin/first"), laterUnit = unitText(dir / "bin/later");
+    writeAt(later.path + "/zz.service", laterUnit);
+    // Where "zz.service", the first folder's last entry, is taken from.
+    const auto zzFrom = [&] {
+        for (const ServiceDefinition& definition : serviceDefinitions({first, later}, std::nullopt))
+            if (definition.unit == "zz.service") return definition.path == first.path + "/zz.service" ? "first" : "later";
+        return "nowhere";
+    };
+    const std::size_t entries = entryFolderBudget.entries;
+    for (const std::size_t count : {entries - 1, entries, entries + 1}) {
+        SCOPED_TRACE(count);
+        std::filesystem::remove_all(first.path);
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/a%05zu.service", i);
+            writeAt(first.path + name, firstUnit);
+        }
+        writeAt(first.path + "/zz.service", firstUnit);
+        EXPECT_STREQ(zzFrom(), count <= entries ? "first" : "later");
+    }
+    // An empty file masks the unit without being read: past the budget too.
+    writeAt(first.path + "/zz.service", "");
+    EXPECT_STREQ(zzFrom(), "nowhere");
+
+    // Four units before it fill the folder's bytes but for what it needs, or a byte less.
+    ASSERT_EQ(entryFolderBudget.bytes, 4 * maxUnitFileSize);
+    const auto padded = [&](std::size_t size) {
+        std::string text = unitText(dir / "bin/present");
+        return text + "#" + std::string(size - text.size() - 2, 'p') + "\n";
+    };
+    for (const std::size_t shortBy : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(shortBy);
+        std::filesystem::remove_all(first.path);
+        for (const char* name : {"/a1.service", "/a2.service", "/a3.service"}) writeAt(first.path + name, padded(maxUnitFileSize));
+        writeAt(first.path + "/a4.service", padded(maxUnitFileSize - firstUnit.size() + shortBy));
+        writeAt(first.path + "/zz.service", firstUnit);
+        EXPECT_STREQ(zzFrom(), shortBy == 0 ? "first" : "later");
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "uninstaller/SessionFixture.h"
 #include "common/AppImageFixture.h"
+#include "common/IconBombs.h"
 
 #include "uninstallerview/AppPicture.h"
 #include "uninstallerview/RemnantList.h"
@@ -9,6 +10,7 @@
 #include "uninstallerview/UninstallBanner.h"
 #include "uninstallerview/UninstallerFooter.h"
 
+#include "icondecoder/IconBounds.h"
 #include "runtime/Executor.h"
 #include "shell/FileIconCache.h"
 #include "shell/ShellIconImage.h"
@@ -339,6 +341,46 @@ TEST_F(ViewTest, LinuxAppsTakeTheirEntrysIcon) {
     EXPECT_FALSE(themed.image);
     EXPECT_EQ(themed.themeIcon, "folder");
     EXPECT_FALSE(appIcon(themed).isNull());
+    // A name an icon folder outside the system's holds (the home folder's, where apps
+    // put theirs) is decoded from there, and never left to the theme, even when that
+    // file is no icon.
+    const std::string icons = dir / "icons";
+    std::filesystem::create_directories(icons + "/hicolor/48x48/apps");
+    writeFile(icons + "/hicolor/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n");
+    writeFile(icons + "/hicolor/48x48/apps/mine.png", pngBytes);
+    writeFile(icons + "/hicolor/48x48/apps/folder.png", icoHolding(pngBytes));
+    writeFile(dir / "applications/mine.desktop", entry("mine"));
+    EXPECT_TRUE(redAt(appPicture({dir / "applications/mine.desktop"}, {icons})));
+    const AppPicture planted = appPicture({dir / "applications/themed.desktop"}, {icons});
+    EXPECT_FALSE(planted.image);
+    EXPECT_EQ(planted.themeIcon, "");
+}
+
+TEST_F(ViewTest, APictureThatTakesTheDecodersWholeLimitHoldsUpTheNextNoLonger) {
+    const auto image = [](const QIcon& icon) { return icon.pixmap(QSize(32, 32)).toImage(); };
+    const auto appFolder = [this](const std::string& name, const std::string& icon) {
+        const std::string folder = dir / name;
+        std::filesystem::create_directories(folder);
+        writeProgram(folder + "/app");
+        writeFile(folder + "/app.desktop", "[Desktop Entry]\nType=Application\nName=App\nExec=app\nIcon=app-icon\n");
+        writeFile(folder + "/app-icon", icon);
+        return folder;
+    };
+    const std::string slow = appFolder("Slow", svgCopiedPath());
+    const std::string honest = appFolder("Honest", pngOf(32, 32));
+    auto session = searchedShared(Mode::afterTrash);
+    session->setIconURL(slow);
+    auto view = show(session);
+    // The generic icon stands in at once, while the drawing is decoded.
+    EXPECT_TRUE(view->isReadingIcon());
+    EXPECT_EQ(image(view->findChild<ShellIconImage*>()->icon()), image(genericApplicationIcon()));
+    // The next picture asked for arrives once the slow one's limit has run out, no later.
+    const auto start = std::chrono::steady_clock::now();
+    session->setIconURL(honest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReadingIcon(); }, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              IconDecoderClient::defaultWallLimit + std::chrono::milliseconds(1000));
+    EXPECT_EQ(image(view->findChild<ShellIconImage*>()->icon()).pixel(16, 16), QColor(Qt::red).rgb());
 }
 
 TEST_F(ViewTest, APlantedIconFileNeverHoldsTheWindowUp) {
@@ -348,7 +390,7 @@ TEST_F(ViewTest, APlantedIconFileNeverHoldsTheWindowUp) {
     std::filesystem::create_directories(resources);
     ASSERT_EQ(::mkfifo((resources + "/Fifo").c_str(), 0644), 0);
     std::filesystem::create_symlink("/dev/zero", resources + "/Device");
-    writeFile(resources + "/Huge.png", std::string(maxAppPictureFileSize + 1, 'x'));
+    writeFile(resources + "/Huge.png", std::string(maxIconFileSize + 1, 'x'));
     for (const char* file : {"Fifo", "Device", "Huge"}) {
         makeBundle(appPath, {{"CFBundleIdentifier", "com.example.app"}, {"CFBundleIconFile", file}});
         const auto start = std::chrono::steady_clock::now();

@@ -71,7 +71,7 @@ struct HelperScene {
 } // namespace
 
 void shootHelper(const std::function<void(const QString&, QWidget&)>& save,
-                 const std::function<std::shared_ptr<UninstallSession>()>& leftoverSession) {
+                 const std::vector<std::pair<QString, std::function<std::shared_ptr<UninstallSession>()>>>& leftoverSessions) {
     QTemporaryDir home;
     const std::string trash = home.filePath(QStringLiteral("Trash/files")).toStdString();
     {
@@ -101,7 +101,7 @@ void shootHelper(const std::function<void(const QString&, QWidget&)>& save,
         save(QStringLiteral("helper-menu-main-running"), scene.openMenu());
         scene.menu->hide();
     }
-    {
+    for (const auto& [suffix, leftoverSession] : leftoverSessions) {
         HelperScene scene(trash);
         scene.state->enqueue(leftoverSession(), false);
         if (PresentedWindow* window = scene.presenter->window(QString::fromLatin1(HelperState::leftoversWindow))) {
@@ -111,7 +111,7 @@ void shootHelper(const std::function<void(const QString&, QWidget&)>& save,
                 waited.start();
                 while (view->isReadingIcon() && waited.elapsed() < 5000) QApplication::processEvents();
             }
-            save(QStringLiteral("helper-leftovers"), *window);
+            save(QStringLiteral("helper-leftovers") + suffix, *window);
         }
     }
 }

@@ -7,14 +7,17 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace plenwick {
 
 class UninstallSession;
 
-// `leftoverSession` makes an after-trash session whose search has found leftovers.
+// Each of `leftoverSessions` makes an after-trash session whose search has found
+// leftovers; its window is saved as "helper-leftovers" followed by the session's suffix.
 void shootHelper(const std::function<void(const QString&, QWidget&)>& save,
-                 const std::function<std::shared_ptr<UninstallSession>()>& leftoverSession);
+                 const std::vector<std::pair<QString, std::function<std::shared_ptr<UninstallSession>()>>>& leftoverSessions);
 void shootSettings(const std::function<void(const QString&, QWidget&)>& save);
 
 } // namespace plenwick

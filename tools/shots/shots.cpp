@@ -42,6 +42,7 @@
 #include "scanner/VolumeInfo.h"
 #include "services/ItemTrasher.h"
 #include "shell/FileIconCache.h"
+#include "icondecoder/IconDecoderClient.h"
 #include "shell/IconTheme.h"
 #include "startup_shots.h"
 #include "uninstaller/UninstallSession.h"
@@ -560,21 +561,40 @@ public:
 };
 
 struct UninstallerFixture {
+    // What the app's picture is: a bundle's PNG, an app folder's SVG by its entry's Icon
+    // name, or an XPM its entry names by path.
+    enum class Picture { png, svg, xpm };
+
     QTemporaryDir dir;
     std::string root = dir.path().toStdString();
     std::string home = root + "/home";
-    std::string appPath = root + "/Applications/Example App.app";
+    std::string appPath;
     std::shared_ptr<ManualExecutor> jobs = std::make_shared<ManualExecutor>();
 
-    UninstallerFixture() {
-        write(appPath + "/Contents/Info.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-              "<key>CFBundleIdentifier</key><string>com.example.app</string>"
-              "<key>CFBundleName</key><string>Example App</string>"
-              "<key>CFBundleExecutable</key><string>Example</string>"
-              "<key>CFBundleIconFile</key><string>AppIcon</string></dict></plist>\n");
-        drawIcon(appPath + "/Contents/Resources/AppIcon.png");
-        write(appPath + "/Contents/MacOS/Example", QByteArray(60'000, 'x'));
+    explicit UninstallerFixture(Picture picture = Picture::png) {
+        if (picture == Picture::png) {
+            appPath = root + "/Applications/Example App.app";
+            write(appPath + "/Contents/Info.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                  "<key>CFBundleIdentifier</key><string>com.example.app</string>"
+                  "<key>CFBundleName</key><string>Example App</string>"
+                  "<key>CFBundleExecutable</key><string>Example</string>"
+                  "<key>CFBundleIconFile</key><string>AppIcon</string></dict></plist>\n");
+            drawIcon(appPath + "/Contents/Resources/AppIcon.png");
+            write(appPath + "/Contents/MacOS/Example", QByteArray(60'000, 'x'));
+        } else {
+            appPath = root + "/Applications/ExampleApp";
+            const std::string program = appPath + "/example";
+            write(program, QByteArray("#!/bin/sh\n") + QByteArray(60'000, '#'));
+            QFile::setPermissions(QString::fromStdString(program), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            const std::string xpm = appPath + "/icons/example-app.xpm";
+            const std::string icon = picture == Picture::svg ? "example-app" : xpm;
+            write(appPath + "/com.example.app.desktop",
+                  QByteArray::fromStdString("[Desktop Entry]\nType=Application\nName=Example App\nExec=" + program +
+                                            "\nIcon=" + icon + "\n"));
+            if (picture == Picture::svg) write(appPath + "/example-app.svg", drawing());
+            else drawIcon(xpm, 64, "XPM");
+        }
         write(home + "/.config/Example App/settings.ini", QByteArray(4'000, 'x'));
         write(home + "/.cache/com.example.app/Cache.db", QByteArray(900'000, 'x'));
         write(home + "/.local/share/Example App/data.sqlite", QByteArray(2'400'000, 'x'));
@@ -587,8 +607,18 @@ struct UninstallerFixture {
         QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
         writeFile(QString::fromStdString(path), bytes);
     }
-    // A rounded square with a note, as an app's own picture.
-    static void drawIcon(const std::string& path) {
+    // A clock on a blue rounded square, as a drawing that says it is 48 pixels.
+    static QByteArray drawing() {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 256 256\">"
+               "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" "
+               "stop-color=\"#4cb8ff\"/><stop offset=\"1\" stop-color=\"#3470f2\"/></linearGradient></defs>"
+               "<rect x=\"16\" y=\"16\" width=\"224\" height=\"224\" rx=\"52\" fill=\"url(#g)\"/>"
+               "<circle cx=\"128\" cy=\"128\" r=\"66\" fill=\"none\" stroke=\"#fff\" stroke-width=\"18\"/>"
+               "<path d=\"M128 86v46l30 20\" fill=\"none\" stroke=\"#fff\" stroke-width=\"16\" "
+               "stroke-linecap=\"round\" stroke-linejoin=\"round\"/></svg>\n";
+    }
+    // A rounded square with a note, as an app's own picture, `side` pixels wide.
+    static void drawIcon(const std::string& path, int side = 256, const char* format = "PNG") {
         QImage icon(256, 256, QImage::Format_ARGB32_Premultiplied);
         icon.fill(Qt::transparent);
         QPainter p(&icon);
@@ -605,7 +635,10 @@ struct UninstallerFixture {
         p.drawRect(QRectF(124, 64, 52, 14));
         p.end();
         QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
-        icon.save(QString::fromStdString(path));
+        // Straight colours: an XPM keeps no partial transparency, only whole colours.
+        icon.convertToFormat(QImage::Format_ARGB32)
+            .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .save(QString::fromStdString(path), format);
     }
 
     std::shared_ptr<UninstallSession> session(UninstallSession::Mode mode, bool searched) {
@@ -669,6 +702,14 @@ void shootUninstaller(Shooter& shooter) {
         UninstallerView empty(fixture.session(UninstallSession::Mode::uninstall, true));
         showWithIcon(empty);
         shooter.save(QStringLiteral("uninstaller-nothing-found"), empty);
+    }
+    // The pictures of the other formats an app's icon comes in.
+    for (const auto& [name, picture] : {std::pair{QStringLiteral("uninstaller-icon-svg"), UninstallerFixture::Picture::svg},
+                                        std::pair{QStringLiteral("uninstaller-icon-xpm"), UninstallerFixture::Picture::xpm}}) {
+        UninstallerFixture other(picture);
+        UninstallerView view(other.session(UninstallSession::Mode::uninstall, true));
+        showWithIcon(view);
+        shooter.save(name, view);
     }
 }
 
@@ -818,6 +859,48 @@ std::vector<NodeRef> someItems(const NodeRef& root, std::size_t count) {
         if (items.size() == count) break;
     }
     return items;
+}
+
+// The collector holding 10,000 items of one folder: the results with the bar, its
+// items list and the confirm sheet.
+void shootManyCollected(Shooter& shooter) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/Scans");
+    QDir().mkpath(folder);
+    constexpr int count = 10'000;
+    for (int i = 0; i < count; ++i)
+        writeFile(folder + QStringLiteral("/Page %1 of the yearly report.pdf").arg(i + 1, 5, 10, QLatin1Char('0')),
+                  QByteArray(1 + (i * 7919) % 9000, 'p'));
+    Scene scene({}, {}, fakeTrash);
+    scene.state->startScan(folder.toStdString());
+    scene.settle();
+    AppState& state = *scene.state;
+    if (!state.root()) {
+        std::fprintf(stderr, "plenwick-shots: the folder of many files was not scanned\n");
+        ++shooter.failures;
+        return;
+    }
+    const std::vector<NodeRef> files(state.root()->children().begin(), state.root()->children().end());
+    state.addToCollector(files);
+    if (state.collector().size() != count) {
+        std::fprintf(stderr, "plenwick-shots: %zu of %d items collected\n", state.collector().size(), count);
+        ++shooter.failures;
+    }
+    state.select(state.collector().back());
+    scene.settle();
+    waitFor(scene, 500);
+    shooter.save(QStringLiteral("collector-many"), *scene.window);
+    ResultsView* results = scene.window->rootView()->resultsView();
+    auto* bar = results ? qobject_cast<CollectorView*>(results->collectorBar()) : nullptr;
+    if (!bar) return;
+    bar->setShowItems(true);
+    QApplication::processEvents();
+    if (bar->itemsList()) shooter.save(QStringLiteral("collector-many-items"), *bar->itemsList());
+    bar->setShowItems(false);
+    bar->requestDelete();
+    QApplication::processEvents();
+    if (bar->confirmSheet()) shooter.save(QStringLiteral("collector-many-confirm"), *bar->confirmSheet());
+    bar->cancelConfirm();
 }
 
 // The collector bar in its three layouts, its items list, the confirm sheet, the
@@ -1124,6 +1207,7 @@ int main(int argc, char** argv) {
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     useDefaultIconThemeWhereNoneIsSet();
+    IconDecoderClient::useProgram(PLENWICK_ICON_DECODER);
     // Pictures of settled screens: nothing caught halfway through its animation.
     MotionPreference::shared().setOverride(true);
     const QString outDir = QString::fromLocal8Bit(argv[1]);
@@ -1158,15 +1242,21 @@ int main(int argc, char** argv) {
         shootAll(shooter, tree, samples.path());
         shootSunburst(shooter, tree);
         shootCollector(shooter, tree);
+        shootManyCollected(shooter);
         shootTreemap(shooter, tree);
         shootInspector(shooter, tree);
         shootDeepPath(shooter);
         shootMinimumSize(shooter, tree);
         shootStartupItems([&shooter](const QString& name, QWidget& widget) { shooter.save(name, widget); });
         {
-            UninstallerFixture leftovers;
+            UninstallerFixture png, svg(UninstallerFixture::Picture::svg), xpm(UninstallerFixture::Picture::xpm);
+            const auto leftovers = [](UninstallerFixture& fixture) {
+                return [&fixture] { return fixture.session(UninstallSession::Mode::afterTrash, true); };
+            };
             shootHelper([&shooter](const QString& name, QWidget& widget) { shooter.save(name, widget); },
-                        [&leftovers] { return leftovers.session(UninstallSession::Mode::afterTrash, true); });
+                        {{QString(), leftovers(png)},
+                         {QStringLiteral("-svg"), leftovers(svg)},
+                         {QStringLiteral("-xpm"), leftovers(xpm)}});
         }
         shootSettings([&shooter](const QString& name, QWidget& widget) { shooter.save(name, widget); });
         failures += shooter.failures;

@@ -7,6 +7,7 @@
 #include "mainprogram/StartupItemsWindow.h"
 #include "runtime/ManualExecutor.h"
 #include "shell/FileIconCache.h"
+#include "startupview/StartupIconFile.h"
 #include "startupview/StartupItemRow.h"
 #include "startupview/StartupItemsView.h"
 #include "startupview/StartupSwitch.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -53,6 +55,29 @@ QByteArray unit(const QString& program, const QByteArray& more = {}) {
     return "[Service]\nExecStart=" + program.toUtf8() + "\n" + more + "[Install]\nWantedBy=default.target\n";
 }
 
+// A rounded square of `colour` with a white disc, 128 pixels: an app's own picture.
+QImage picture(const QColor& colour) {
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(8, 8, 112, 112), 26, 26);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(64, 64), 28, 28);
+    return image;
+}
+
+// A camera on a red rounded square, as a drawing.
+QByteArray cameraDrawing() {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 128 128\">"
+           "<rect x=\"8\" y=\"8\" width=\"112\" height=\"112\" rx=\"26\" fill=\"#e5484d\"/>"
+           "<rect x=\"26\" y=\"42\" width=\"76\" height=\"52\" rx=\"8\" fill=\"#fff\"/>"
+           "<rect x=\"50\" y=\"34\" width=\"28\" height=\"12\" rx=\"4\" fill=\"#fff\"/>"
+           "<circle cx=\"64\" cy=\"68\" r=\"16\" fill=\"#e5484d\"/></svg>\n";
+}
+
 // Autostart entries and units of a busy machine.
 struct Fixture {
     QTemporaryDir dir;
@@ -73,6 +98,20 @@ struct Fixture {
         write(xdg + QStringLiteral("/at-spi-dbus-bus.desktop"),
               entry("AT-SPI D-Bus Bus", QStringLiteral("/bin/sh --launch-immediately"), "Icon=preferences-desktop-accessibility\n"));
         write(xdg + QStringLiteral("/tracker.desktop"), entry("File Indexer", QStringLiteral("/bin/sh"), "Icon=system-search\n"));
+        // Icons of apps of the user's own, each format an icon file comes in, named by path.
+        const QString icons = at(QStringLiteral("home/.local/opt/icons"));
+        QDir().mkpath(icons);
+        write(icons + QStringLiteral("/camera.svg"), cameraDrawing());
+        picture(QColor(0x34, 0xa8, 0x53)).save(icons + QStringLiteral("/clipboard.png"), "PNG");
+        picture(QColor(0x9b, 0x51, 0xe0)).convertToFormat(QImage::Format_ARGB32)
+            .scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .save(icons + QStringLiteral("/weather.xpm"), "XPM");
+        write(autostart + QStringLiteral("/camera.desktop"),
+              entry("Screen Recorder", QStringLiteral("/bin/sh --record"), "Icon=" + (icons + QStringLiteral("/camera.svg")).toUtf8() + "\n"));
+        write(autostart + QStringLiteral("/clipboard.desktop"),
+              entry("Clipboard History", QStringLiteral("/bin/sh --clips"), "Icon=" + (icons + QStringLiteral("/clipboard.png")).toUtf8() + "\n"));
+        write(autostart + QStringLiteral("/weather.desktop"),
+              entry("Weather", QStringLiteral("/bin/sh --weather"), "Icon=" + (icons + QStringLiteral("/weather.xpm")).toUtf8() + "\n"));
         write(autostart + QStringLiteral("/tracker.desktop"), "[Desktop Entry]\nHidden=true\n");
 
         const QString units = at(QStringLiteral("home/.config/systemd/user"));
@@ -126,7 +165,10 @@ struct Window {
     void settle() {
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < 4 || (FileIconCache::shared().pendingCount() > 0 && clock.elapsed() < 3000); ++i) {
+        const auto pending = [] {
+            return FileIconCache::shared().pendingCount() + StartupIconFiles::shared().pendingCount() > 0;
+        };
+        for (int i = 0; i < 4 || (pending() && clock.elapsed() < 3000); ++i) {
             executor->runAll();
             QApplication::processEvents();
             if (i >= 4) QThread::msleep(10);
