@@ -3,8 +3,10 @@
 // FOLDER alone in a second state, both on the program's thread pools and timed until
 // the state has settled (the rescan until its statistics are applied too). The two
 // take turns; each keeps its best of N runs (default 5). Prints one line:
-//   rescan_s, fresh_scan_s, ratio (rescan / fresh), files (in FOLDER), and
-//   same_totals (1 when every rescan left ROOT's totals as they were)
+//   rescan_s, fresh_scan_s, ratio (rescan / fresh), files (in FOLDER),
+//   max_frame_ms (the GUI thread's longest stretch without turning its event loop
+//   during the rescan), and same_totals (1 when every rescan left ROOT's totals as
+//   they were)
 
 #include "BenchCommon.h"
 #include "NoVolumes.h"
@@ -14,6 +16,8 @@
 #include "app/Preferences.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -73,13 +77,26 @@ int main(int argc, char** argv) {
     const std::int64_t size = state->root()->size();
     const std::int64_t logical = state->root()->logicalSize();
 
-    double bestRescan = 1e30, bestFresh = 1e30;
+    double bestRescan = 1e30, bestFresh = 1e30, bestFrame = 1e30;
     bool sameTotals = true;
     for (int run = 0; run < runs; ++run) {
+        // The frame probe: a timer that fires whenever the event loop turns.
+        double maxFrame = 0;
+        QElapsedTimer sinceTurn;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            maxFrame = std::max(maxFrame, static_cast<double>(sinceTurn.nsecsElapsed()) / 1e6);
+            sinceTurn.start();
+        });
         auto start = std::chrono::steady_clock::now();
+        sinceTurn.start();
+        probe.start();
         state->rescanFolder(state->nodeForURL(folderPath));
         waitUntil([&] { return state->refreshingFolders().empty() && !state->hasStatsUpdates(); });
+        probe.stop();
         bestRescan = std::min(bestRescan, bench::secondsSince(start));
+        bestFrame = std::min(bestFrame, maxFrame);
         sameTotals = sameTotals && state->root()->size() == size && state->root()->logicalSize() == logical;
 
         start = std::chrono::steady_clock::now();
@@ -92,6 +109,7 @@ int main(int argc, char** argv) {
     line.add("fresh_scan_s", bestFresh);
     line.add("ratio", bestRescan / bestFresh, 2);
     line.add("files", files);
+    line.add("max_frame_ms", bestFrame, 2);
     line.add("same_totals", sameTotals ? 1 : 0);
     line.print();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "app/NodeMapping.h"
 #include "app/PathRelations.h"
+#include "base/SaturatingSize.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ std::int64_t sizeWithLeftovers(const FileNode& node, const CollectorLeftovers& l
     if (leftovers.empty()) return size;
     const auto it = leftovers.find(retainNode(const_cast<FileNode*>(&node)));
     if (it != leftovers.end())
-        for (const Remnant& remnant : it->second) size += remnant.size;
+        for (const Remnant& remnant : it->second) size = saturatingAdd(size, remnant.size);
     return size;
 }
 

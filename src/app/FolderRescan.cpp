@@ -7,6 +7,7 @@
 #include "app/ScanResults.h"
 #include "app/ScanRun.h"
 #include "app/ScannedTrash.h"
+#include "app/TreeHardLinks.h"
 #include "app/TreeUpkeep.h"
 #include "app/VolumeNameMap.h"
 #include "app/VolumeRefresh.h"
@@ -24,11 +25,26 @@ namespace {
 
 const char* const cantRescanTitle = "Couldn’t Rescan Folder";
 
+// The node that takes `old`'s place for `fresh`, its new scan: the scanner's root
+// carries the full path, the tree keeps the entry's own name, and a package stays a
+// package. `fresh` itself when it has them already.
+NodeRef replacementFor(const FileNode& old, const NodeRef& fresh) {
+    const FileNode::Kind kind = fresh->isContainer() ? old.kind() : fresh->kind();
+    if (fresh->name() == old.name() && fresh->kind() == kind && !fresh->parent()) return fresh;
+    const NodeRef replacement =
+        FileNode::make(old.name(), kind, fresh->size(), fresh->logicalSize(), fresh->fileCount(), fresh->modified());
+    std::vector<NodeRef> children(fresh->children().begin(), fresh->children().end());
+    replacement->setChildren(std::move(children));
+    fresh->adoptChildren({});
+    return replacement;
+}
+
 } // namespace
 
 struct FolderRescan::Outcome {
     NodeRef root;               // the new subtree, or none
     TypeTotals totals;
+    std::optional<std::vector<ScannedHardLink>> hardLinks; // its files with other links, when scanned
     bool gone = false;          // nothing to scan there any more
     std::optional<std::string> error;
 };
@@ -56,7 +72,7 @@ void FolderRescan::rescan(const NodeRef& folder, bool againIfRunning) {
         [folder, path = folder->url(), rootPath = results.root()->url(), options = parts_.scan.session().options(),
          volume = results.rootVolume(), stop = results.rescansStop()] {
             Outcome outcome;
-            const RescanTarget target =
+            RescanTarget target =
                 probeRescanTarget(rootPath, path, volume ? volume : volumeOfScanTarget(rootPath), options.crossVolumes);
             switch (target.kind) {
             case RescanTarget::Kind::gone:
@@ -66,22 +82,28 @@ void FolderRescan::rescan(const NodeRef& folder, bool againIfRunning) {
                 outcome.root = target.leaf;
                 break;
             case RescanTarget::Kind::folder: {
-                std::vector<ScannedHardLink> hardLinks;
                 try {
-                    ScanWithHardLinks scan = DiskScanner::scanRecordingHardLinks(path, options, stop);
+                    // Scanned from the folder the probe opened, however deep it lies.
+                    ScanWithHardLinks scan =
+                        target.folder ? DiskScanner::scanRecordingHardLinks(path, target.folder.get(), options, stop)
+                                      : DiskScanner::scanRecordingHardLinks(path, options, stop);
                     outcome.root = std::move(scan.root);
-                    hardLinks = std::move(scan.hardLinks);
+                    outcome.hardLinks = std::move(scan.hardLinks);
                 } catch (const ScanError& e) {
                     // Any other failure reaches the user as the rescan's error.
                     if (e.kind() != ScanError::Kind::notFound) throw;
                     outcome.gone = true;
                     return outcome;
                 }
-                if (options.deduplicateHardLinks) reconcileRescannedHardLinks(outcome.root, hardLinks, folder);
+                if (options.deduplicateHardLinks)
+                    reconcileRescannedHardLinks(outcome.root, *outcome.hardLinks, folder);
+                TreeHardLinks::sortByFile(*outcome.hardLinks);
                 break;
             }
             }
             if (auto totals = FileTypeStatsBuilder::collect(outcome.root)) outcome.totals = std::move(*totals);
+            // Made here, the node that takes the folder's place costs the GUI thread nothing.
+            outcome.root = replacementFor(*folder, outcome.root);
             return outcome;
         },
         [this, folder, generation](Outcome outcome) { finish(folder, generation, std::move(outcome)); },
@@ -107,26 +129,18 @@ void FolderRescan::finish(const NodeRef& folder, std::int64_t generation, Outcom
     if (outcome.gone)
         parts_.upkeep.prune({folder});
     else
-        apply(folder, outcome.root, std::move(outcome.totals));
+        apply(folder, outcome.root, std::move(outcome.totals), std::move(outcome.hardLinks));
     parts_.upkeep.refreshScanVolume();
     if (again)
         if (const NodeRef fresh = results.nodeForURL(path)) rescan(fresh);
 }
 
-void FolderRescan::apply(const NodeRef& old, const NodeRef& fresh, TypeTotals totals) {
+void FolderRescan::apply(const NodeRef& old, const NodeRef& fresh, TypeTotals totals,
+                         std::optional<std::vector<ScannedHardLink>> links) {
     assertGuiThread();
     if (!old || !fresh || !old->parent()) return;
     StateChanges::Operation op(changes_);
-    // The scanner's root carries the full path; the tree keeps the entry's own name,
-    // and a package stays a package.
-    const NodeRef replacement =
-        FileNode::make(old->name(), fresh->isContainer() ? old->kind() : fresh->kind(), fresh->size(),
-                       fresh->logicalSize(), fresh->fileCount(), fresh->modified());
-    std::vector<NodeRef> children(fresh->children().begin(), fresh->children().end());
-    replacement->setChildren(std::move(children));
-    fresh->adoptChildren({});
-
-    parts_.upkeep.replace(old, replacement, std::move(totals));
+    parts_.upkeep.replace(old, replacementFor(*old, fresh), std::move(totals), std::move(links));
 }
 
 void FolderRescan::rescanTrashes(std::vector<std::string> trashFolders) {

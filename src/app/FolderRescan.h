@@ -7,6 +7,7 @@
 #include "app/AppEnvironment.h"
 #include "app/StateChanges.h"
 #include "app/TypeStatsDelta.h"
+#include "scanner/DiskScanner.h"
 #include "scanner/FileNode.h"
 #include "scanner/FileTypeStatsBuilder.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,8 +49,10 @@ public:
     // (the folder changed since that scan began) scans it once more after it.
     void rescan(const NodeRef& folder, bool againIfRunning = false);
     // Swaps `fresh`, a new scan of `old`'s folder, into the tree in `old`'s place.
-    // `totals` are the statistics' totals of `fresh`.
-    void apply(const NodeRef& old, const NodeRef& fresh, TypeTotals totals);
+    // `totals` are the statistics' totals of `fresh`; `links`, when known, its scan's
+    // record of files with other links.
+    void apply(const NodeRef& old, const NodeRef& fresh, TypeTotals totals,
+               std::optional<std::vector<ScannedHardLink>> links = std::nullopt);
 
     // After a move that may have put items into `trashFolders`: those inside the tree
     // are found in the background and scanned again in place.

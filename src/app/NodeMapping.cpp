@@ -9,19 +9,42 @@
 namespace plenwick {
 
 PrunedNodes::PrunedNodes(NodeRef root, std::vector<Removal> removals)
-    : root_(std::move(root)), removals_(std::move(removals)) {}
+    : root_(std::move(root)), removals_(std::move(removals)) {
+    removalOf_.reserve(removals_.size());
+    // The first removal of a node counts.
+    for (std::size_t i = 0; i < removals_.size(); ++i) removalOf_.emplace(removals_[i].node.get(), static_cast<std::uint32_t>(i));
+}
 
-bool PrunedNodes::inTree(const FileNode* node) const noexcept { return root_ && isWithin(node, root_.get()); }
+bool PrunedNodes::inTree(const FileNode* node) const {
+    if (!root_) return false;
+    std::vector<const FileNode*> walked;
+    bool answer = false;
+    for (const FileNode* n = node; n; n = n->parent()) {
+        if (n == root_.get()) {
+            answer = true;
+            break;
+        }
+        if (const std::uint32_t* known = inTree_.find(n)) {
+            answer = *known != 0;
+            break;
+        }
+        walked.push_back(n);
+    }
+    for (const FileNode* n : walked) inTree_.emplace(n, answer ? 1 : 0);
+    return answer;
+}
 
-NodeRef PrunedNodes::counterpart(const NodeRef& node) const { return inTree(node.get()) ? node : NodeRef(); }
+NodeRef PrunedNodes::counterpart(const NodeRef& node) const { return node && inTree(node.get()) ? node : NodeRef(); }
 
 NodeRef PrunedNodes::nearest(const NodeRef& node) const {
     if (!node || inTree(node.get())) return node;
-    for (const Removal& removal : removals_) {
-        if (!isWithin(node.get(), removal.node.get())) continue;
+    // The removed node that holds `node`: the nearest one above it.
+    for (const FileNode* n = node.get(); n; n = n->parent()) {
+        const std::uint32_t* removal = removalOf_.find(n);
+        if (!removal) continue;
         // The former parent may have been detached by a later removal of the list.
-        for (FileNode* n = removal.formerParent; n; n = n->parent())
-            if (inTree(n)) return retainNode(n);
+        for (FileNode* up = removals_[*removal].formerParent; up; up = up->parent())
+            if (inTree(up)) return retainNode(up);
         break;
     }
     return root_;
@@ -38,13 +61,13 @@ bool PrunedNodes::removesPath(const std::string& path) const {
 }
 
 NodeRef ReplacedFolder::counterpart(const NodeRef& node) const {
-    MappedNode mapped = mapIntoReplacement(node, old_, replacement_);
+    MappedNode mapped = mapIntoReplacement(node, old_, replacement_, &children_);
     return mapped.found ? std::move(mapped.node) : NodeRef();
 }
 
 NodeRef ReplacedFolder::nearest(const NodeRef& node) const {
     // A node that became a file where the focus wants a folder climbs to its folder.
-    NodeRef reached = mapIntoReplacement(node, old_, replacement_).node;
+    NodeRef reached = mapIntoReplacement(node, old_, replacement_, &children_).node;
     while (reached && !reached->isContainer() && reached->parent()) reached = retainNode(reached->parent());
     return reached;
 }

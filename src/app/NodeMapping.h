@@ -7,6 +7,8 @@
 // vanished), a folder swapped for its rescan, and the whole tree let go of (a new
 // scan, closed results).
 
+#include "app/TreeEdits.h"
+#include "base/PointerTable.h"
 #include "scanner/FileNode.h"
 
 #include <string>
@@ -47,10 +49,13 @@ public:
     const std::vector<Removal>& removals() const noexcept { return removals_; }
 
 private:
-    bool inTree(const FileNode* node) const noexcept;
+    bool inTree(const FileNode* node) const;
 
     NodeRef root_;
     std::vector<Removal> removals_;
+    PointerTable removalOf_; // removed node → its first removal
+    // What walks up from nodes learnt: whether a node is in the tree (1) or not (0).
+    mutable PointerTable inTree_;
 };
 
 // A folder swapped for its rescan: a node below the old folder maps by its names
@@ -68,6 +73,7 @@ public:
 private:
     const FileNode* old_;
     NodeRef replacement_;
+    mutable ChildFinder children_; // each wide folder of the replacement indexed once
 };
 
 // The whole tree let go of: nothing has a counterpart.

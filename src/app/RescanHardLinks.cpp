@@ -1,5 +1,7 @@
 #include "app/RescanHardLinks.h"
 
+#include "app/TreeEdits.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -31,17 +33,11 @@ struct Inode {
 };
 
 // The node `names` lead to below `folder`, or none.
-const FileNode* follow(const FileNode* folder, const std::vector<std::string_view>& names) {
+const FileNode* follow(const FileNode* folder, const std::vector<std::string_view>& names, ChildFinder& children) {
     const FileNode* reached = folder;
     for (std::string_view name : names) {
-        const FileNode* next = nullptr;
-        for (const NodeRef& child : reached->children())
-            if (child->name() == name) {
-                next = child.get();
-                break;
-            }
-        if (!next) return nullptr;
-        reached = next;
+        reached = children.find(*reached, name);
+        if (!reached) return nullptr;
     }
     return reached;
 }
@@ -85,11 +81,12 @@ std::size_t reconcileRescannedHardLinks(const NodeRef& fresh, const std::vector<
     std::vector<FileNode*> uncount;
     {
         FileTreeLock::ReadGuard guard(lock);
+        ChildFinder children; // indexes the old folder's names while the lock holds them still
         for (const auto& [key, inode] : inodes) {
             if (inode.linkCount <= inode.links.size()) continue; // every link is in the folder
             bool knewIt = false, countedHere = false;
             for (const Link& link : inode.links) {
-                const FileNode* before = follow(old.get(), link.names);
+                const FileNode* before = follow(old.get(), link.names, children);
                 if (!before) continue;
                 knewIt = true;
                 if (before->size() != 0 || before->logicalSize() != 0) countedHere = true;
@@ -100,17 +97,15 @@ std::size_t reconcileRescannedHardLinks(const NodeRef& fresh, const std::vector<
         }
     }
 
+    // Each file counts nothing; its ancestors lose what it counted. The folders are
+    // sorted again as a scan sorts them, by name among equal sizes.
+    std::vector<FigureChange> changes;
     std::unordered_set<FileNode*> reorder;
     for (FileNode* node : uncount) {
-        for (FileNode* n = node->parent(); n; n = n->parent()) {
-            n->setSize(n->size() - node->size());
-            n->setLogicalSize(n->logicalSize() - node->logicalSize());
-            reorder.insert(n);
-            if (n == fresh.get()) break;
-        }
-        node->setSize(0);
-        node->setLogicalSize(0);
+        changes.push_back({node, -node->size(), -node->logicalSize(), 0});
+        for (FileNode* n = node->parent(); n && reorder.insert(n).second; n = n->parent()) {}
     }
+    changeFigures(changes);
     for (FileNode* folder : reorder) folder->sortChildren();
     return uncount.size();
 }

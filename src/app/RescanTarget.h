@@ -5,6 +5,7 @@
 // follows a link that has taken a folder's place, and never crosses into another
 // volume that a full scan would have stayed out of.
 
+#include "base/Descriptor.h"
 #include "scanner/FileNode.h"
 
 #include <cstdint>
@@ -34,12 +35,14 @@ struct RescanTarget {
         gone,   // nothing there, a link on the way, or a folder of another volume
     };
     Kind kind = Kind::gone;
-    NodeRef leaf; // named after the path's last component
+    NodeRef leaf;      // named after the path's last component
+    Descriptor folder; // a folder's, open (O_PATH) however deep it lies; none when it could not be opened
 };
 
-// Looks at `folderPath`, which lies below `rootPath`. `rootVolume` is the volume of
-// the scan; with `crossVolumes` any volume will do. An error other than a missing
-// path (no permission, say) gives `folder`, so that the scanner reports it.
+// Looks at `folderPath`, which lies below `rootPath`, from the root down one name at a
+// time, so that the path may be of any length. `rootVolume` is the volume of the scan;
+// with `crossVolumes` any volume will do. An error other than a missing path (no
+// permission, say) gives `folder` without a descriptor, so that the scanner reports it.
 RescanTarget probeRescanTarget(const std::string& rootPath, const std::string& folderPath,
                                const std::optional<FolderVolume>& rootVolume, bool crossVolumes);
 

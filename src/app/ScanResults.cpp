@@ -34,6 +34,14 @@ void ScanResults::remapNodes(const NodeMapping& mapping) {
     hardLinks_.remap(mapping);
 }
 
+void ScanResults::remapNodes(const NodeMapping& mapping, const FileNode* oldFolder,
+                             std::vector<ScannedHardLink> links) {
+    assertGuiThread();
+    StateChanges::Operation op(changes_);
+    for (const NodeHolder& holder : holders_) holder(mapping);
+    hardLinks_.replaceFolder(oldFolder, std::move(links));
+}
+
 bool ScanResults::beginRefreshing(const NodeRef& folder) {
     if (!refreshingFolders_.insert(folder).second) return false;
     changes_.touch(StateField::refreshingFolders);
@@ -45,6 +53,11 @@ void ScanResults::endRefreshing(const NodeRef& folder) {
 }
 
 NodeRef ScanResults::nodeForURL(const std::string& path) const {
+    const PathReach reach = reachPath(path);
+    return reach.whole ? retainNode(const_cast<FileNode*>(reach.node)) : NodeRef();
+}
+
+ScanResults::PathReach ScanResults::reachPath(const std::string& path) const {
     if (!root_) return {};
     const std::string rootPath = normalizedPathOrSelf(root_->url());
     const std::string wanted = normalizedPathOrSelf(path);
@@ -60,10 +73,10 @@ NodeRef ScanResults::nodeForURL(const std::string& path) const {
                 break;
             }
         }
-        if (!next) return {};
+        if (!next) return {node, false};
         node = next;
     }
-    return retainNode(const_cast<FileNode*>(node));
+    return {node, true};
 }
 
 bool ScanResults::isInsideTree(const FileNode* node) const noexcept { return root_ && isWithin(node, root_.get()); }

@@ -83,9 +83,19 @@ public:
     // After an edit of the tree: every holder, and the hard-link record, moves its
     // nodes to their counterparts or drops them.
     void remapNodes(const NodeMapping& mapping);
+    // The same after a folder was swapped for a new scan of it that recorded
+    // `links`: the hard-link record takes the new names from them.
+    void remapNodes(const NodeMapping& mapping, const FileNode* oldFolder, std::vector<ScannedHardLink> links);
 
     // The node of the tree at `path`, or none.
     NodeRef nodeForURL(const std::string& path) const;
+    // The deepest node of the tree on the way to `path` (none when the path is not
+    // the root's or below it), and whether it is the node at `path` itself.
+    struct PathReach {
+        const FileNode* node = nullptr;
+        bool whole = false;
+    };
+    PathReach reachPath(const std::string& path) const;
     // Whether following parents from `node` reaches the root.
     bool isInsideTree(const FileNode* node) const noexcept;
     // The nodes of `nodes` below the root (the root itself and strays left out).

@@ -8,6 +8,8 @@
 #include "app/ScannedTrash.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
+#include "base/PointerTable.h"
+#include "base/SaturatingSize.h"
 #include "platform/TrashFolders.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
@@ -137,7 +139,7 @@ void TrashMoves::trashCollected(TrashDone done) {
                         const std::optional<std::string> placed = services.trashItem(item.path);
                         trashes.push_back(placed ? trashFolderOf(*placed) : homeTrashFolder());
                         job->moved.push_back(true);
-                        job->freed += item.size;
+                        job->freed = saturatingAdd(job->freed, item.size);
                     } catch (const std::exception& e) {
                         job->moved.push_back(false);
                         job->failures.push_back(failureLine(item.name, reasonOf(e)));
@@ -165,7 +167,7 @@ void TrashMoves::trashCollected(TrashDone done) {
                 const ItemTrasher::Result result = services.trashItems(paths);
                 for (const std::string& url : result.trashed) {
                     const auto it = sizes.find(url);
-                    if (it != sizes.end()) job->freed += it->second;
+                    if (it != sizes.end()) job->freed = saturatingAdd(job->freed, it->second);
                     job->trashedLeftovers.push_back(url);
                 }
                 if (!result.trashed.empty()) trashes.push_back(homeTrashFolder());
@@ -174,39 +176,67 @@ void TrashMoves::trashCollected(TrashDone done) {
                 findScannedTrashes();
                 return job;
             },
-            [this, done](std::shared_ptr<CollectorTrash> finished) {
-                finishCollectorTrash(*finished);
-                if (done) done({finished->freed, !finished->scannedTrashes.empty()});
-            },
+            [this, done](std::shared_ptr<CollectorTrash> finished) { finishCollectorTrash(std::move(finished), done); },
             // Only the leftovers' step can get here: what moved before it is pruned,
             // the leftovers count as not moved.
             [this, job, done](std::exception_ptr error) {
                 job->moved.resize(job->items.size(), false);
                 job->failures.push_back(reasonOf(error));
-                finishCollectorTrash(*job);
-                if (done) done({job->freed, !job->scannedTrashes.empty()});
+                finishCollectorTrash(job, done);
             });
     };
     announceAppsThenMove(job->appPaths, std::move(move));
 }
 
-void TrashMoves::finishCollectorTrash(CollectorTrash& job) {
-    StateChanges::Operation op(changes_);
-    collector_.setTrashing(false);
+void TrashMoves::finishCollectorTrash(std::shared_ptr<CollectorTrash> job, const TrashDone& done) {
     std::vector<NodeRef> moved;
-    for (std::size_t i = 0; i < job.items.size(); ++i)
-        if (job.moved[i]) moved.push_back(job.items[i].node);
-    // A file that keeps another name in the tree freed nothing.
-    job.freed -= upkeep_.prune(moved);
-    std::vector<NodeRef> kept;
-    for (const NodeRef& node : collector_.items())
-        if (results_.isInsideTree(node.get())) kept.push_back(node);
-    collector_.sync(std::move(kept));
-    alerts_.setLastError(job.failures.empty() ? std::nullopt : std::optional<std::string>(joinLines(job.failures)),
-                         std::nullopt);
-    if (upkeep_.closeIfRootRemoved(job.trashedLeftovers)) return;
-    folderRescan_.rescanTrashFolders(job.scannedTrashes);
-    upkeep_.refreshScanVolume();
+    PointerTable movedSet;
+    for (std::size_t i = 0; i < job->items.size(); ++i)
+        if (job->moved[i]) {
+            moved.push_back(job->items[i].node);
+            movedSet.insert(job->items[i].node.get());
+        }
+    const auto keepCollected = [this](const PointerTable& leaving) {
+        std::vector<NodeRef> kept;
+        for (const NodeRef& node : collector_.items())
+            if (!leaving.contains(node.get()) && results_.isInsideTree(node.get())) kept.push_back(node);
+        collector_.sync(std::move(kept));
+    };
+    // The caller hears once the state has told of the whole move: a move pruned in
+    // one slice, here, is told of in one change.
+    struct Telling {
+        bool withinThisCall = true;
+        std::optional<TrashOutcome> outcome;
+    };
+    const auto telling = std::make_shared<Telling>();
+    {
+        StateChanges::Operation op(changes_);
+        // What moved leaves the collector at once; the tree follows a slice at a time.
+        keepCollected(movedSet);
+        upkeep_.pruneInSlices(std::move(moved), [this, job, done, keepCollected, telling](std::int64_t keptUnderOtherNames) {
+            {
+                StateChanges::Operation op(changes_);
+                collector_.setTrashing(false);
+                // A file that keeps another name in the tree freed nothing.
+                job->freed = lessPart(job->freed, keptUnderOtherNames);
+                keepCollected(PointerTable());
+                alerts_.setLastError(job->failures.empty() ? std::nullopt
+                                                           : std::optional<std::string>(joinLines(job->failures)),
+                                     std::nullopt);
+                if (!upkeep_.closeIfRootRemoved(job->trashedLeftovers)) {
+                    folderRescan_.rescanTrashFolders(job->scannedTrashes);
+                    upkeep_.refreshScanVolume();
+                }
+            }
+            const TrashOutcome outcome{job->freed, !job->scannedTrashes.empty()};
+            if (telling->withinThisCall)
+                telling->outcome = outcome;
+            else if (done)
+                done(outcome);
+        });
+        telling->withinThisCall = false;
+    }
+    if (telling->outcome && done) done(*telling->outcome);
 }
 
 void TrashMoves::trashPending(const NodeRef& node, AppTrashed appTrashed) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -69,7 +70,9 @@ private:
     // are read in the background and announced, then `move` runs with those read
     // (none when no path was given or the reading failed).
     void announceAppsThenMove(std::vector<std::string> appPaths, std::function<void(std::vector<AppInfo>)> move);
-    void finishCollectorTrash(CollectorTrash& job);
+    // What moved leaves the collector, then the tree a slice at a time; `done` hears
+    // the outcome once the last slice is pruned.
+    void finishCollectorTrash(std::shared_ptr<CollectorTrash> job, const TrashDone& done);
 
     StateChanges& changes_;
     const AppEnvironment& environment_;

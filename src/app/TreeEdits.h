@@ -1,21 +1,65 @@
 #pragma once
-// The changes of the tree after a scan: detaching a node (moved to the Trash, or a
-// vanished folder), swapping a rescanned folder in, and a file taking over bytes
+// The changes of the tree after a scan: detaching nodes (moved to the Trash, or a
+// vanished folder), swapping a rescanned folder in, and files taking over bytes
 // counted elsewhere before. Each corrects every ancestor's totals by exactly the
-// difference and restores the size order along the path, moving only the nodes on
-// it past strictly larger or smaller neighbours, so the name order among equal sizes
-// stays as it was. The caller holds the tree's write lock.
+// difference and restores the size order along the paths, moving only the nodes on
+// them past strictly larger or smaller neighbours, so the name order among equal
+// sizes stays as it was. Many nodes change in one pass: each folder's children are
+// gone through once and each node of the paths is corrected once, however many of
+// the changed nodes lie below it. The caller holds the tree's write lock.
+//
+// Sizes saturate (base/SaturatingSize.h). A saturated size from which something is
+// taken is counted again from the children, the folder's own blocks left out: once
+// saturated they are no longer known apart.
 
 #include "scanner/FileNode.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace plenwick {
 
-// Removes every occurrence of `node` from its parent's children, clears its parent
-// and subtracts its size, logical size and file count from every ancestor. The
-// detached node keeps its own figures and children. Returns the former parent, or
-// null when the node had none (nothing changes then).
+// One node's figures changing by these amounts.
+struct FigureChange {
+    FileNode* node = nullptr;
+    std::int64_t size = 0;
+    std::int64_t logicalSize = 0;
+    std::int64_t fileCount = 0;
+};
+
+// Adds each change to its node's figures and to every ancestor's, then moves every
+// node whose size changed, and each of `placed` (new in its place), among its
+// siblings: towards the end while the next is strictly larger, towards the front
+// while the previous is strictly smaller; several moved siblings keep their former
+// order among equal sizes. Returns the work done (nodes and children gone through).
+std::size_t changeFigures(std::span<const FigureChange> changes, std::span<FileNode* const> placed = {});
+
+// Nodes to detach, with their parents, and the work it took to choose them or to
+// detach them (nodes and children gone through).
+struct Detachment {
+    NodeRef node;
+    FileNode* formerParent = nullptr;
+};
+struct Detachments {
+    std::vector<Detachment> nodes;
+    std::size_t work = 0;
+};
+
+// The nodes of `nodes` to detach, in the order given: each that has a parent, lies
+// below `root` (when given) and has no other node of the list above it, once. Reads
+// the tree only.
+Detachments detachableNodes(const FileNode* root, const std::vector<NodeRef>& nodes);
+// Detaches nodes detachableNodes chose: removes them from their parents' children,
+// clears their parents and subtracts their figures from every ancestor
+// (changeFigures). A detached node keeps its own figures and children. Returns the
+// work done.
+std::size_t detachNodes(const std::vector<Detachment>& chosen);
+
+// One node: returns its former parent, or null when it had none (nothing changes then).
 FileNode* detachNode(FileNode& node);
 
 // Puts `replacement` in the place of `old` among its parent's children, adds the
@@ -24,14 +68,20 @@ FileNode* detachNode(FileNode& node);
 // `old` has no parent.
 bool replaceNode(FileNode& old, const NodeRef& replacement);
 
-// Adds `size` and `logical` to the node's own figures and to every ancestor's, and
-// restores the size order from the node up.
-void growNode(FileNode& node, std::int64_t size, std::int64_t logical);
+// Finds a folder's first child of a name. A wide folder asked again and again has its
+// names indexed once, so that many lookups in it cost about one pass over its
+// children; the index holds the nodes, which must stay in place while it is used.
+class ChildFinder {
+public:
+    FileNode* find(const FileNode& folder, std::string_view name);
 
-// Moves `node` within its parent's children: towards the end while the next sibling
-// is strictly larger, then towards the front while the previous one is strictly
-// smaller. Then the same for each ancestor below the topmost.
-void restoreSizeOrderUpwards(FileNode* node);
+private:
+    struct Index {
+        std::uint32_t lookups = 0;  // made before the index
+        std::vector<FileNode*> table; // open addressing by the name's hash
+    };
+    std::unordered_map<const FileNode*, Index> folders_;
+};
 
 // A node's counterpart after `old` was replaced by `replacement`: the node itself
 // when it lies outside `old`; the replacement for `old`; else the node reached by
@@ -41,6 +91,7 @@ struct MappedNode {
     NodeRef node;
     bool found = false;
 };
-MappedNode mapIntoReplacement(const NodeRef& node, const FileNode* old, const NodeRef& replacement);
+MappedNode mapIntoReplacement(const NodeRef& node, const FileNode* old, const NodeRef& replacement,
+                              ChildFinder* finder = nullptr);
 
 } // namespace plenwick

@@ -2,6 +2,7 @@
 
 #include "app/NodeMapping.h"
 #include "app/TreeEdits.h"
+#include "base/SaturatingSize.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,11 +27,16 @@ void forEachFile(const std::vector<NodeRef>& names, const std::vector<std::uint3
 
 } // namespace
 
+void TreeHardLinks::sortByFile(std::vector<ScannedHardLink>& links) {
+    const auto byFile = [](const ScannedHardLink& a, const ScannedHardLink& b) {
+        return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+    };
+    if (!std::is_sorted(links.begin(), links.end(), byFile)) std::sort(links.begin(), links.end(), byFile);
+}
+
 TreeHardLinks TreeHardLinks::fromScan(std::vector<ScannedHardLink> links) {
     std::erase_if(links, [](const ScannedHardLink& link) { return !link.node; });
-    std::sort(links.begin(), links.end(), [](const ScannedHardLink& a, const ScannedHardLink& b) {
-        return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
-    });
+    sortByFile(links);
     TreeHardLinks record;
     for (std::size_t i = 0; i < links.size();) {
         std::size_t end = i + 1;
@@ -38,6 +44,7 @@ TreeHardLinks TreeHardLinks::fromScan(std::vector<ScannedHardLink> links) {
         if (end - i >= 2) {
             for (std::size_t k = i; k < end; ++k) record.names_.push_back(std::move(links[k].node));
             record.ends_.push_back(static_cast<std::uint32_t>(record.names_.size()));
+            record.keys_.push_back({links[i].device, links[i].inode});
         }
         i = end;
     }
@@ -46,7 +53,7 @@ TreeHardLinks TreeHardLinks::fromScan(std::vector<ScannedHardLink> links) {
 
 std::int64_t TreeHardLinks::bytesKeptOutside(const std::vector<NodeRef>& items, const FileNode* root) const {
     std::int64_t kept = 0;
-    for (const std::int64_t bytes : bytesKeptOutsideEach(items, root)) kept += bytes;
+    for (const std::int64_t bytes : bytesKeptOutsideEach(items, root)) kept = saturatingAdd(kept, bytes);
     return kept;
 }
 
@@ -88,7 +95,7 @@ TreeHardLinks::bytesKeptOutsideByItem(const std::function<bool(const FileNode*)>
         if (counted.empty()) return;
         for (const NodeRef& name : file)
             if (const Place place = placeOf(name.get()); place.inTree && !place.item) {
-                for (const auto& [item, bytes] : counted) kept[item] += bytes;
+                for (const auto& [item, bytes] : counted) kept[item] = saturatingAdd(kept[item], bytes);
                 return;
             }
     });
@@ -103,8 +110,8 @@ std::vector<TreeHardLinks::Handover> TreeHardLinks::handOverBytes(const FileNode
         const NodeRef* taker = nullptr;
         for (const NodeRef& name : file) {
             if (!isWithin(name.get(), root)) {
-                size += name->size();
-                logical += name->logicalSize();
+                size = saturatingAdd(size, name->size());
+                logical = saturatingAdd(logical, name->logicalSize());
                 continue;
             }
             // A name that stays already counts the file (links counted each time).
@@ -112,9 +119,14 @@ std::vector<TreeHardLinks::Handover> TreeHardLinks::handOverBytes(const FileNode
             if (!taker) taker = &name;
         }
         if (!taker || (size == 0 && logical == 0)) return;
-        growNode(**taker, size, logical);
         handovers.push_back({*taker, size, logical});
     });
+    // All at once: the takers' paths are corrected and ordered once.
+    std::vector<FigureChange> changes;
+    changes.reserve(handovers.size());
+    for (const Handover& handover : handovers)
+        changes.push_back({handover.taker.get(), handover.size, handover.logicalSize, 0});
+    changeFigures(changes);
     return handovers;
 }
 
@@ -122,17 +134,59 @@ void TreeHardLinks::remap(const NodeMapping& mapping) {
     if (empty()) return;
     std::vector<NodeRef> names;
     std::vector<std::uint32_t> ends;
-    forEachFile(names_, ends_, [&](std::span<const NodeRef> file) {
+    std::vector<FileKey> keys;
+    std::size_t file = 0;
+    forEachFile(names_, ends_, [&](std::span<const NodeRef> group) {
         const std::size_t begin = names.size();
-        for (const NodeRef& name : file)
+        for (const NodeRef& name : group)
             if (NodeRef mapped = mapping.counterpart(name)) names.push_back(std::move(mapped));
-        if (names.size() - begin >= 2)
+        if (names.size() - begin >= 2) {
             ends.push_back(static_cast<std::uint32_t>(names.size()));
-        else
+            keys.push_back(keys_[file]);
+        } else {
             names.resize(begin);
+        }
+        ++file;
     });
     names_ = std::move(names);
     ends_ = std::move(ends);
+    keys_ = std::move(keys);
+}
+
+void TreeHardLinks::replaceFolder(const FileNode* old, std::vector<ScannedHardLink> links) {
+    std::erase_if(links, [](const ScannedHardLink& link) { return !link.node; });
+    sortByFile(links);
+    // The files are in key order, as the new scan's names: the two are merged in one
+    // pass, and what stays is moved over, not copied.
+    std::vector<NodeRef> names;
+    names.reserve(names_.size() + links.size());
+    std::vector<std::uint32_t> ends;
+    std::vector<FileKey> keys;
+    const auto close = [&](std::size_t begin, const FileKey& key) {
+        if (names.size() - begin >= 2) {
+            ends.push_back(static_cast<std::uint32_t>(names.size()));
+            keys.push_back(key);
+        } else {
+            names.resize(begin);
+        }
+    };
+    std::size_t file = 0, link = 0, begin = 0;
+    const auto keyOfLink = [&links](std::size_t i) { return FileKey{links[i].device, links[i].inode}; };
+    while (file < ends_.size() || link < links.size()) {
+        const bool fromRecord = file < ends_.size() && (link == links.size() || !(keyOfLink(link) < keys_[file]));
+        const FileKey key = fromRecord ? keys_[file] : keyOfLink(link);
+        const std::size_t start = names.size();
+        if (fromRecord) {
+            for (std::size_t i = begin; i < ends_[file]; ++i)
+                if (!isWithin(names_[i].get(), old)) names.push_back(std::move(names_[i]));
+            begin = ends_[file++];
+        }
+        for (; link < links.size() && keyOfLink(link) == key; ++link) names.push_back(std::move(links[link].node));
+        close(start, key);
+    }
+    names_ = std::move(names);
+    ends_ = std::move(ends);
+    keys_ = std::move(keys);
 }
 
 } // namespace plenwick

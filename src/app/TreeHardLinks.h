@@ -56,10 +56,25 @@ public:
     // After an edit of the tree: names move to their counterparts or go; a file left
     // with fewer than two names is forgotten.
     void remap(const NodeMapping& mapping);
+    // After the folder `old` was swapped for a new scan of it, which recorded `links`:
+    // the names below `old` go, the new scan's names join their files (found by device
+    // and inode, without looking for names), and a file left with fewer than two names
+    // is forgotten.
+    void replaceFolder(const FileNode* old, std::vector<ScannedHardLink> links);
+    // Puts a scan's record in the order of its files (device, then inode), as the two
+    // above take it: done beforehand, in the background, it is not done again.
+    static void sortByFile(std::vector<ScannedHardLink>& links);
 
 private:
+    struct FileKey {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        auto operator<=>(const FileKey&) const = default;
+    };
+
     std::vector<NodeRef> names_;      // grouped by file
     std::vector<std::uint32_t> ends_; // where each file's group ends in `names_`
+    std::vector<FileKey> keys_;       // each file's, in the order of `ends_`
 };
 
 } // namespace plenwick

@@ -10,62 +10,152 @@
 #include "app/VolumeRefresh.h"
 #include "app/WindowPhase.h"
 #include "base/PathNames.h"
+#include "base/PointerTable.h"
+#include "base/SaturatingSize.h"
 #include "runtime/GuiThread.h"
+
+
+#include <algorithm>
+#include <ctime>
+
 
 namespace plenwick {
 
+namespace {
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+} // namespace
+
 std::int64_t TreeUpkeep::prune(const std::vector<NodeRef>& nodes) {
+    StateChanges::Operation op(changes_);
+    StatsChange stats;
+    const std::int64_t kept = pruneSlice(nodes, stats);
+    if (!stats.removed.empty()) parts_.stats.schedule(std::move(stats.removed), std::move(stats.added));
+    return kept;
+}
+
+std::int64_t TreeUpkeep::pruneSlice(const std::vector<NodeRef>& nodes, StatsChange& stats) {
     assertGuiThread();
     ScanResults& results = parts_.results;
     const NodeRef root = results.root();
     if (!root) return 0;
-    const std::vector<NodeRef> candidates = results.nodesBelowRoot(nodes);
-    if (candidates.empty()) return 0;
+    // Only this thread changes the tree: choosing needs no lock.
+    Detachments chosen = detachableNodes(root.get(), nodes);
+    if (chosen.nodes.empty()) return 0;
 
     StateChanges::Operation op(changes_);
     // A preview shows a removed item, or one inside it, when the components of its
-    // path begin with those of the item's; paths are taken before anything moves.
-    std::vector<std::vector<std::string>> candidatePaths(candidates.size());
-    if (parts_.presentation.quickLookURL()) {
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const std::string path = normalizedPathOrSelf(candidates[i]->url());
-            for (std::string_view part : pathComponents(path)) candidatePaths[i].emplace_back(part);
+    // path begin with those of the item's: the removed item on the preview's way is
+    // found, and its path taken, before anything moves.
+    std::vector<std::vector<std::string>> previewPaths(chosen.nodes.size());
+    if (const std::optional<std::string>& preview = parts_.presentation.quickLookURL()) {
+        PointerTable indexOf(chosen.nodes.size());
+        for (std::size_t i = 0; i < chosen.nodes.size(); ++i)
+            indexOf.emplace(chosen.nodes[i].node.get(), static_cast<std::uint32_t>(i));
+        for (const FileNode* n = results.reachPath(*preview).node; n; n = n->parent()) {
+            const std::uint32_t* index = indexOf.find(n);
+            if (!index) continue;
+            const std::string path = normalizedPathOrSelf(n->url());
+            for (std::string_view part : pathComponents(path)) previewPaths[*index].emplace_back(part);
+            break;
         }
     }
-    std::vector<PrunedNodes::Removal> removals;
     std::vector<TreeHardLinks::Handover> handovers;
     results.editTree([&] {
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const NodeRef& node = candidates[i];
-            // An earlier node of the list may have taken this one along.
-            if (!node->parent() || !results.isInsideTree(node.get())) continue;
-            FileNode* parent = detachNode(*node);
-            removals.push_back({node, parent, std::move(candidatePaths[i])});
-        }
-        if (!removals.empty()) handovers = results.hardLinks().handOverBytes(root.get());
+        detachNodes(chosen.nodes);
+        handovers = results.hardLinks().handOverBytes(root.get());
     });
+    std::vector<PrunedNodes::Removal> removals;
+    removals.reserve(chosen.nodes.size());
+    for (std::size_t i = 0; i < chosen.nodes.size(); ++i)
+        removals.push_back({chosen.nodes[i].node, chosen.nodes[i].formerParent, std::move(previewPaths[i])});
     const PrunedNodes pruned(root, std::move(removals));
     results.remapNodes(pruned);
-    std::vector<NodeRef> removed;
-    for (const PrunedNodes::Removal& removal : pruned.removals()) removed.push_back(removal.node);
+    stats.removed.reserve(stats.removed.size() + pruned.removals().size());
+    for (const PrunedNodes::Removal& removal : pruned.removals()) stats.removed.push_back(removal.node);
     // The removed subtrees take their bytes off the statistics; a name that took a
     // file's bytes over gives them back, its file already counted there.
-    TypeTotals added;
     std::int64_t kept = 0;
     for (const TreeHardLinks::Handover& handover : handovers) {
         const FileTypeStatsBuilder::Entry none{0, 0, handover.taker->category()};
-        added.try_emplace(handover.taker->fileExtension(), none).first->second.size += handover.size;
-        kept += handover.size;
+        auto& entry = stats.added.try_emplace(handover.taker->fileExtension(), none).first->second;
+        entry.size = saturatingAdd(entry.size, handover.size);
+        kept = saturatingAdd(kept, handover.size);
     }
-    parts_.stats.schedule(std::move(removed), std::move(added));
     return kept;
 }
 
-void TreeUpkeep::replace(const NodeRef& old, const NodeRef& replacement, TypeTotals added) {
+// Nodes pruned a slice at a time.
+struct TreeUpkeep::Slices {
+    std::vector<NodeRef> nodes;
+    std::size_t next = 0;     // the first node not yet pruned
+    std::size_t size = 2048;  // nodes in the next slice
+    std::int64_t generation = 0;
+    std::int64_t kept = 0;
+    StatsChange stats; // for one update of the statistics after the last slice
+    PruneDone done;
+};
+
+void TreeUpkeep::pruneInSlices(std::vector<NodeRef> nodes, PruneDone done) {
+    assertGuiThread();
+    auto slices = std::make_shared<Slices>();
+    slices->nodes = std::move(nodes);
+    slices->generation = parts_.results.generation();
+    slices->done = std::move(done);
+    ++slicesUnderWay_;
+    pruneNextSlice(std::move(slices));
+}
+
+void TreeUpkeep::pruneNextSlice(std::shared_ptr<Slices> slices) {
+    // What a turn may take, and the bounds of a slice's size.
+    constexpr double turnBudgetMs = 3;
+    constexpr std::size_t smallestSlice = 256, largestSlice = std::size_t{1} << 18;
+    Slices& s = *slices;
+    if (s.next < s.nodes.size() && parts_.results.generation() == s.generation) {
+        const std::size_t end = std::min(s.nodes.size(), s.next + s.size);
+        const std::vector<NodeRef> slice(s.nodes.begin() + static_cast<std::ptrdiff_t>(s.next),
+                                         s.nodes.begin() + static_cast<std::ptrdiff_t>(end));
+        const double startMs = threadCpuMs();
+        s.kept = saturatingAdd(s.kept, pruneSlice(slice, s.stats));
+        // The next slice as large as the budget allows at this one's pace, on this
+        // thread's own processor time: other programs' turns do not count.
+        const double ms = std::max(0.05, threadCpuMs() - startMs);
+        const double fitting = static_cast<double>(end - s.next) * std::min(2.0, turnBudgetMs / ms);
+        s.size = static_cast<std::size_t>(std::clamp(fitting, double(smallestSlice), double(largestSlice)));
+        s.next = end;
+        if (s.next < s.nodes.size() && parts_.results.generation() == s.generation) {
+            // Posted: the views repaint between two slices.
+            QMetaObject::invokeMethod(
+                &lifetime_, [this, slices = std::move(slices)]() mutable { pruneNextSlice(std::move(slices)); },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
+    --slicesUnderWay_;
+    if (!s.stats.removed.empty() && parts_.results.generation() == s.generation) {
+        StateChanges::Operation op(changes_);
+        parts_.stats.schedule(std::move(s.stats.removed), std::move(s.stats.added));
+    }
+    const PruneDone done = std::move(s.done);
+    const std::int64_t kept = s.kept;
+    slices.reset(); // the nodes go before the caller hears
+    if (done) done(kept);
+}
+
+void TreeUpkeep::replace(const NodeRef& old, const NodeRef& replacement, TypeTotals added,
+                         std::optional<std::vector<ScannedHardLink>> links) {
     assertGuiThread();
     StateChanges::Operation op(changes_);
     parts_.results.editTree([&] { replaceNode(*old, replacement); });
-    parts_.results.remapNodes(ReplacedFolder(old.get(), replacement));
+    if (links)
+        parts_.results.remapNodes(ReplacedFolder(old.get(), replacement), old.get(), std::move(*links));
+    else
+        parts_.results.remapNodes(ReplacedFolder(old.get(), replacement));
     parts_.stats.schedule({old}, std::move(added));
 }
 

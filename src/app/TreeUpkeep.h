@@ -6,9 +6,15 @@
 
 #include "app/StateChanges.h"
 #include "app/TypeStatsDelta.h"
+#include "scanner/DiskScanner.h"
 #include "scanner/FileNode.h"
 
+#include <QObject>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +47,18 @@ public:
     // everything that pointed into them. A file that went under one name and keeps
     // others in the tree is counted on one of those; returns the bytes that stayed so.
     std::int64_t prune(const std::vector<NodeRef>& nodes);
-    // Swaps `replacement` into the tree in `old`'s place; `added` are its totals.
-    void replace(const NodeRef& old, const NodeRef& replacement, TypeTotals added);
+    // The same for any number of nodes, a slice at a time, each slice a prune of its
+    // own in one turn of the event loop, sized so that no turn takes long. `done`
+    // hears the bytes that stayed once the last slice is pruned (at once when there is
+    // nothing to prune); the slices stop early when the results they began on go.
+    using PruneDone = std::function<void(std::int64_t kept)>;
+    void pruneInSlices(std::vector<NodeRef> nodes, PruneDone done);
+    // Whether slices are still to be pruned.
+    bool isPruning() const noexcept { return slicesUnderWay_ > 0; }
+    // Swaps `replacement` into the tree in `old`'s place; `added` are its totals and
+    // `links`, when known, its scan's record of files with other links.
+    void replace(const NodeRef& old, const NodeRef& replacement, TypeTotals added,
+                 std::optional<std::vector<ScannedHardLink>> links = std::nullopt);
     // After an edit that changed the disk: the scanned volume's figures are read again.
     void refreshScanVolume();
 
@@ -53,8 +69,21 @@ public:
     bool closeIfRootRemoved(const std::vector<std::string>& removedPaths);
 
 private:
+    // What a prune changes of the statistics.
+    struct StatsChange {
+        std::vector<NodeRef> removed;
+        TypeTotals added;
+    };
+    // A prune that adds what it changes of the statistics to `stats`.
+    std::int64_t pruneSlice(const std::vector<NodeRef>& nodes, StatsChange& stats);
+    struct Slices;
+    void pruneNextSlice(std::shared_ptr<Slices> slices);
+
     StateChanges& changes_;
     Parts parts_;
+    int slicesUnderWay_ = 0;
+    // Slices still to come reach this object only while it lives.
+    QObject lifetime_;
 };
 
 } // namespace plenwick

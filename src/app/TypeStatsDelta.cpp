@@ -1,12 +1,13 @@
 #include "app/TypeStatsDelta.h"
 
+#include "base/SaturatingSize.h"
 namespace plenwick {
 
 void mergeTypeTotals(TypeTotals& into, const TypeTotals& more) {
     for (const auto& [ext, entry] : more) {
         auto [it, inserted] = into.try_emplace(ext, entry);
         if (inserted) continue;
-        it->second.size += entry.size;
+        it->second.size = saturatingAdd(it->second.size, entry.size);
         it->second.count += entry.count;
     }
 }
@@ -26,7 +27,7 @@ void applyTypeStatsDelta(std::vector<FileTypeStat>& stats, ExtensionColors& colo
             continue;
         }
         it->second.count = count;
-        it->second.size -= entry.size;
+        it->second.size = lessPart(it->second.size, entry.size);
     }
 
     // New extensions take their colours in the order of the statistics themselves
@@ -34,7 +35,7 @@ void applyTypeStatsDelta(std::vector<FileTypeStat>& stats, ExtensionColors& colo
     for (const FileTypeStat& entry : FileTypeStatsBuilder::makeStats(added)) {
         auto it = working.find(entry.ext);
         if (it != working.end()) {
-            it->second.size += entry.size;
+            it->second.size = saturatingAdd(it->second.size, entry.size);
             it->second.count += entry.count;
             continue;
         }

@@ -1,5 +1,8 @@
 #include "charts/SunburstLayout.h"
 
+#include "base/SaturatingSize.h"
+#include "charts/SharedOutSize.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,7 +58,7 @@ SunburstLayout SunburstLayout::build(const NodeRef& focus, int ringCount, std::i
             FileNode& parent = *entry.parent;
             const auto children = parent.children();
             const std::size_t count = children.size();
-            const double scale = (entry.end - entry.start) / static_cast<double>(parent.size());
+            const double scale = (entry.end - entry.start) / sharedOutSize(parent);
             auto isSmall = [&](const FileNode& child) { return static_cast<double>(child.size()) * scale < minArc; };
 
             // The stored order is trusted unless it is visibly wrong before the first
@@ -89,7 +92,7 @@ SunburstLayout SunburstLayout::build(const NodeRef& focus, int ringCount, std::i
                 if (child->isContainer() && child->size() > 0 && hasChildren(*child))
                     next.push_back({child, cursor, arcEnd});
                 cursor = arcEnd;
-                placedBytes += child->size();
+                placedBytes = saturatingAdd(placedBytes, child->size());
                 ++placed;
             }
             // The rest of the parent's arc: an aggregate for children too small to
@@ -184,7 +187,7 @@ std::optional<SunburstSpan> SunburstLayout::span(const FileNode* node, const Fil
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         const FileNode* child = *it;
         if (parent->size() < 1) return std::nullopt;
-        std::int64_t offset = 0;
+        double offset = 0;
         bool before = true; // still at a sibling stored before the child
         for (const NodeRef& sibling : parent->children()) {
             if (sibling.get() == child) {
@@ -192,10 +195,10 @@ std::optional<SunburstSpan> SunburstLayout::span(const FileNode* node, const Fil
                 continue;
             }
             if (sibling->size() > child->size() || (before && sibling->size() == child->size()))
-                offset += sibling->size();
+                offset += static_cast<double>(sibling->size());
         }
-        const auto parentSize = static_cast<double>(parent->size());
-        start += static_cast<double>(offset) / parentSize * width;
+        const double parentSize = sharedOutSize(*parent);
+        start += offset / parentSize * width;
         width *= static_cast<double>(child->size()) / parentSize;
         parent = child;
     }

@@ -1,5 +1,7 @@
 #include "charts/TreemapLayoutEngine.h"
 
+#include "base/SaturatingSize.h"
+#include "charts/SharedOutSize.h"
 #include "charts/TreemapSquarify.h"
 
 #include <algorithm>
@@ -68,7 +70,7 @@ bool TreemapLayoutEngine::Builder::expand(std::size_t i) {
     if (node->size() <= 0 || children.empty() || children[0]->size() <= 0) return false;
 
     const TreemapRect r = cells_[i].rect;
-    const double areaPerByte = r.width() * r.height() / static_cast<double>(node->size());
+    const double areaPerByte = r.width() * r.height() / sharedOutSize(*node);
     const std::size_t limit = static_cast<std::size_t>(
         std::max<std::int64_t>(1, std::int64_t{options_.maxCells} - static_cast<std::int64_t>(cells_.size()) - 1));
 
@@ -79,7 +81,7 @@ bool TreemapLayoutEngine::Builder::expand(std::size_t i) {
         const std::int64_t size = children[taken]->size();
         if (size < 1 || areaPerByte * static_cast<double>(size) < options_.minCellArea) break;
         weights_.push_back(static_cast<double>(size));
-        shown += size;
+        shown = saturatingAdd(shown, size);
     }
     // What the shown children leave of the folder: a rest cell for the hidden
     // non-empty children (the folder's own blocks with them), else the folder's own

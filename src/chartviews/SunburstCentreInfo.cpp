@@ -1,6 +1,7 @@
 #include "chartviews/SunburstCentreInfo.h"
 
 #include "app/SizeShare.h"
+#include "base/SaturatingSize.h"
 #include "services/Formatters.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ SunburstCentreInfo SunburstCentreInfo::make(const SunburstScene& scene, const Su
         const SunburstArc& arc = layout.arc(pointer.ref);
         if (arc.node) return describeNode(*arc.node);
         if (arc.isHiddenSpace) {
-            const double used = static_cast<double>(std::max<std::int64_t>(focus.size() + arc.size, 1));
+            const double used = static_cast<double>(std::max<std::int64_t>(saturatingAdd(focus.size(), arc.size), 1));
             return {QStringLiteral("Hidden space"), arc.size,
                     percent(static_cast<double>(arc.size) / used) + QStringLiteral(" of used space"),
                     Symbol::eyeSlash, false};

@@ -1,13 +1,14 @@
 #include "collector/CollectorFigure.h"
 
 #include "app/SizeShare.h"
+#include "base/SaturatingSize.h"
 
 namespace plenwick {
 
 CollectorKeptBytes collectorKeptBytes(const std::vector<NodeRef>& items, const std::vector<std::int64_t>& each) {
     CollectorKeptBytes kept;
     for (std::size_t i = 0; i < items.size() && i < each.size(); ++i)
-        if (each[i] != 0) kept[items[i].get()] += each[i];
+        if (each[i] != 0) kept[items[i].get()] = saturatingAdd(kept[items[i].get()], each[i]);
     return kept;
 }
 
@@ -22,9 +23,10 @@ CollectorFigure collectorTotalFigure(const std::vector<NodeRef>& items, const Co
     CollectorFigure total;
     for (const NodeRef& item : items) {
         const CollectorFigure one = collectorItemFigure(*item, leftovers);
-        total.knownBytes += one.knownBytes;
+        std::int64_t known = one.knownBytes;
+        if (const auto it = kept.find(item.get()); it != kept.end()) known = lessPart(known, it->second);
+        total.knownBytes = saturatingAdd(total.knownBytes, known);
         total.unknownItems += one.unknownItems;
-        if (const auto it = kept.find(item.get()); it != kept.end()) total.knownBytes -= it->second;
     }
     return total;
 }

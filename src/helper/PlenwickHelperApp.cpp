@@ -13,6 +13,7 @@
 #include "base/HomeDirectory.h"
 #include "platform/AppActivation.h"
 #include "platform/PlenwickBundle.h"
+#include "services/Formatters.h"
 #include "runtime/Executor.h"
 #include "shell/AppIcon.h"
 #include "shell/ChooseApp.h"
@@ -62,7 +63,7 @@ PlenwickHelperApp::PlenwickHelperApp() {
     env.activate = [] { comeForward(); };
     env.alert = [](const std::string& message) {
         QMessageBox alert;
-        alert.setText(QString::fromStdString(message));
+        alert.setText(QString::fromStdString(alertText(message)));
         alert.exec();
     };
     env.watchExits = [exits = exits_](const std::vector<int>& pids, std::function<void()> exited) {

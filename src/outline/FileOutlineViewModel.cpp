@@ -1,6 +1,7 @@
 #include "outline/FileOutlineViewModel.h"
 
 #include "app/AppState.h"
+#include "base/SaturatingSize.h"
 #include "outline/OutlineNameMatcher.h"
 #include "platform/ByteCountFormatter.h"
 #include "runtime/Executor.h"
@@ -143,7 +144,7 @@ std::optional<QString> FileOutlineViewModel::footerText() const {
         const auto& largest = model_.largest();
         if (!largest) return QStringLiteral("Finding the largest files…");
         std::int64_t total = 0;
-        for (const NodeRef& n : largest->nodes) total += n->size();
+        for (const NodeRef& n : largest->nodes) total = saturatingAdd(total, n->size());
         const QString scope = largest->scope ? QString::fromStdString(state_.displayName(*largest->scope)) : QString();
         return count(static_cast<std::int64_t>(largest->nodes.size())) + QStringLiteral(" largest in “") + scope +
                QStringLiteral("” · ") + QString::fromStdString(formatByteCount(total));

@@ -211,7 +211,11 @@ public:
         const std::string info = trashInfoText(pathInInfo, static_cast<long long>(std::time(nullptr)));
 
         int error = 0;
-        const auto taken = takeFreeTrashName(name, [&](const std::string& candidate) {
+        TrashNameProbe probe;
+        probe.isTaken = [trash](const std::string& candidate) {
+            return trashNameInUse(trash->files.get(), trash->info.get(), candidate);
+        };
+        probe.take = [&](const std::string& candidate) {
             const std::string infoName = candidate + ".trashinfo";
             // Born the user's, as the Trash folders are.
             Descriptor infoFile;
@@ -249,7 +253,9 @@ public:
             if (moved == EEXIST) return false;
             error = moved;
             return true;
-        });
+        };
+        const std::string trashKey = std::to_string(trash->mount) + ":" + std::to_string(trash->device);
+        const auto taken = takeFreeTrashName(name, probe, &names_, trashKey);
         if (!taken) return {EEXIST, 0};
         if (error) return {error, 0};
         const int ownershipError = giveToUser(item.get(), st, mount, uid_, gid_);
@@ -287,6 +293,7 @@ private:
     bool homeOpened_ = false;
     TrashTarget home_;
     std::map<Volume, TrashTarget> mounts_;
+    TrashNameMemory names_; // the numbers this run's names took
 };
 
 } // namespace

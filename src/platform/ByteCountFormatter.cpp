@@ -1,5 +1,7 @@
 #include "platform/ByteCountFormatter.h"
 
+#include "base/SaturatingSize.h"
+
 #include <array>
 #include <cstdlib>
 
@@ -37,6 +39,7 @@ unsigned __int128 scaled(unsigned __int128 magnitude, const Unit& unit) {
 
 std::string formatByteCount(std::int64_t bytes, std::string_view decimalPoint) {
     if (bytes == 0) return "Zero KB";
+    if (bytes == largestSize) return "more than 9" + std::string(decimalPoint) + "2 EB";
     const std::string sign = bytes < 0 ? "-" : "";
     // Magnitude without overflow for INT64_MIN.
     const unsigned __int128 magnitude =

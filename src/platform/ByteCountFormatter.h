@@ -1,6 +1,7 @@
 #pragma once
 // Byte counts in the desktop's file style: decimal units, "Zero KB", "1 byte",
-// "N bytes", KB without decimals, MB with one, GB and above with two.
+// "N bytes", KB without decimals, MB with one, GB and above with two. The largest
+// figure is a sum that stopped there (base/SaturatingSize.h): "more than 9.2 EB".
 
 #include <cstdint>
 #include <string>

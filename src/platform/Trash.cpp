@@ -115,10 +115,20 @@ std::string percentEncoded(const std::string& path) {
     return out;
 }
 
+// The numbers this program's moves gave names lately, by Trash.
+TrashNameMemory& rememberedNames() {
+    static TrashNameMemory memory;
+    return memory;
+}
+
 // Reserves a free name in `trash` for the item: writes its .trashinfo (`info`)
 // exclusively, skipping names taken in files/ or info/. Returns the name.
 std::string reserveName(const OpenTrash& trash, const std::string& name, const std::string& info) {
-    const auto reserved = takeFreeTrashName(name, [&](const std::string& candidate) {
+    TrashNameProbe probe;
+    probe.isTaken = [&trash](const std::string& candidate) {
+        return trashNameInUse(trash.files.get(), trash.info.get(), candidate);
+    };
+    probe.take = [&](const std::string& candidate) {
         struct stat st {};
         if (::fstatat(trash.files.get(), candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
         const std::string infoName = candidate + ".trashinfo";
@@ -134,7 +144,8 @@ std::string reserveName(const OpenTrash& trash, const std::string& name, const s
             fail(error, "trashinfo");
         }
         return true;
-    });
+    };
+    const auto reserved = takeFreeTrashName(name, probe, &rememberedNames(), trash.path);
     if (!reserved) fail(EEXIST, "trash name");
     return *reserved;
 }

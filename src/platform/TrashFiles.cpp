@@ -42,4 +42,10 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
+bool trashNameInUse(int files, int info, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(files, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+           ::fstatat(info, (name + ".trashinfo").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 } // namespace plenwick

@@ -19,4 +19,8 @@ int moveWithoutReplacing(int fromFolder, const std::string& fromName, int toFold
 // Writes all of `text` to `fd`; false with errno set when it could not.
 bool writeAll(int fd, std::string_view text);
 
+// Whether `name` is in use in a Trash whose files/ and info/ folders are open: an
+// entry in files/ or the info file "<name>.trashinfo" in info/.
+bool trashNameInUse(int files, int info, const std::string& name);
+
 } // namespace plenwick

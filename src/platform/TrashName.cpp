@@ -46,11 +46,58 @@ std::string trashNameCandidate(std::string_view name, int n) {
     return candidate;
 }
 
-std::optional<std::string> takeFreeTrashName(std::string_view name,
-                                             const std::function<bool(const std::string& candidate)>& take, int limit) {
-    for (int n = 1; n <= limit; ++n) {
-        std::string candidate = trashNameCandidate(name, n);
-        if (take(candidate)) return candidate;
+int TrashNameMemory::lastNumber(std::string_view trash, std::string_view name) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const Entry& entry : entries_)
+        if (entry.key.size() == trash.size() + 1 + name.size() && entry.key.compare(0, trash.size(), trash) == 0 &&
+            entry.key.compare(trash.size() + 1, std::string::npos, name) == 0)
+            return entry.number;
+    return 0;
+}
+
+void TrashNameMemory::remember(std::string_view trash, std::string_view name, int number) {
+    std::string key(trash);
+    key += '\0';
+    key += name;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(entries_, [&key](const Entry& entry) { return entry.key == key; });
+    entries_.push_front({std::move(key), number});
+    if (entries_.size() > capacity) entries_.pop_back();
+}
+
+std::optional<std::string> takeFreeTrashName(std::string_view name, const TrashNameProbe& probe,
+                                             TrashNameMemory* memory, std::string_view trash, int limit) {
+    const auto candidate = [name](int n) { return trashNameCandidate(name, n); };
+    const auto tryTaking = [&](int n) -> std::optional<std::string> {
+        std::string chosen = candidate(n);
+        if (!probe.take(chosen)) return std::nullopt;
+        if (memory) memory->remember(trash, name, n);
+        return chosen;
+    };
+    if (!probe.isTaken(candidate(1)))
+        if (auto taken = tryTaking(1)) return taken;
+    // `low` is a number known taken: the free one looked for lies above it.
+    int low = 1;
+    if (memory)
+        if (const int remembered = memory->lastNumber(trash, name); remembered > 1 && remembered < limit &&
+                                                                   probe.isTaken(candidate(remembered)))
+            low = remembered;
+    while (low < limit) {
+        // Steps that double until a free number is met...
+        int high = low;
+        for (int step = 1;; step = step < limit / 2 ? step * 2 : limit) {
+            high = low < limit - step ? low + step : limit;
+            if (!probe.isTaken(candidate(high))) break;
+            low = high;
+            if (low == limit) return std::nullopt;
+        }
+        // ...then halve between the taken one and the free one.
+        while (high - low > 1) {
+            const int middle = low + (high - low) / 2;
+            (probe.isTaken(candidate(middle)) ? low : high) = middle;
+        }
+        if (auto taken = tryTaking(high)) return taken;
+        low = high; // taken meanwhile: look on above it
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "results/FileTypesModel.h"
 
 #include "app/CategoryColors.h"
+#include "base/SaturatingSize.h"
 #include "platform/ByteCountFormatter.h"
 #include "services/Formatters.h"
 
@@ -19,7 +20,7 @@ double share(std::int64_t size, std::int64_t total) {
 
 std::int64_t totalSize(const std::vector<FileTypeStat>& stats) {
     std::int64_t total = 0;
-    for (const FileTypeStat& s : stats) total += s.size;
+    for (const FileTypeStat& s : stats) total = saturatingAdd(total, s.size);
     return total;
 }
 
@@ -47,7 +48,7 @@ std::vector<FileTypesRow> fileTypesKindRows(const std::vector<FileTypeStat>& sta
     std::array<Group, allFileCategories.size()> groups{};
     for (const FileTypeStat& s : stats) {
         Group& g = groups[static_cast<std::size_t>(s.category)];
-        g.size += s.size;
+        g.size = saturatingAdd(g.size, s.size);
         g.count += s.count;
         g.extensions += 1;
         g.present = true;

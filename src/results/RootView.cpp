@@ -11,6 +11,7 @@
 #include "results/ScanFailedView.h"
 #include "results/ScanProgressView.h"
 #include "runtime/Executor.h"
+#include "services/Formatters.h"
 #include "shell/ShellPictureFade.h"
 #include "shell/Symbols.h"
 #include "uninstaller/UninstallSession.h"
@@ -296,7 +297,7 @@ void RootView::syncErrorAlert() {
     }
     alert_->setWindowTitle(title);
     alert_->setText(title);
-    alert_->setInformativeText(QString::fromStdString(*error));
+    alert_->setInformativeText(QString::fromStdString(alertText(*error)));
     alert_->open();
 }
 

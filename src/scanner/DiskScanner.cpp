@@ -4,6 +4,7 @@
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "base/MountTable.h"
+#include "base/SaturatingSize.h"
 #include "scanner/ScanCompletion.h"
 #include "scanner/ScannerDirectory.h"
 #include "scanner/ScannerEngine.h"
@@ -35,23 +36,26 @@ struct TargetStatus {
     double modified = 0;
 };
 
-// 0 on success, else the error number.
-int statTarget(const std::string& path, TargetStatus& out) {
+// 0 on success, else the error number. With `folder` (a descriptor of the target),
+// the target is that folder, whatever the path's length.
+int statTarget(const std::string& path, int folder, TargetStatus& out) {
     struct statx stx;
     stx.stx_mask = 0;
-    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT,
+    const int statxBase = folder >= 0 ? folder : AT_FDCWD;
+    const char* statxPath = folder >= 0 ? "" : path.c_str();
+    if (::statx(statxBase, statxPath, AT_STATX_SYNC_AS_STAT | (folder >= 0 ? AT_EMPTY_PATH : 0),
                 STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_MTIME | STATX_MNT_ID, &stx) == 0) {
         out.isDirectory = S_ISDIR(stx.stx_mode);
         out.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
         if (stx.stx_mask & STATX_MNT_ID) out.mountID = stx.stx_mnt_id;
-        out.blocks = static_cast<std::int64_t>(stx.stx_blocks);
-        out.size = static_cast<std::int64_t>(stx.stx_size);
+        out.blocks = reportedLength(stx.stx_blocks);
+        out.size = reportedLength(stx.stx_size);
         out.modified = static_cast<double>(stx.stx_mtime.tv_sec) + static_cast<double>(stx.stx_mtime.tv_nsec) / 1e9;
         return 0;
     }
     if (errno != ENOSYS) return errno;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return errno;
+    if ((folder >= 0 ? ::fstat(folder, &st) : ::stat(path.c_str(), &st)) != 0) return errno;
     out.isDirectory = S_ISDIR(st.st_mode);
     out.device = st.st_dev;
     out.blocks = st.st_blocks;
@@ -82,28 +86,31 @@ void raiseOpenFileLimit() {
     }
 }
 
-// `hardLinks`, when given, receives the record of the tree's files with other links.
+// `hardLinks`, when given, receives the record of the tree's files with other links;
+// `folder`, when given, is the target open already.
 NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanProgressCallback& progress,
-                std::stop_token stop, std::vector<ScannedHardLink>* hardLinks = nullptr) {
+                std::stop_token stop, std::vector<ScannedHardLink>* hardLinks = nullptr, int folder = -1) {
     if (stop.stop_requested()) throw CancellationError();
     const std::optional<std::string> normalized = normalizePath(target);
     if (!normalized) throw ScanError(ScanError::Kind::unreadable, std::string(target));
     const std::string& p = *normalized;
 
     TargetStatus status;
-    if (const int error = statTarget(p, status)) {
+    if (const int error = statTarget(p, folder, status)) {
         if (error == EPERM || error == EACCES) throw ScanError(ScanError::Kind::permissionDenied, p);
         if (error == ENOENT || error == ENOTDIR) throw ScanError(ScanError::Kind::notFound, p);
         throw ScanError(ScanError::Kind::unreadable, p);
     }
 
     if (!status.isDirectory) {
-        NodeRef node = FileNode::make(p, FileNode::Kind::file, status.blocks * 512, status.size, 1, status.modified);
+        NodeRef node = FileNode::make(p, FileNode::Kind::file, bytesOfBlocks(status.blocks),
+                                      std::max<std::int64_t>(0, status.size), 1, status.modified);
         if (progress) progress(ScanProgress{1, 0, node->size(), p, 0});
         return node;
     }
 
-    const int probe = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int probe = folder >= 0 ? ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (probe < 0) {
         const int error = errno;
         if (error == EPERM || error == EACCES) throw ScanError(ScanError::Kind::permissionDenied, p);
@@ -117,6 +124,7 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
     auto engine = std::make_shared<ScannerEngine>(ScannerDirectory::create(p, kind, status.modified, nullptr, true),
                                                   options, options.workerCount, std::move(policy), progress);
     if (hardLinks) engine->recordHardLinks();
+    engine->useRootFolder(folder);
 
     auto completion = std::make_shared<ScanCompletion>();
     {
@@ -154,6 +162,13 @@ ScanWithHardLinks DiskScanner::scanRecordingHardLinks(std::string_view path, con
                                                       std::stop_token stop) {
     ScanWithHardLinks scan;
     scan.root = runScan(path, options, nullptr, std::move(stop), &scan.hardLinks);
+    return scan;
+}
+
+ScanWithHardLinks DiskScanner::scanRecordingHardLinks(std::string_view path, int folder, const ScanOptions& options,
+                                                      std::stop_token stop) {
+    ScanWithHardLinks scan;
+    scan.root = runScan(path, options, nullptr, std::move(stop), &scan.hardLinks, folder);
     return scan;
 }
 

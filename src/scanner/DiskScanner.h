@@ -81,6 +81,11 @@ public:
     // over from it, without reading the disk a second time).
     static ScanWithHardLinks scanRecordingHardLinks(std::string_view path, const ScanOptions& options,
                                                     std::stop_token stop = {});
+    // The same for the folder open as `folder` (O_PATH will do; the caller keeps it
+    // open until this returns), whose path is `path`: the path names the root, the
+    // descriptor reaches it, however long the path.
+    static ScanWithHardLinks scanRecordingHardLinks(std::string_view path, int folder, const ScanOptions& options,
+                                                    std::stop_token stop = {});
     // The same with progress reports, as `scan` makes them.
     static ScanWithHardLinks scanRecordingHardLinks(std::string_view path, const ScanOptions& options,
                                                     ScanProgressCallback progress, std::stop_token stop = {});

@@ -90,6 +90,15 @@ public:
     void adoptChildren(std::vector<NodeRef>&& children);
     // Removes the child at `index`, clearing its parent if it pointed here.
     void removeChildAt(std::size_t index);
+    // Removes in one pass every child for which `remove` holds; the others keep their
+    // order. A removed child that pointed here loses its parent. Returns how many went.
+    template <class Remove>
+    std::size_t removeChildrenIf(Remove remove);
+    // The children in place, to be put in another order among themselves.
+    std::span<NodeRef> reorderableChildren() noexcept {
+        if (!holdsChildren()) return {};
+        return {container()->children, container()->childCount};
+    }
     // Puts `child` in place of the child at `index` and makes this node its parent.
     void replaceChildAt(std::size_t index, NodeRef child);
     // Index of `child` among the children, or -1.
@@ -188,6 +197,27 @@ struct ExtensionBuffer {
 // fileExtensionOf without allocating for ASCII extensions; the result points into
 // `buffer` and stays valid until its next use.
 std::string_view fileExtensionView(std::string_view name, ExtensionBuffer& buffer);
+
+template <class Remove>
+std::size_t FileNode::removeChildrenIf(Remove remove) {
+    if (!holdsChildren()) return 0;
+    ContainerPart* part = container();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < part->childCount; ++i) {
+        NodeRef& child = part->children[i];
+        if (child && remove(*child)) {
+            if (child->parent_ == this) child->parent_ = nullptr;
+            child.reset();
+            continue;
+        }
+        if (kept != i) part->children[kept] = std::move(child);
+        ++kept;
+    }
+    const std::size_t removed = part->childCount - kept;
+    part->childCount = kept; // the room stays; the slots after the kept ones are empty
+    if (kept == 0) freeChildArray();
+    return removed;
+}
 
 inline NodeRef::NodeRef(FileNode* node) noexcept : node_(node) {}
 inline NodeRef::NodeRef(const NodeRef& other) noexcept : node_(other.node_) { if (node_) node_->retain(); }

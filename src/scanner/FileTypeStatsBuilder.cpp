@@ -1,5 +1,6 @@
 #include "scanner/FileTypeStatsBuilder.h"
 
+#include "base/SaturatingSize.h"
 #include "scanner/Color.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ public:
         const auto category = [&] { return categoryFor(node.kind(), ext); };
         Entry& entry = ext.size() <= sizeof(Key::bytes) ? shortTotal(keyOf(ext), ext, order, category).entry
                                                         : longTotal(ext, order, category).entry;
-        entry.size += node.size();
+        entry.size = saturatingAdd(entry.size, node.size());
         entry.count += node.fileCount();
     }
 
@@ -80,7 +81,7 @@ private:
     }
 
     static void merge(Total& into, const Total& more) {
-        into.entry.size += more.entry.size;
+        into.entry.size = saturatingAdd(into.entry.size, more.entry.size);
         into.entry.count += more.entry.count;
         if (more.first < into.first) {
             into.first = more.first;

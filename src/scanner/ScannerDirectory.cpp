@@ -1,5 +1,6 @@
 #include "scanner/ScannerDirectory.h"
 
+#include "base/SaturatingSize.h"
 #include "base/Utf8.h"
 
 #include <unistd.h>
@@ -16,9 +17,8 @@ std::atomic<std::int64_t> liveDirectories{0};
 // Fewer files are sorted with the sub-folders at the end, at once.
 constexpr std::uint32_t earlySortedFiles = 256;
 
-void add(std::atomic<std::int64_t>& total, std::int64_t value) {
-    if (value) total.fetch_add(value, std::memory_order_relaxed);
-}
+// Sums saturate: a size may claim the largest figure on its own.
+void add(std::atomic<std::int64_t>& total, std::int64_t value) { addSaturating(total, value); }
 } // namespace
 
 ScannerDirectory::ScannerDirectory(std::uint32_t nameLength, FileNode::Kind k, double m, ScannerDirectory* p,

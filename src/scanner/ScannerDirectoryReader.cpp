@@ -1,5 +1,7 @@
 #include "scanner/ScannerDirectoryReader.h"
 
+#include "base/SaturatingSize.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,8 +70,8 @@ inline void fill(const struct statx& stx, ScannerEntry& e) noexcept {
         e.type = typeOfMode(stx.stx_mode);
         e.fileID = stx.stx_ino;
         e.linkCount = stx.stx_nlink;
-        e.allocatedSize = static_cast<std::int64_t>(stx.stx_blocks * 512);
-        e.totalSize = static_cast<std::int64_t>(stx.stx_size);
+        e.allocatedSize = bytesOfBlocks(stx.stx_blocks);
+        e.totalSize = reportedLength(stx.stx_size);
         e.modified = static_cast<double>(stx.stx_mtime.tv_sec) + static_cast<double>(stx.stx_mtime.tv_nsec) / 1e9;
         // The device tells hard links and folders apart; a file with one link needs none.
         if (e.type == ScannerEntry::Type::file && e.linkCount == 1) return;
@@ -77,8 +79,8 @@ inline void fill(const struct statx& stx, ScannerEntry& e) noexcept {
         e.type = (mask & STATX_TYPE) ? typeOfMode(stx.stx_mode) : ScannerEntry::Type::other;
         if (mask & STATX_INO) e.fileID = stx.stx_ino;
         if (mask & STATX_NLINK) e.linkCount = stx.stx_nlink;
-        if (mask & STATX_BLOCKS) e.allocatedSize = static_cast<std::int64_t>(stx.stx_blocks * 512);
-        if (mask & STATX_SIZE) e.totalSize = static_cast<std::int64_t>(stx.stx_size);
+        if (mask & STATX_BLOCKS) e.allocatedSize = bytesOfBlocks(stx.stx_blocks);
+        if (mask & STATX_SIZE) e.totalSize = reportedLength(stx.stx_size);
         if (mask & STATX_MTIME)
             e.modified = static_cast<double>(stx.stx_mtime.tv_sec) + static_cast<double>(stx.stx_mtime.tv_nsec) / 1e9;
     }
@@ -260,7 +262,7 @@ ScannerDirectoryReader::readFallback(int fd, std::uint64_t folderDevice, const s
             entry.device = st.st_dev;
             entry.fileID = st.st_ino;
             entry.linkCount = static_cast<std::uint32_t>(st.st_nlink);
-            entry.allocatedSize = static_cast<std::int64_t>(st.st_blocks) * 512;
+            entry.allocatedSize = bytesOfBlocks(st.st_blocks);
             entry.totalSize = st.st_size;
             entry.modified = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
             entry.isMountPoint = entry.type == ScannerEntry::Type::directory && st.st_dev != folderDevice;

@@ -2,10 +2,12 @@
 
 #include "base/Cancellation.h"
 #include "base/ProcessorCount.h"
+#include "base/SaturatingSize.h"
 #include "scanner/ScannerClock.h"
 #include "scanner/ScannerWorker.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -66,6 +68,12 @@ ScannerEngine::~ScannerEngine() {
     // No worker is left (each holds a share of the engine): whatever was not
     // finalised (a cancelled scan) is still reachable from the root.
     ScannerDirectory::destroyTree(root_);
+    if (rootFolder_ >= 0) ::close(rootFolder_);
+}
+
+void ScannerEngine::useRootFolder(int fd) noexcept {
+    if (fd < 0) return;
+    rootFolder_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); // -1 when it can't: the path is used
 }
 
 bool ScannerEngine::awaitWorkers(std::chrono::milliseconds patience) {
@@ -372,7 +380,7 @@ void ScannerEngine::finish(ScannerDirectory* d) {
 bool ScannerEngine::flushTally(ScannerTally& t) {
     if (t.files) filesScanned_.fetch_add(t.files);
     if (t.directories) directoriesScanned_.fetch_add(t.directories);
-    if (t.bytes) bytesScanned_.fetch_add(t.bytes);
+    if (t.bytes) addSaturating(bytesScanned_, t.bytes);
     if (t.errors) errorCount_.fetch_add(t.errors);
     t = ScannerTally{};
     if (!progress_) return false;

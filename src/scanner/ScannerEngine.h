@@ -102,6 +102,12 @@ public:
     ScannerDescriptorLedger& descriptors() noexcept { return descriptors_; }
     // The scan root's path with every link resolved (or as given, where that fails).
     const std::string& resolvedRootPath() const noexcept { return resolvedRoot_; }
+    // The scan root open already: the root is opened from it, and folders are reached
+    // below it by their names, so the root's path may be of any length. The engine
+    // keeps a copy of the descriptor as long as it lives (a worker left behind may
+    // still use it). Before start; -1 for none.
+    void useRootFolder(int fd) noexcept;
+    int rootFolder() const noexcept { return rootFolder_; }
     bool isCancelled() const noexcept { return cancelled_.load(); }
     int queuedCount() const noexcept { return queuedCount_.load(); }
     // Puts one folder, without a claim.
@@ -192,6 +198,7 @@ private:
 
     ScannerDescriptorLedger descriptors_;
     std::string resolvedRoot_;
+    int rootFolder_ = -1;
     int anchorBudget_ = 0;
     std::atomic<int> anchorsOpen_{0};
     std::atomic<bool> descriptorsShort_{false};

@@ -1,5 +1,6 @@
 #include "scanner/ScannerWorker.h"
 
+#include "base/SaturatingSize.h"
 #include "scanner/ScannerDirectory.h"
 #include "scanner/ScannerEngine.h"
 #include "scanner/ScannerFolderResolver.h"
@@ -37,7 +38,7 @@ double secondsOf(const struct statx_timestamp& t) noexcept {
 // Takes a folder's own blocks and length from its status, where the status has them.
 void takeOwnBytes(ScannerDirectory& d, const struct statx& s) noexcept {
     if ((s.stx_mask & (STATX_BLOCKS | STATX_SIZE)) == (STATX_BLOCKS | STATX_SIZE))
-        d.setOwnBytes(static_cast<std::int64_t>(s.stx_blocks * 512), static_cast<std::int64_t>(s.stx_size));
+        d.setOwnBytes(bytesOfBlocks(s.stx_blocks), reportedLength(s.stx_size));
 }
 
 } // namespace
@@ -126,10 +127,14 @@ ScannerWorker::Base ScannerWorker::baseFor(ScannerDirectory* d) {
         if (!a->parent) break;
         names_.push_back(a->name());
     }
-    // No anchor left at all: below the scan root's resolved path, following no link.
-    names_.push_back(engine_.resolvedRootPath());
+    // No anchor left at all: below the scan root's folder or its resolved path,
+    // following no link.
+    base.fd = engine_.rootFolder();
+    if (base.fd < 0) {
+        names_.push_back(engine_.resolvedRootPath());
+        base.fd = AT_FDCWD;
+    }
     std::reverse(names_.begin(), names_.end());
-    base.fd = AT_FDCWD;
     return base;
 }
 
@@ -150,7 +155,9 @@ void ScannerWorker::processQueued(ScannerDirectory* d) {
         int fd;
         const char* relative = d->cName();
         if (!d->parent) {
-            fd = ::open(d->cName(), folderFlags); // the scan root, by its path as given
+            // The scan root, by its path as given or from its folder opened already.
+            const int rootFolder = engine_.rootFolder();
+            fd = rootFolder >= 0 ? ::openat(rootFolder, ".", folderFlags) : ::open(d->cName(), folderFlags);
             base.fd = AT_FDCWD;
         } else {
             base = baseFor(d);
@@ -262,7 +269,7 @@ bool ScannerWorker::admit(ScannerDirectory* d, int fd, int base, const char* rel
 }
 
 void ScannerWorker::countOwnBytes(const ScannerDirectory& d) {
-    tally_.bytes += d.size.load(std::memory_order_relaxed);
+    tally_.bytes = saturatingAdd(tally_.bytes, d.size.load(std::memory_order_relaxed));
 }
 
 void ScannerWorker::refuse(ScannerDirectory* d, int fd) {
@@ -533,11 +540,11 @@ void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
         allocated = 0; // a later copy of a file already counted
         logical = 0;
     }
-    listing.size += allocated;
-    listing.logicalSize += logical;
+    listing.size = saturatingAdd(listing.size, allocated);
+    listing.logicalSize = saturatingAdd(listing.logicalSize, logical);
     ++listing.fileCount;
     ++tally_.files;
-    tally_.bytes += allocated;
+    tally_.bytes = saturatingAdd(tally_.bytes, allocated);
     if (d.recordsChildren) {
         files_.push_back(FileNode::make(
             name, e.type == ScannerEntry::Type::symlink ? FileNode::Kind::symlink : FileNode::Kind::file, allocated,

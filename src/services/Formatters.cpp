@@ -72,6 +72,93 @@ std::string truncateMiddle(std::string_view text, int maxLength) {
     return result;
 }
 
+namespace {
+
+// Where the path starting at `start` in `line` ends: its closing quote when an
+// opening one stands before it, else the next space, else the line's end.
+std::size_t pathEnd(std::string_view line, std::size_t start) {
+    static constexpr std::pair<std::string_view, std::string_view> quotes[] = {
+        {"\u201C", "\u201D"}, {"\u2018", "\u2019"}, {"\"", "\""}, {"'", "'"}, {"(", ")"}};
+    for (const auto& [open, close] : quotes)
+        if (start >= open.size() && line.substr(start - open.size(), open.size()) == open)
+            return std::min(line.find(close, start), line.size());
+    return std::min(line.find(' ', start), line.size());
+}
+
+// The paths of a line, as [start, end) byte ranges.
+std::vector<std::pair<std::size_t, std::size_t>> pathsIn(std::string_view line) {
+    std::vector<std::pair<std::size_t, std::size_t>> paths;
+    for (std::size_t i = line.find('/'); i != std::string_view::npos; i = line.find('/', i)) {
+        const bool startsPath = i == 0 || line[i - 1] == ' ' || line[i - 1] == '"' || line[i - 1] == '\'' ||
+                                line[i - 1] == '(' || line.substr(0, i).ends_with("\u201C") ||
+                                line.substr(0, i).ends_with("\u2018");
+        if (!startsPath) {
+            ++i;
+            continue;
+        }
+        const std::size_t end = pathEnd(line, i);
+        paths.emplace_back(i, end);
+        i = std::max(end, i + 1);
+    }
+    return paths;
+}
+
+std::string shortLine(std::string_view line, int maxLength) {
+    const auto limit = static_cast<std::size_t>(maxLength);
+    std::size_t length = characterCount(line);
+    if (length <= limit) return std::string(line);
+    // The longest paths first, each down to what the line can spare of it, and to a
+    // few characters at least.
+    constexpr std::size_t shortestPath = 16;
+    auto paths = pathsIn(line);
+    std::sort(paths.begin(), paths.end(),
+              [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
+    std::vector<std::pair<std::size_t, std::string>> shortened; // by where they start
+    for (const auto& [start, end] : paths) {
+        if (length <= limit) break;
+        const std::string_view path = line.substr(start, end - start);
+        const std::size_t characters = characterCount(path);
+        if (characters <= shortestPath) continue;
+        const std::size_t keep = std::max(shortestPath, characters - std::min(characters, length - limit));
+        shortened.emplace_back(start, truncateMiddle(path, static_cast<int>(keep)));
+        length -= characters - keep;
+    }
+    std::sort(shortened.begin(), shortened.end());
+    std::string out;
+    std::size_t at = 0;
+    for (const auto& [start, text] : shortened) {
+        const auto path = std::find_if(paths.begin(), paths.end(), [start](const auto& p) { return p.first == start; });
+        out.append(line.substr(at, start - at));
+        out += text;
+        at = path->second;
+    }
+    out.append(line.substr(at));
+    return length <= limit ? out : truncateMiddle(out, maxLength);
+}
+
+} // namespace
+
+std::string alertText(std::string_view message, int maxLineLength, int maxLines) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = message.find('\n', start);
+        lines.push_back(message.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const auto kept = lines.size() > static_cast<std::size_t>(std::max(maxLines, 2))
+                          ? static_cast<std::size_t>(std::max(maxLines, 2)) - 1
+                          : lines.size();
+    std::string out;
+    for (std::size_t i = 0; i < kept; ++i) {
+        if (i > 0) out += '\n';
+        out += shortLine(lines[i], maxLineLength);
+    }
+    if (kept < lines.size())
+        out += "\n\u2026and " + formatCount(static_cast<std::int64_t>(lines.size() - kept)) + " more";
+    return out;
+}
+
 std::string formatDuration(double seconds) {
     // Not a number reads as nothing elapsed; beyond 64 bits is clamped.
     if (std::isnan(seconds)) seconds = 0;

@@ -29,6 +29,16 @@ std::string abbreviatedPath(const std::string& path, const std::string& home);
 // Shortened in the middle to at most `maxLength` user-perceived characters.
 std::string truncateMiddle(std::string_view text, int maxLength);
 
+// An alert's message as it is shown, so that the alert stays on the screen: a line
+// longer than `maxLineLength` characters has the paths in it shortened in the
+// middle (a path runs from a "/" at the line's start or after a space or an opening
+// quote to its closing quote, else to the next space), or, with none to shorten, the
+// line itself; past `maxLines` lines the first ones stay, and a last line tells how
+// many more there are ("…and 3 more").
+inline constexpr int alertLineLength = 120;
+inline constexpr int alertLines = 20;
+std::string alertText(std::string_view message, int maxLineLength = alertLineLength, int maxLines = alertLines);
+
 // "M:SS", or "H:MM:SS" from an hour on.
 std::string formatDuration(double seconds);
 

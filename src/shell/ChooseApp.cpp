@@ -6,6 +6,7 @@
 #include "apps/AppFolderApp.h"
 #include "apps/AppKinds.h"
 #include "apps/AppImage.h"
+#include "services/Formatters.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -52,7 +53,7 @@ protected:
             return;
         }
         // Say why it is not taken rather than doing nothing; the panel stays open.
-        QMessageBox alert(QMessageBox::Warning, appChoiceRefusalTitle, QString::fromStdString(*refusal),
+        QMessageBox alert(QMessageBox::Warning, appChoiceRefusalTitle, QString::fromStdString(alertText(*refusal)),
                           QMessageBox::Ok, this);
         alert.setWindowModality(Qt::WindowModal);
         alert.exec();

@@ -5,6 +5,7 @@
 #include "platform/DesktopOpener.h"
 #include "platform/FileManagerReveal.h"
 #include "platform/FileURL.h"
+#include "services/Formatters.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -38,7 +39,7 @@ FileActionFailure alertOver(QWidget* widget) {
         auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, widget->window());
         alert->setObjectName(QStringLiteral("FileActionAlert"));
         alert->setTextFormat(Qt::PlainText);
-        alert->setInformativeText(message);
+        alert->setInformativeText(QString::fromStdString(alertText(message.toStdString())));
         alert->setWindowModality(Qt::WindowModal);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->open();

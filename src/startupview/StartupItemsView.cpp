@@ -5,6 +5,7 @@
 #include "startupview/StartupItemsTexts.h"
 #include "startupview/StartupSwitch.h"
 
+#include "services/Formatters.h"
 #include "shell/ActivitySpinner.h"
 #include "shell/Divider.h"
 #include "shell/ShellStyle.h"
@@ -385,7 +386,7 @@ void StartupItemsView::requestRemoval(const StartupItem& item) {
     pendingRemoval_ = item;
     confirmation_ = makeAlert(this);
     confirmation_->setText(StartupItemsTexts::confirmTitle(item));
-    confirmation_->setInformativeText(StartupItemsTexts::confirmMessage(item));
+    confirmation_->setInformativeText(QString::fromStdString(alertText(StartupItemsTexts::confirmMessage(item).toStdString())));
     QPushButton* destructive = confirmation_->addButton(StartupItemsTexts::confirmButton(item), QMessageBox::DestructiveRole);
     QPushButton* cancel = confirmation_->addButton(QMessageBox::Cancel);
     confirmation_->setDefaultButton(cancel);
@@ -418,12 +419,12 @@ void StartupItemsView::updateErrorAlert() {
             model_->setActionError(std::nullopt);
         });
         errorAlert_->setText(StartupItemsTexts::errorAlertTitle(*error));
-        errorAlert_->setInformativeText(StartupItemsTexts::errorAlertText(*error));
+        errorAlert_->setInformativeText(QString::fromStdString(alertText(StartupItemsTexts::errorAlertText(*error).toStdString())));
         errorAlert_->open();
         return;
     }
     errorAlert_->setText(StartupItemsTexts::errorAlertTitle(*error));
-    errorAlert_->setInformativeText(StartupItemsTexts::errorAlertText(*error));
+    errorAlert_->setInformativeText(QString::fromStdString(alertText(StartupItemsTexts::errorAlertText(*error).toStdString())));
 }
 
 void StartupItemsView::showItemStates() {

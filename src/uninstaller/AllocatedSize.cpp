@@ -9,6 +9,7 @@
 #include "base/Descriptor.h"
 #include "base/FileIdentity.h"
 #include "base/PathNames.h"
+#include "base/SaturatingSize.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,7 +32,7 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // comes back to them: no tree, however deep and bushy, takes the process's descriptors.
 constexpr std::size_t maxHeldFolders = 64;
 
-std::int64_t allocatedBytes(const struct stat& st) { return static_cast<std::int64_t>(st.st_blocks) * 512; }
+std::int64_t allocatedBytes(const struct stat& st) { return bytesOfBlocks(st.st_blocks); }
 
 // The mount an entry lies on, as mountIdentity gives it for a descriptor.
 std::uint64_t mountOf(const struct statx& sx) {
@@ -172,7 +173,7 @@ private:
             else if (child.stx_nlink > 1 &&
                      !linked_.emplace(makedev(child.stx_dev_major, child.stx_dev_minor), child.stx_ino).second)
                 continue;
-            total_ += static_cast<std::int64_t>(child.stx_blocks) * 512;
+            total_ = saturatingAdd(total_, bytesOfBlocks(child.stx_blocks));
         }
     }
 

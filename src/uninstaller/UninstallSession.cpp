@@ -3,6 +3,7 @@
 #include "uninstaller/LeftoverSearch.h"
 
 #include "base/PathNames.h"
+#include "base/SaturatingSize.h"
 #include "runtime/BackgroundTask.h"
 
 #include <QPointer>
@@ -110,13 +111,13 @@ std::vector<Remnant> UninstallSession::selectedRemnants() const {
 std::int64_t UninstallSession::selectedSize() const {
     std::int64_t total = mode_ == Mode::uninstall ? appSize_ : 0;
     for (const Remnant& r : remnants_)
-        if (selected_.count(r.url)) total += r.size;
+        if (selected_.count(r.url)) total = saturatingAdd(total, r.size);
     return total;
 }
 
 std::int64_t UninstallSession::remnantsSize() const {
     std::int64_t total = 0;
-    for (const Remnant& r : remnants_) total += r.size;
+    for (const Remnant& r : remnants_) total = saturatingAdd(total, r.size);
     return total;
 }
 
@@ -178,9 +179,9 @@ void UninstallSession::applyMove(const std::string& appPath, const std::map<std:
     for (const std::string& url : result.trashed) {
         if (url == appPath) {
             appTrashed = true;
-            freed += appSize_;
+            freed = saturatingAdd(freed, appSize_);
         } else if (const auto it = sizes.find(url); it != sizes.end()) {
-            freed += it->second;
+            freed = saturatingAdd(freed, it->second);
         }
     }
     if (mode_ == Mode::uninstall && appTrashed && services_.postAppsHandled) services_.postAppsHandled({app_});

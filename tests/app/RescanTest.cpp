@@ -7,6 +7,9 @@
 #include "uninstaller/Remnant.h"
 
 #include "app/RescanHardLinks.h"
+#include "base/LongPaths.h"
+#include "base/PathNames.h"
+#include "common/DeepTree.h"
 #include "common/MountNamespace.h"
 #include "common/TestSupport.h"
 
@@ -270,6 +273,33 @@ TEST_F(RescanTest, AFailureIsReportedAndChangesNothing) {
     for (const std::string& folder : {dir.path().toStdString(), scan, scan + "/Sub", scan + "/Sub/Stay"})
         fs::permissions(folder, fs::perms(0755));
     EXPECT_EQ(outcome, "");
+}
+
+TEST_F(RescanTest, AFolderDeeperThanThePathsTheKernelTakesIsScannedAgain) {
+    // A chain of folders 6,000 bytes deep below Sub, a file at its bottom.
+    const std::string file = makeDeepFile(scan + "/Sub", "deep.txt", "deep", 200, 6000);
+    ASSERT_GT(file.size(), std::size_t{PATH_MAX});
+    rescan("Sub");
+    const std::string bottom = parentPath(file);
+    const NodeRef deep = state->nodeForURL(bottom);
+    ASSERT_TRUE(deep);
+    ASSERT_EQ(state->lastError(), std::nullopt);
+
+    // Something new at the bottom: the rescan reaches it from the folders above.
+    makeDeepFile(scan + "/Sub", "more.txt", std::string(5000, 'm'), 200, 6000);
+    struct stat more {};
+    ASSERT_EQ(lstatAnyLength(bottom + "/more.txt", more), 0);
+    const std::int64_t before = root->size();
+    state->rescanFolder(deep);
+    settle();
+    EXPECT_EQ(state->lastError(), std::nullopt);
+    const NodeRef again = state->nodeForURL(bottom);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, deep);
+    EXPECT_EQ(again->childCount(), 2u);
+    EXPECT_EQ(root->size(), before + static_cast<std::int64_t>(more.st_blocks) * 512);
+    EXPECT_EQ(root->fileCount(), 9);
+    removeTreeBelow(scan + "/Sub");
 }
 
 TEST_F(RescanTest, HardLinksAcrossTheFolderAreCountedOnce) {

@@ -1,5 +1,8 @@
 #include "StateFixture.h"
 
+#include "app/TypeStatsDelta.h"
+#include "base/SaturatingSize.h"
+
 using namespace plenwick;
 using namespace plenwick::test;
 
@@ -91,4 +94,26 @@ TEST_F(StatsUpdateTest, UpdateOfAnOlderTreeIsDropped) {
     EXPECT_EQ(state->typeStats(), stats);
     EXPECT_EQ(state->extensionColors().count("mov"), 0u);
     EXPECT_FALSE(state->hasStatsUpdates());
+}
+
+TEST(TypeStatsDelta, ATotalThatStoppedAtTheLargestFigureStaysThereWhenSomethingLeaves) {
+    // What a saturated total held past the largest figure is not known: taking from it
+    // keeps it there until the statistics are made again from the tree; adding to any
+    // total stops there too. Other totals change exactly.
+    const std::int64_t quarter = std::int64_t{1} << 62;
+    std::vector<FileTypeStat> stats = FileTypeStatsBuilder::makeStats(
+        totals({{"img", largestSize, 3, FileCategory::images}, {"txt", 9, 3, FileCategory::documents}}));
+    ExtensionColors colors;
+    int next = 0;
+    applyTypeStatsDelta(stats, colors, next,
+                        totals({{"img", quarter, 1, FileCategory::images}, {"txt", 3, 1, FileCategory::documents}}),
+                        totals({{"txt", largestSize, 1, FileCategory::documents}}));
+    ASSERT_EQ(stats.size(), 2u);
+    for (const FileTypeStat& stat : stats) {
+        EXPECT_EQ(stat.size, largestSize) << stat.ext;
+        EXPECT_EQ(stat.count, stat.ext == "img" ? 2 : 3) << stat.ext;
+    }
+    TypeTotals merged = totals({{"img", largestSize - 1, 1, FileCategory::images}});
+    mergeTypeTotals(merged, totals({{"img", 5, 1, FileCategory::images}}));
+    EXPECT_EQ(merged.at("img").size, largestSize);
 }

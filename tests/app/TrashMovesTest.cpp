@@ -89,3 +89,83 @@ TEST_F(TrashMovesTest, OutcomesArrivingAfterTheWorkflowWentAreDropped) {
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(root->size(), 170);
 }
+
+TEST_F(TrashMovesTest, ManyMovedItemsArePrunedASliceAtATimeAndTheCollectorHearsOnceAtTheEnd) {
+    // /scan/Many: 6,000 files, more than the first slice takes.
+    std::vector<NodeRef> files;
+    for (int i = 0; i < 6000; ++i) files.push_back(file("m" + std::to_string(i), 1 + i % 5));
+    NodeRef many = folder("Many", files);
+    root = folder("/scan", {many, file("keep", 3)});
+    showRoot();
+    rules->addToCollector(files);
+    ASSERT_EQ(rules->collector().items().size(), files.size());
+    asked.clear();
+
+    std::optional<TrashMoves::TrashOutcome> outcome;
+    int told = 0;
+    moves->trashCollected([&](const TrashMoves::TrashOutcome& o) {
+        outcome = o;
+        ++told;
+        // By then every moved item is out of the tree, and the move is over.
+        EXPECT_EQ(many->childCount(), 0u);
+        EXPECT_FALSE(upkeep->isPruning());
+    });
+    // The moves run; their outcome begins the prune, which goes on turn by turn.
+    userInitiated->runAll();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_TRUE(rules->collector().items().empty()); // what moved left the collector at once
+    std::int64_t lastRootSize = root->size();
+    for (int turn = 0; turn < 100 && upkeep->isPruning(); ++turn) {
+        EXPECT_TRUE(rules->collector().isTrashing());
+        // Between two slices the tree is whole: every total is its children's.
+        std::int64_t sum = 0;
+        for (const NodeRef& c : many->children()) sum += c->size();
+        EXPECT_EQ(many->size(), sum);
+        EXPECT_EQ(root->size(), many->size() + 3);
+        EXPECT_LT(root->size(), lastRootSize + 1);
+        lastRootSize = root->size();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    settle();
+    EXPECT_EQ(told, 1);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->bytes, 18000);
+    EXPECT_EQ(root->size(), 3);
+    EXPECT_FALSE(rules->collector().isTrashing());
+    // One update of the statistics for the whole move.
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "stats"), 1);
+}
+
+TEST_F(TrashMovesTest, TheFirstSliceTakesTwoThousandAndFortyEightNodesAtOnce) {
+    for (const int count : {2047, 2048, 2049}) {
+        std::vector<NodeRef> files;
+        for (int i = 0; i < count; ++i) files.push_back(file("m" + std::to_string(i), 1));
+        root = folder("/scan", {folder("Many", files)});
+        showRoot();
+        bool told = false;
+        upkeep->pruneInSlices(files, [&](std::int64_t) { told = true; });
+        EXPECT_EQ(told, count <= 2048) << count;
+        EXPECT_EQ(upkeep->isPruning(), count > 2048) << count;
+        EXPECT_EQ(root->size(), count > 2048 ? count - 2048 : 0) << count;
+        settle();
+        EXPECT_TRUE(told);
+        EXPECT_EQ(root->size(), 0);
+    }
+}
+
+TEST_F(TrashMovesTest, ASlicedPruneStopsWhenItsResultsGo) {
+    std::vector<NodeRef> files;
+    for (int i = 0; i < 6000; ++i) files.push_back(file("m" + std::to_string(i), 1));
+    root = folder("/scan", {folder("Many", files)});
+    showRoot();
+    std::optional<std::int64_t> kept;
+    upkeep->pruneInSlices(files, [&](std::int64_t k) { kept = k; });
+    ASSERT_TRUE(upkeep->isPruning());
+    const std::int64_t left = root->size();
+    EXPECT_LT(left, 6000);
+    upkeep->closeResults();
+    settle();
+    EXPECT_EQ(kept, 0); // told, with what stayed so far
+    EXPECT_FALSE(upkeep->isPruning());
+    EXPECT_EQ(root->size(), left);
+}

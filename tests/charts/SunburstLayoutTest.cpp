@@ -65,6 +65,21 @@ TEST(SunburstLayout, ArcsAreProportionalAndNested) {
     EXPECT_FALSE(SunburstLayout::span(focus.get(), a.get()));
 }
 
+TEST(SunburstLayout, ASaturatedFolderSharesItsArcOutByWhatItsChildrenHold) {
+    // Three children of 2^62 bytes: their folder's size stopped at the largest figure,
+    // less than they hold together. Each keeps a third; none runs past the folder.
+    const std::int64_t quarter = std::int64_t{1} << 62;
+    NodeRef a = file("a", quarter), b = file("b", quarter), c = file("c", quarter);
+    NodeRef focus = folder("/f", {a, b, c});
+    ASSERT_EQ(focus->size(), largestSize);
+    const auto layout = SunburstLayout::build(focus);
+    expectRing(layout, 0, {{a.get(), 0, 1.0 / 3}, {b.get(), 1.0 / 3, 2.0 / 3}, {c.get(), 2.0 / 3, 1}});
+    const auto span = SunburstLayout::span(c.get(), focus.get());
+    ASSERT_TRUE(span);
+    EXPECT_DOUBLE_EQ(span->start, 2.0 / 3);
+    EXPECT_DOUBLE_EQ(span->end, 1);
+}
+
 TEST(SunburstLayout, MinimumArcIsZeroPointSixDegreesOfATurn) {
     // 3 of 1800 bytes is exactly 0.6/360 of a turn: placed; it would fall below 1/600.
     NodeRef big = file("big", 1795), edge = file("edge", 3), small = file("small", 2);

@@ -1,6 +1,7 @@
 #pragma once
 // Small literal trees for the chart tests.
 
+#include "base/SaturatingSize.h"
 #include "scanner/FileNode.h"
 
 #include <initializer_list>
@@ -19,7 +20,7 @@ inline NodeRef folder(std::string_view name, std::vector<NodeRef> children, std:
                       FileNode::Kind kind = FileNode::Kind::directory) {
     std::int64_t sum = 0, files = 0;
     for (const NodeRef& c : children) {
-        sum += c->size();
+        sum = saturatingAdd(sum, c->size());
         files += c->fileCount();
     }
     NodeRef node = FileNode::make(name, kind, size < 0 ? sum : size, sum, files, 0);

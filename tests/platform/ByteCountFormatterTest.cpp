@@ -26,7 +26,8 @@ TEST(ByteCountFormatter, FileStyleUnitsAndPrecision) {
         {1'200'000'000, "1.2 GB"},
         {5'000'000'000'000, "5 TB"},
         {1'500'000'000'000'000, "1.5 PB"},
-        {std::numeric_limits<std::int64_t>::max(), "9.22 EB"},
+        {std::numeric_limits<std::int64_t>::max() - 1, "9.22 EB"},
+        {std::numeric_limits<std::int64_t>::max(), "more than 9.2 EB"}, // a sum that saturated
         {-2048, "-2 KB"},
         {std::numeric_limits<std::int64_t>::min(), "-9.22 EB"},
     };
@@ -37,6 +38,7 @@ TEST(ByteCountFormatter, FollowsTheLocaleDecimalSeparator) {
     EXPECT_EQ(formatByteCount(1'250'000, ","), "1,3 MB");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(formatByteCount(1'234'567'890), "1,23 GB");
+    EXPECT_EQ(formatByteCount(std::numeric_limits<std::int64_t>::max()), "more than 9,2 EB");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(formatByteCount(1'234'567'890), "1.23 GB");
     EXPECT_EQ(formatByteCount(0), "Zero KB");

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <csignal>
 #include <cstdio>
@@ -101,6 +103,117 @@ TEST(TrashName, LongNamesAreShortenedToLeaveRoomForTheirInfoFile) {
     // An extension that leaves next to nothing of the name is cut with the rest.
     const std::string longExtension = "a." + std::string(250, 'e');
     EXPECT_EQ(trashNameCandidate(longExtension, 2), longExtension.substr(0, 243) + " 2");
+}
+
+namespace {
+
+// A Trash in memory that counts how often it is asked.
+struct CountingTrash {
+    std::set<std::string> names;
+    std::size_t probes = 0;
+    std::set<std::string> takenMeanwhile; // another program takes these just before us
+    TrashNameProbe probe() {
+        return {[this](const std::string& candidate) {
+                    ++probes;
+                    return names.count(candidate) > 0;
+                },
+                [this](const std::string& candidate) {
+                    ++probes;
+                    if (takenMeanwhile.count(candidate)) names.insert(candidate);
+                    return names.insert(candidate).second;
+                }};
+    }
+};
+
+// The number in a candidate for "report.txt": 1 for the name itself.
+int numberIn(const std::string& candidate) {
+    if (candidate == "report.txt") return 1;
+    return std::stoi(candidate.substr(std::string("report ").size()));
+}
+
+} // namespace
+
+TEST(TrashName, ItemsNamedAlikeCostAFewLooksEachHoweverManyThereAre) {
+    for (const int n : {1000, 10000}) {
+        // One after the other, as a move of many items gives them: a few looks each.
+        CountingTrash trash;
+        TrashNameMemory memory;
+        for (int i = 1; i <= n; ++i) {
+            const auto name = takeFreeTrashName("report.txt", trash.probe(), &memory, "trash");
+            ASSERT_TRUE(name);
+            ASSERT_EQ(numberIn(*name), i);
+        }
+        EXPECT_LE(trash.probes, 4u * static_cast<std::size_t>(n)) << n;
+
+        // Without the memory of the last number: steps that double, then halve.
+        CountingTrash fresh;
+        for (int i = 1; i <= n; ++i) ASSERT_EQ(numberIn(*takeFreeTrashName("report.txt", fresh.probe())), i);
+        const std::size_t perItem = static_cast<std::size_t>(2 * std::log2(n) + 4);
+        EXPECT_LE(fresh.probes, perItem * static_cast<std::size_t>(n)) << n;
+    }
+}
+
+TEST(TrashName, TheNextFreeNumberIsFoundPastAMillionAndNamesTakenMeanwhileArePassed) {
+    // The first million numbers are taken: the next one, in about forty looks.
+    std::size_t looks = 0;
+    const TrashNameProbe million{[&](const std::string& c) { return ++looks, numberIn(c) <= 1'000'000; },
+                                 [&](const std::string& c) { return ++looks, numberIn(c) > 1'000'000; }};
+    EXPECT_EQ(takeFreeTrashName("report.txt", million), "report 1000001.txt");
+    EXPECT_LE(looks, 44u);
+
+    // A free name that another program takes first is passed; the next free one is taken.
+    CountingTrash trash;
+    trash.names = {"report.txt", "report 2.txt", "report 3.txt"};
+    trash.takenMeanwhile = {"report 4.txt"};
+    EXPECT_EQ(takeFreeTrashName("report.txt", trash.probe()), "report 5.txt");
+    trash.takenMeanwhile = {"report.txt"};
+    trash.names.clear();
+    EXPECT_EQ(takeFreeTrashName("report.txt", trash.probe()), "report 2.txt");
+
+    // A remembered number no longer taken (the Trash was emptied) is not trusted.
+    TrashNameMemory memory;
+    memory.remember("trash", "report.txt", 500);
+    CountingTrash emptied;
+    emptied.names = {"report.txt"};
+    EXPECT_EQ(takeFreeTrashName("report.txt", emptied.probe(), &memory, "trash"), "report 2.txt");
+    EXPECT_EQ(memory.lastNumber("trash", "report.txt"), 2);
+    EXPECT_EQ(memory.lastNumber("other trash", "report.txt"), 0);
+}
+
+TEST(TrashName, NumbersStopAtTheLimitAndTheMemoryKeepsTheLatestNames) {
+    // Every number up to the limit taken: none; one below it free: that one.
+    const auto upTo = [](int last) {
+        return TrashNameProbe{[last](const std::string& c) { return numberIn(c) <= last; },
+                              [last](const std::string& c) { return numberIn(c) > last; }};
+    };
+    EXPECT_EQ(takeFreeTrashName("report.txt", upTo(100), nullptr, {}, 100), std::nullopt);
+    EXPECT_EQ(takeFreeTrashName("report.txt", upTo(99), nullptr, {}, 100), "report 100.txt");
+    EXPECT_EQ(takeFreeTrashName("report.txt", upTo(98), nullptr, {}, 100), "report 99.txt");
+    EXPECT_EQ(takeFreeTrashName("report.txt", upTo(std::numeric_limits<int>::max())), std::nullopt);
+
+    TrashNameMemory memory;
+    for (std::size_t i = 0; i < TrashNameMemory::capacity; ++i)
+        memory.remember("t", "n" + std::to_string(i), static_cast<int>(i) + 2);
+    EXPECT_EQ(memory.lastNumber("t", "n0"), 2); // the capacity holds every name
+    memory.remember("t", "n0", 7);              // remembered again: the latest
+    memory.remember("t", "one more", 3);        // past the capacity: the oldest goes
+    EXPECT_EQ(memory.lastNumber("t", "n0"), 7);
+    EXPECT_EQ(memory.lastNumber("t", "n1"), 0);
+    EXPECT_EQ(memory.lastNumber("t", "one more"), 3);
+}
+
+TEST_F(TrashTest, AThousandItemsNamedAlikeEachTakeTheNextNumber) {
+    for (int i = 0; i < 1000; ++i) {
+        const std::string folder = items / std::to_string(i);
+        ::mkdir(folder.c_str(), 0755);
+        writeFile(folder + "/report.txt", std::to_string(i));
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const std::string moved = moveToTrash(items / (std::to_string(i) + "/report.txt"));
+        const std::string expected = i == 0 ? "report.txt" : "report " + std::to_string(i + 1) + ".txt";
+        ASSERT_EQ(moved, trashFiles() + "/" + expected);
+        ASSERT_EQ(readFile(moved), std::to_string(i));
+    }
 }
 
 TEST_F(TrashTest, MovesWithRestoreInformationAndFreeNames) {

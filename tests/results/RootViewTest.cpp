@@ -226,6 +226,32 @@ TEST_F(ViewTest, ErrorAlertShowsOverAnyScreenAndClearsBothFieldsWhenDismissed) {
     EXPECT_FALSE(state->lastErrorTitle());
 }
 
+TEST_F(ViewTest, AnErrorAlertAboutADeepFolderOrManyItemsStaysOnTheScreen) {
+    // A rescan's failure 6,000 bytes deep, and a move of many items that all failed:
+    // at the window's widths the alert, its reason and its button stay on the screen.
+    std::string deep = "/home/user";
+    while (deep.size() < 6000) deep += "/" + std::string(200, 'd');
+    std::string many;
+    for (int i = 0; i < 500; ++i) many += (i ? "\n" : "") + std::string("item ") + std::to_string(i) + ": Permission denied";
+    const std::string messages[] = {"bottom: \u201C" + deep + "/bottom\u201D could not be read.", many};
+    for (const int width : {960, 1280}) {
+        root->resize(width, 820);
+        for (const std::string& message : messages) {
+            state->setLastError(message, std::string("Couldn’t Rescan Folder"));
+            QMessageBox* alert = root->errorAlert();
+            ASSERT_NE(alert, nullptr);
+            QApplication::processEvents();
+            const QSize shown = alert->sizeHint();
+            EXPECT_LE(shown.height(), 820) << width;
+            EXPECT_LE(shown.width(), width) << width;
+            EXPECT_TRUE(alert->informativeText().endsWith("could not be read.") ||
+                        alert->informativeText().endsWith("more"))
+                << width;
+            state->setLastError(std::nullopt, std::nullopt);
+        }
+    }
+}
+
 TEST_F(ViewTest, UninstallSheetFollowsTheStatesSession) {
     const std::string apps = makeTree({});
     makeBundle(apps + "/First.app", {{"CFBundleIdentifier", "com.example.first"}});

@@ -103,9 +103,10 @@ inline void removeContents(int fd) {
 
 class TempTree {
 public:
-    TempTree() {
-        char pattern[] = "/tmp/plenwick-scan-XXXXXX";
-        check(::mkdtemp(pattern) != nullptr, "mkdtemp");
+    // A temp folder in `base` (/tmp unless told).
+    explicit TempTree(const std::string& base = "/tmp") {
+        std::string pattern = base + "/plenwick-scan-XXXXXX";
+        check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
         root_ = pattern;
         check(::chmod(root_.c_str(), 0755) == 0, "chmod");
     }

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <limits>
 #include <map>
 #include <string>
 
@@ -222,6 +223,40 @@ TEST(ScannerAccounting, SparseFilesReportAllocatedAndLogicalSizesApart) {
     // The largest allocation comes first, whatever the logical size.
     if (allocatedOf(t.path("dense")) > sparse->size()) {
         EXPECT_EQ(root->children()[0]->name(), "dense");
+    }
+}
+
+TEST(ScannerAccounting, SizesPastTheLargestFigureStopThereInsteadOfWrapping) {
+    // Sparse files may claim up to 2^63 - 1 bytes where the file system allows it (tmpfs).
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    TempTree t(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+    t.dir("one");
+    t.file("one/small", 3);
+    t.file("one/huge");
+    if (::truncate(t.path("one/huge").c_str(), most) != 0)
+        GTEST_SKIP() << "needs a file system that holds a file of 2^63 - 1 bytes, as tmpfs at /dev/shm does";
+    // Twenty folders of 500 files of nearly 2^50 bytes: 20.5 EB together.
+    constexpr std::int64_t near50 = (std::int64_t{1} << 50) - 4096;
+    t.dir("many");
+    for (int i = 0; i < 20; ++i) {
+        const std::string folder = "many/" + std::to_string(i);
+        t.dir(folder);
+        for (int j = 0; j < 500; ++j) t.sparse(folder + "/" + std::to_string(j), near50, 0);
+    }
+    for (int workers : {1, 8}) {
+        EngineScan s = scanWithEngine(t.root(), withWorkers(workers));
+        ASSERT_TRUE(s.root) << workers;
+        const FileNode* one = find(s.root.get(), "one");
+        EXPECT_EQ(one->logicalSize(), most) << workers; // not -9.22 EB
+        EXPECT_EQ(find(one, "huge")->logicalSize(), most);
+        const FileNode* many = find(s.root.get(), "many");
+        EXPECT_EQ(many->logicalSize(), most) << workers; // not 2.04 EB
+        for (const NodeRef& folder : many->children())
+            EXPECT_EQ(folder->logicalSize(), 500 * near50 + lengthOf(t.path("many/" + std::string(folder->name()))));
+        EXPECT_EQ(s.root->logicalSize(), most);
+        // What is allocated is little: sparse files hold no blocks.
+        EXPECT_GT(s.root->size(), 0) << workers;
+        EXPECT_LT(s.root->size(), std::int64_t{1} << 30) << workers;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ScanTestSupport.h"
 
+#include "base/SaturatingSize.h"
 #include "scanner/Color.h"
 #include "scanner/FileCategory.h"
 #include "scanner/FileTypeStatsBuilder.h"
@@ -23,7 +24,7 @@ NodeRef file(std::string_view name, std::int64_t size, Kind kind = Kind::file) {
 NodeRef folder(std::string_view name, std::vector<NodeRef> children, Kind kind = Kind::directory) {
     std::int64_t size = 0, count = 0;
     for (const auto& c : children) {
-        size += c->size();
+        size = saturatingAdd(size, c->size());
         count += c->fileCount();
     }
     NodeRef node = FileNode::make(name, kind, size, size, count, 0);
@@ -164,6 +165,23 @@ TEST(TypeStats, VersionedSharedLibrariesTotalAsSharedLibraries) {
     EXPECT_EQ(entries->at("so"), (FileTypeStatsBuilder::Entry{1000, 3, FileCategory::developer}));
     EXPECT_EQ(entries->at("12").count, 1);
     EXPECT_EQ(entries->size(), 2u);
+}
+
+TEST(TypeStats, TotalsPastTheLargestFigureStopThere) {
+    // Three images of 2^62 bytes in folders of their own, walked by one thread and by
+    // several: their total stops at the largest figure, never wraps.
+    const std::int64_t quarter = std::int64_t{1} << 62;
+    std::vector<NodeRef> folders;
+    for (int i = 0; i < 3; ++i) folders.push_back(folder("d" + std::to_string(i), {file("i.img", quarter), file("t.txt", 3)}));
+    NodeRef tree = folder("/big", std::move(folders));
+    for (const std::size_t pieceNodes : {std::size_t{1}, std::size_t{400}}) {
+        const auto entries = FileTypeStatsBuilder::collect(tree, {}, FileTreeLock::shared(), {4, pieceNodes, 8, 0});
+        ASSERT_TRUE(entries);
+        EXPECT_EQ(entries->at("img").size, largestSize) << pieceNodes;
+        EXPECT_EQ(entries->at("img").count, 3);
+        EXPECT_EQ(entries->at("txt").size, 9);
+    }
+
 }
 
 TEST(TypeStats, MakeStatsSortsBySizeThenExtensionAndColoursByPosition) {

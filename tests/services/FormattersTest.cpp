@@ -61,6 +61,43 @@ TEST(Formatters, TruncateMiddleCountsCharacters) {
               "\u0995\u09BF…\u0995\u09C1\u0995");
 }
 
+TEST(Formatters, AlertTextsShortenLongPathsInTheMiddleAndKeepTheRest) {
+    // A rescan's failure for a folder 6,000 bytes deep: the path loses its middle, the
+    // name before it and the reason after it stay.
+    std::string deep = "/tmp";
+    while (deep.size() < 6000) deep += "/" + std::string(200, 'd');
+    const std::string message = "29ddd: \u201C" + deep + "/bottom\u201D could not be read.";
+    const std::string shown = alertText(message);
+    EXPECT_LE(characterCount(shown), static_cast<std::size_t>(alertLineLength));
+    EXPECT_TRUE(shown.starts_with("29ddd: \u201C/tmp/ddd")) << shown;
+    EXPECT_TRUE(shown.ends_with("ddd/bottom\u201D could not be read.")) << shown;
+    EXPECT_NE(shown.find("\u2026"), std::string::npos);
+
+    // Lines of the limit's length and short ones stay as they are; a long line without
+    // a path is shortened as a whole; an unquoted path ends at the next space.
+    const std::string fits(alertLineLength, 'x');
+    EXPECT_EQ(alertText(fits + "\nshort"), fits + "\nshort");
+    EXPECT_EQ(characterCount(alertText(fits + "x")), static_cast<std::size_t>(alertLineLength));
+    const std::string unquoted = "in " + deep + " and more words after it";
+    EXPECT_TRUE(alertText(unquoted).ends_with(" and more words after it"));
+    EXPECT_EQ(characterCount(alertText(unquoted)), static_cast<std::size_t>(alertLineLength));
+    // Two paths: each gives up what the line must lose, the longer one first.
+    const std::string two = "from \u201C" + deep + "\u201D to \u201C/short/path\u201D";
+    EXPECT_NE(alertText(two).find("\u201C/short/path\u201D"), std::string::npos);
+
+    // Many lines: the first ones, then how many more there are.
+    std::string lines;
+    for (int i = 0; i < 25; ++i) lines += (i ? "\n" : "") + std::string("f") + std::to_string(i) + ": Permission denied";
+    const std::string capped = alertText(lines);
+    EXPECT_EQ(std::count(capped.begin(), capped.end(), '\n'), alertLines - 1);
+    EXPECT_TRUE(capped.ends_with("f18: Permission denied\n\u2026and 6 more")) << capped;
+    std::string twenty;
+    for (int i = 0; i < alertLines; ++i) twenty += (i ? "\n" : "") + std::to_string(i);
+    EXPECT_EQ(alertText(twenty), twenty);
+    const std::string twentyOne = twenty + "\n20";
+    EXPECT_TRUE(alertText(twentyOne).ends_with("\n18\n\u2026and 2 more")) << alertText(twentyOne);
+}
+
 TEST(Formatters, Duration) {
     EXPECT_EQ(formatDuration(7), "0:07");
     EXPECT_EQ(formatDuration(59.9), "0:59");
