@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QSignalSpy>
@@ -17,6 +18,26 @@ AppInfo app(std::string path, std::string id) {
 }
 } // namespace
 
+// Other tests post on the same session bus while this one runs: each case names its
+// apps under a folder of its own and keeps only the reports that carry one of them.
+namespace {
+std::string ownFolder(const char* name) {
+    return "/tmp/" + std::string(name) + "-" + std::to_string(QCoreApplication::applicationPid());
+}
+
+// The reports the spy holds that name `marker` among their identifiers or paths, taken
+// from the spy.
+QList<QList<QVariant>> takeOwn(QSignalSpy& spy, const QString& marker) {
+    QList<QList<QVariant>> own;
+    for (; !spy.isEmpty(); spy.removeFirst()) {
+        const QStringList keys = spy[0][0].toStringList() + spy[0][1].toStringList();
+        if (std::any_of(keys.begin(), keys.end(), [&](const QString& key) { return key.contains(marker); }))
+            own << spy[0];
+    }
+    return own;
+}
+} // namespace
+
 TEST(AppsHandledNotification, ReachesTheReceiverAsPlainText) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "libdbus is not built for the thread sanitizer and reports its own locking";
@@ -26,23 +47,26 @@ TEST(AppsHandledNotification, ReachesTheReceiverAsPlainText) {
     ASSERT_TRUE(receiver.isConnected());
     QSignalSpy spy(&receiver, &AppsHandledReceiver::appsHandled);
 
-    postAppsHandled({});
-    AppInfo withEntry = app("/Applications/Café ü.app", "com.x.two");
+    const std::string folder = ownFolder("plain-text");
+    const QString marker = QString::fromStdString(folder);
+    AppInfo withEntry = app(folder + "/Café ü.app", "com.x.two");
     withEntry.relatedIDs = {"appimagekit_1f-Cafe"}; // its menu entry, trashed with it as a leftover
-    postAppsHandled({app("/Applications/My App.app", "com.x.one"), withEntry});
-    ASSERT_TRUE(spy.wait(5000));
-    EXPECT_FALSE(spy.wait(300)) << "an empty list posts nothing";
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy[0][0].toStringList(), (QStringList{"com.x.one", "com.x.two", "appimagekit_1f-Cafe"}));
-    EXPECT_EQ(spy[0][1].toStringList(), (QStringList{"/Applications/My App.app", "/Applications/Café ü.app"}));
+    postAppsHandled({app(folder + "/My App.app", "com.x.one"), withEntry});
+    QList<QList<QVariant>> own;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(own += takeOwn(spy, marker)).isEmpty(); }, 5000));
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own[0][0].toStringList(), (QStringList{"com.x.one", "com.x.two", "appimagekit_1f-Cafe"}));
+    EXPECT_EQ(own[0][1].toStringList(), (QStringList{marker + "/My App.app", marker + "/Café ü.app"}));
 
     // A sender with a missing or mistyped entry is read as empty lists.
-    QDBusMessage odd = QDBusMessage::createSignal("/tarnwell/Plenwick", "tarnwell.Plenwick", "appsHandled");
-    odd << QVariantMap{{"appIDs", QStringList{"com.x.three"}}, {"paths", 42}};
-    QDBusConnection::sessionBus().send(odd);
-    ASSERT_TRUE(spy.wait(5000));
-    EXPECT_EQ(spy[1][0].toStringList(), (QStringList{"com.x.three"}));
-    EXPECT_TRUE(spy[1][1].toStringList().isEmpty());
+    const QString odd = "com.x.three." + marker;
+    QDBusMessage message = QDBusMessage::createSignal("/tarnwell/Plenwick", "tarnwell.Plenwick", "appsHandled");
+    message << QVariantMap{{"appIDs", QStringList{odd}}, {"paths", 42}};
+    QDBusConnection::sessionBus().send(message);
+    own.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(own += takeOwn(spy, odd)).isEmpty(); }, 5000));
+    EXPECT_EQ(own[0][0].toStringList(), (QStringList{odd}));
+    EXPECT_TRUE(own[0][1].toStringList().isEmpty());
 }
 
 namespace {
@@ -173,15 +197,16 @@ TEST(AppsHandledNotification, TheReceiverHearsEveryAppOfALargeMove) {
         AppsHandledReceiver receiver;
         ASSERT_TRUE(receiver.isConnected());
         QSignalSpy spy(&receiver, &AppsHandledReceiver::appsHandled);
-        const std::vector<AppInfo> apps = appsWithEntries(count);
+        const std::string folder = ownFolder("large-move");
+        const std::vector<AppInfo> apps = appsWithEntries(count, folder);
         postAppsHandled(apps);
         const auto [ids, paths] = keysOf(apps);
         QStringList heardIDs, heardPaths;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                for (; !spy.isEmpty(); spy.removeFirst()) {
-                    heardIDs << spy[0][0].toStringList();
-                    heardPaths << spy[0][1].toStringList();
+                for (const QList<QVariant>& report : takeOwn(spy, QString::fromStdString(folder))) {
+                    heardIDs << report[0].toStringList();
+                    heardPaths << report[1].toStringList();
                 }
                 return heardPaths.size() >= paths.size();
             },
