@@ -86,21 +86,39 @@ void raiseOpenFileLimit() {
     }
 }
 
+// Why `target` (or `folder`, when given) can't be scanned, if it can't: it must be
+// found, and a folder opened. `normalized` and `status` receive what was found.
+std::optional<ScanError> targetFailure(std::string_view target, int folder, std::string& normalized,
+                                       TargetStatus& status) {
+    std::optional<std::string> path = normalizePath(target);
+    if (!path) return ScanError(ScanError::Kind::unreadable, std::string(target));
+    normalized = std::move(*path);
+    const std::string& p = normalized;
+    if (const int error = statTarget(p, folder, status)) {
+        if (error == EPERM || error == EACCES) return ScanError(ScanError::Kind::permissionDenied, p);
+        if (error == ENOENT || error == ENOTDIR) return ScanError(ScanError::Kind::notFound, p);
+        return ScanError(ScanError::Kind::unreadable, p);
+    }
+    if (!status.isDirectory) return std::nullopt;
+    const int probe = folder >= 0 ? ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (probe < 0) {
+        const int error = errno;
+        if (error == EPERM || error == EACCES) return ScanError(ScanError::Kind::permissionDenied, p);
+        return ScanError(ScanError::Kind::unreadable, p);
+    }
+    ::close(probe);
+    return std::nullopt;
+}
+
 // `hardLinks`, when given, receives the record of the tree's files with other links;
 // `folder`, when given, is the target open already.
 NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanProgressCallback& progress,
                 std::stop_token stop, std::vector<ScannedHardLink>* hardLinks = nullptr, int folder = -1) {
     if (stop.stop_requested()) throw CancellationError();
-    const std::optional<std::string> normalized = normalizePath(target);
-    if (!normalized) throw ScanError(ScanError::Kind::unreadable, std::string(target));
-    const std::string& p = *normalized;
-
+    std::string p;
     TargetStatus status;
-    if (const int error = statTarget(p, folder, status)) {
-        if (error == EPERM || error == EACCES) throw ScanError(ScanError::Kind::permissionDenied, p);
-        if (error == ENOENT || error == ENOTDIR) throw ScanError(ScanError::Kind::notFound, p);
-        throw ScanError(ScanError::Kind::unreadable, p);
-    }
+    if (std::optional<ScanError> failure = targetFailure(target, folder, p, status)) throw std::move(*failure);
 
     if (!status.isDirectory) {
         NodeRef node = FileNode::make(p, FileNode::Kind::file, bytesOfBlocks(status.blocks),
@@ -108,15 +126,6 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
         if (progress) progress(ScanProgress{1, 0, node->size(), p, 0});
         return node;
     }
-
-    const int probe = folder >= 0 ? ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                  : ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (probe < 0) {
-        const int error = errno;
-        if (error == EPERM || error == EACCES) throw ScanError(ScanError::Kind::permissionDenied, p);
-        throw ScanError(ScanError::Kind::unreadable, p);
-    }
-    ::close(probe);
 
     const FileNode::Kind kind = rootKind(p);
     ScannerVolumePolicy policy(readMountTable(), {status.device, status.mountID}, options.crossVolumes);
@@ -148,6 +157,12 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
 }
 
 } // namespace
+
+std::optional<ScanError> DiskScanner::startFailure(std::string_view path) {
+    std::string normalized;
+    TargetStatus status;
+    return targetFailure(path, -1, normalized, status);
+}
 
 NodeRef DiskScanner::scan(std::string_view path, const ScanOptions& options, ScanProgressCallback progress,
                           std::stop_token stop) {

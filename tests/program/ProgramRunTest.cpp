@@ -251,6 +251,13 @@ TEST_F(ProgramCommandLine, ARunningCopyIsLeftAloneByOptionsAndScansAFolderNamedL
     EXPECT_TRUE(x.shownWindow(first.processId(), "scan me").has_value());
     EXPECT_FALSE(x.shownWindow(first.processId(), "Scan Failed").has_value());
 
+    // A folder that can't be scanned leaves them too, and the running copy says why.
+    EXPECT_EQ(run({QStringLiteral("--"), QStringLiteral("-y")}, environment).code, 0);
+    EXPECT_TRUE(waitFor([&] { return x.shownWindow(first.processId(), "Couldn’t Scan").has_value(); }))
+        << "no alert tells why";
+    EXPECT_TRUE(x.shownWindow(first.processId(), "scan me").has_value());
+    EXPECT_FALSE(x.shownWindow(first.processId(), "Scan Failed").has_value());
+
     // A folder named "-x" is given as ./-x, or after "--".
     EXPECT_EQ(run({QStringLiteral("./-x")}, environment).code, 0);
     EXPECT_TRUE(waitFor([&] { return x.shownWindow(first.processId(), "-x").has_value(); }))
