@@ -5,6 +5,7 @@
 #include "base/Utf8.h"
 #include "base/MountTable.h"
 #include "base/SaturatingSize.h"
+#include "scanner/HardLinkCarriers.h"
 #include "scanner/ScanCompletion.h"
 #include "scanner/ScannerDirectory.h"
 #include "scanner/ScannerEngine.h"
@@ -132,7 +133,9 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
     raiseOpenFileLimit();
     auto engine = std::make_shared<ScannerEngine>(ScannerDirectory::create(p, kind, status.modified, nullptr, true),
                                                   options, options.workerCount, std::move(policy), progress);
-    if (hardLinks) engine->recordHardLinks();
+    // Files with several links are recorded whenever they count once, so that the
+    // same name carries their bytes in every scan.
+    if (hardLinks || options.deduplicateHardLinks) engine->recordHardLinks();
     engine->useRootFolder(folder);
 
     auto completion = std::make_shared<ScanCompletion>();
@@ -141,7 +144,8 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
         engine->start(completion);
         completion->waitUntilDone();
     }
-    if (completion->hasNode()) {
+    const bool complete = completion->hasNode();
+    if (complete) {
         // Every worker ends once the root is complete, each handing over its record.
         engine->awaitWorkers();
     } else {
@@ -152,7 +156,10 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
         engine->awaitWorkers(ScannerEngine::windDownPatience);
     }
     NodeRef root = completion->wait();
-    if (hardLinks) *hardLinks = engine->takeHardLinks();
+    std::vector<ScannedHardLink> links = engine->takeHardLinks();
+    // Every worker has ended: the tree is this thread's alone.
+    if (complete && root && options.deduplicateHardLinks) settleHardLinkCarriers(links);
+    if (hardLinks) *hardLinks = std::move(links);
     return root;
 }
 
