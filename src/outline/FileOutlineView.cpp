@@ -126,6 +126,8 @@ bool FileOutlineView::isShowingNothingScanned() const { return pages_->currentWi
 
 QString FileOutlineView::footerText() const { return footer_->isHidden() ? QString() : footerLine_->text(); }
 
+void FileOutlineView::focusTable() { coordinator_->view().setFocus(Qt::OtherFocusReason); }
+
 bool FileOutlineView::isFooterBusy() const { return !footer_->isHidden() && !footerSpinner_->isHidden(); }
 
 void FileOutlineView::paintSearchIcon() {

@@ -180,6 +180,10 @@ bool ResultsView::isInspectorSliding() const {
     return slide_ && slide_->state() == QAbstractAnimation::Running;
 }
 
+void ResultsView::focusOutline() {
+    if (auto* outline = qobject_cast<FileOutlineView*>(sidebar_)) outline->focusTable();
+}
+
 bool ResultsView::isSidebarVisible() const { return !sidebar_->isHidden(); }
 
 void ResultsView::setSidebarVisible(bool visible) {

@@ -51,6 +51,8 @@ public:
     InspectorSplitter* detailSplitter() const { return detail_; }
     const InspectorColumnWidth& inspectorWidthModel() const { return inspectorWidthModel_; }
 
+    // Gives the outline's table the keyboard focus.
+    void focusOutline();
     bool isSidebarVisible() const;
     void setSidebarVisible(bool visible);
 
