@@ -215,9 +215,10 @@ public:
     // ---- Scan lifecycle ----
     // A path holding a NUL byte names no file: nothing happens.
     void startScan(const std::string& path);
-    // A folder named from outside (the command line, a second launch): scanned once it
-    // is known to be found and readable (checked in the background); otherwise what is
-    // open stays as it was and the error alert says why.
+    // A folder named from outside (the command line, a second launch). While results
+    // are held or a scan runs, it is scanned once it is known to be found and readable
+    // (checked in the background); otherwise what is open stays as it was and the
+    // error alert says why. With neither, it is scanned at once.
     void startScanIfItCan(const std::string& path);
     void cancelScan();
     // `hardLinks`: the names of the tree's files with several of them.

@@ -95,6 +95,9 @@ void ScanRun::start(const std::string& path) {
 void ScanRun::startIfItCan(const std::string& path) {
     if (path.find('\0') != std::string::npos) return;
     const std::int64_t request = ++checkedStarts_;
+    // With nothing to lose the scan starts at once, and a failure shows as any scan's.
+    if (!parts_.results.root() && parts_.phase.current().kind() != WindowPhase::Phase::Kind::scanning)
+        return start(path);
     const std::int64_t generation = session_.generation();
     // On the scans' executor: a target on a mount that stopped answering holds up no
     // other work.

@@ -50,10 +50,10 @@ public:
     // Stops any scan, clears the results and scans `path` (normalised). A path
     // holding a NUL byte names no file: nothing happens.
     void start(const std::string& path);
-    // Checks in the background that `path` can be scanned, then starts it, or leaves
-    // the results and the phase as they are and sets the last error to why not. Only
-    // the latest such request counts, and none once a scan started or was cancelled
-    // meanwhile.
+    // While results are held or a scan runs: checks in the background that `path` can
+    // be scanned, then starts it, or leaves the results and the phase as they are and
+    // sets the last error to why not. Only the latest such request counts, and none
+    // once a scan started or was cancelled meanwhile. With neither, starts at once.
     void startIfItCan(const std::string& path);
     // Scans the root again, or the last target when there are no results.
     void rescanAll();

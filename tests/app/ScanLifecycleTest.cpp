@@ -111,7 +111,9 @@ TEST_F(StateTest, MissingPathFailsWithTheScannersText) {
 TEST_F(StateTest, AFolderThatCantBeScannedLeavesTheOpenResults) {
     makeState();
     const std::string root = makeTree({{"a.txt", 100}, {"docs/b.txt", 10}});
-    state->startScan(root);
+    // With nothing open the scan starts at once.
+    state->startScanIfItCan(root);
+    EXPECT_EQ(state->phase().kind(), Kind::scanning);
     runUserJobs();
     ASSERT_EQ(state->phase().kind(), Kind::results);
     const NodeRef shown = state->root();
@@ -142,6 +144,15 @@ TEST_F(StateTest, AFolderThatCantBeScannedLeavesTheOpenResults) {
     runUserJobs();
     EXPECT_EQ(state->lastError(), std::nullopt);
     EXPECT_EQ(state->root()->name(), root);
+
+    // A running scan is kept as well.
+    state->startScan(root + "/docs");
+    state->startScanIfItCan(root + "/missing");
+    EXPECT_EQ(state->phase().kind(), Kind::scanning);
+    runUserJobs();
+    EXPECT_EQ(state->lastError(), "“" + root + "/missing” could not be found.");
+    ASSERT_EQ(state->phase().kind(), Kind::results);
+    EXPECT_EQ(state->root()->name(), root + "/docs");
 }
 
 TEST_F(StateTest, AFolderItsPermissionsDenyIsToldByThosePermissions) {
