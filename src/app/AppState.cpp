@@ -184,6 +184,8 @@ void AppState::setScanVolume(std::optional<VolumeInfo> volume) {
     parts_->volumes.assignScanVolume(std::move(volume));
 }
 
+bool AppState::isLoadingVolumes() const noexcept { return parts_->volumes.isLoadingVolumes(); }
+
 void AppState::refreshVolumes() {
     assertGuiThread();
     parts_->volumes.refreshVolumes();

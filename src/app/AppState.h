@@ -201,6 +201,8 @@ public:
 
     // ---- Volumes ----
     void refreshVolumes();
+    // Whether a reload of the volume list has not come back yet.
+    bool isLoadingVolumes() const noexcept;
     // Standardised path without trailing "/" ("/" stays). A relative path whose
     // working folder cannot be found stays as given: it matches no volume or node,
     // and its scan fails with the scanner's own error.
