@@ -64,6 +64,14 @@ FileOutlineView::FileOutlineView(AppState& state, QWidget* parent, std::chrono::
     search_->setFixedHeight(kSearchFieldHeight);
     searchIcon_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
     paintSearchIcon();
+    connect(searchIcon_, &QAction::triggered, search_, [this] { search_->setFocus(Qt::OtherFocusReason); });
+    // The field's buttons are read by what they do; Qt gives them no name.
+    for (QToolButton* button : search_->findChildren<QToolButton*>()) {
+        if (button->defaultAction() == searchIcon_)
+            button->setAccessibleName(QStringLiteral("Filter by Name"));
+        else
+            button->setAccessibleName(QStringLiteral("Clear Filter"));
+    }
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { viewModel_.setQuery(text.toStdString()); });
     headerLayout->addWidget(search_);
     column->addWidget(header);

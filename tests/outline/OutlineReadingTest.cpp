@@ -5,9 +5,11 @@
 #include "app/ScanRun.h"
 #include "outline/OutlineColumns.h"
 
+#include <QTest>
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <gmock/gmock.h>
 
@@ -182,6 +184,22 @@ TEST_F(OutlineReadingTest, APlaceholderNamesItselfOnlyWhileItShows) {
     state->scanRun().reset();
     deliver();
     EXPECT_THAT(sidebarNames(), Contains("Nothing Scanned"));
+}
+
+// Every button of the filter field is read by a name: its magnifier and, once there
+// is text, its clear button.
+TEST_F(OutlineReadingTest, TheFilterFieldsButtonsHaveNames) {
+    scan(folder("/scan", {file("notes.txt", 10)}));
+    view->searchField()->setText("no");
+    settle();
+    QStringList names;
+    for (QToolButton* button : view->searchField()->findChildren<QToolButton*>()) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(read);
+        names << read->text(QAccessible::Name);
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Clear Filter", "Filter by Name"}));
 }
 
 TEST_F(OutlineReadingTest, DeepRowsNarrowTheirIndentationAndKeepTheRoomOfTheirNames) {
