@@ -4,6 +4,7 @@
 #include "OutlineTableFixture.h"
 #include "app/ScanRun.h"
 #include "outline/OutlineColumns.h"
+#include "outline/OutlineItemModel.h"
 
 #include <QTest>
 #include <QAccessible>
@@ -130,6 +131,41 @@ TEST_F(OutlineReadingTest, TheTableReadsAsATreeOfRowsWithLevelsKindsStatesAndNam
     EXPECT_EQ(QAccessible::accessibleInterface(pdfID), nullptr);
     EXPECT_EQ(tree()->childCount(), 3);
     EXPECT_EQ(tree()->indexOfChild(topItem), 2);
+}
+
+// Opening or closing a folder, through its item's action or the keys, tells it once
+// (the tree's accessible sends the expanded and collapsed state changes from this;
+// tests/outline/screen_reader_test.py hears them on the accessibility bus).
+TEST_F(OutlineReadingTest, OpeningOrClosingAFolderTellsItOnce) {
+    NodeRef root = folder("/scan", {folder("Docs", {file("a.pdf", 300)}), file("top.bin", 20)});
+    NodeRef docs = child(root, "Docs");
+    scan(root);
+    QAccessibleInterface* docsItem = item(docs);
+    ASSERT_TRUE(docsItem);
+    auto* model = qobject_cast<OutlineItemModel*>(table().model());
+    ASSERT_TRUE(model);
+    std::vector<std::pair<const FileNode*, bool>> told;
+    QObject::connect(model, &OutlineItemModel::folderOpenChanged, model,
+                     [&](const FileNode* node, bool open) { told.emplace_back(node, open); });
+    const auto toldOnce = [&](bool open) {
+        const bool once = told == std::vector<std::pair<const FileNode*, bool>>{{docs.get(), open}} &&
+                          docsItem->state().expanded == open && docsItem->state().collapsed == !open;
+        told.clear();
+        return once;
+    };
+    toggle(docsItem);
+    EXPECT_TRUE(toldOnce(true)) << "opened through its action";
+    toggle(docsItem);
+    EXPECT_TRUE(toldOnce(false)) << "closed through its action";
+    table().setCurrentIndex(indexOf(docs));
+    told.clear();
+    QTest::keyClick(&table(), Qt::Key_Right);
+    EXPECT_TRUE(toldOnce(true)) << "opened by →";
+    QTest::keyClick(&table(), Qt::Key_Left);
+    EXPECT_TRUE(toldOnce(false)) << "closed by ←";
+    // A folder already closed tells nothing.
+    model->setOpen(docs.get(), false);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(OutlineReadingTest, AFolderOfAHundredThousandRowsIsReadRowByRowAsItsItemsAreAskedFor) {
