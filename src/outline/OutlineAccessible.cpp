@@ -34,6 +34,13 @@ QString kindText(const FileNode& node) {
     case FileNode::Kind::inaccessible: return QStringLiteral("Unreadable folder");
     case FileNode::Kind::file: break;
     }
+    switch (node.special()) {
+    case FileNode::Special::pipe: return QStringLiteral("Named pipe");
+    case FileNode::Special::socket: return QStringLiteral("Socket");
+    case FileNode::Special::characterDevice: return QStringLiteral("Character device");
+    case FileNode::Special::blockDevice: return QStringLiteral("Block device");
+    case FileNode::Special::none: break;
+    }
     return QStringLiteral("File");
 }
 

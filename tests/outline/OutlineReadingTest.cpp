@@ -168,6 +168,20 @@ TEST_F(OutlineReadingTest, OpeningOrClosingAFolderTellsItOnce) {
     EXPECT_TRUE(told.empty());
 }
 
+// A named pipe, a socket or a device is read as what it is, not as a file.
+TEST_F(OutlineReadingTest, SpecialFilesAreReadAsWhatTheyAre) {
+    NodeRef root = folder("/scan", {file("fifo", 0), file("sock", 0), file("tty", 0), file("disk", 0), file("a.txt", 1)});
+    child(root, "fifo")->setSpecial(FileNode::Special::pipe);
+    child(root, "sock")->setSpecial(FileNode::Special::socket);
+    child(root, "tty")->setSpecial(FileNode::Special::characterDevice);
+    child(root, "disk")->setSpecial(FileNode::Special::blockDevice);
+    scan(root);
+    for (const auto& [name, kind] : std::vector<std::pair<std::string, std::string>>{
+             {"fifo", "Named pipe"}, {"sock", "Socket"}, {"tty", "Character device"}, {"disk", "Block device"}, {"a.txt", "File"}})
+        EXPECT_THAT(item(child(root, name))->text(QAccessible::Description).toStdString(), StartsWith(kind + ", level 2, "))
+            << name;
+}
+
 TEST_F(OutlineReadingTest, AFolderOfAHundredThousandRowsIsReadRowByRowAsItsItemsAreAskedFor) {
     std::vector<NodeRef> many;
     many.reserve(100000);

@@ -318,6 +318,17 @@ TEST(ScannerAccounting, PipesAndSocketsCountAsFiles) {
     EXPECT_EQ(root->fileCount(), 2);
     EXPECT_EQ(find(root.get(), "pipe")->kind(), FileNode::Kind::file);
     EXPECT_EQ(find(root.get(), "sock")->kind(), FileNode::Kind::file);
+    // Each says what it is, for the views to name it.
+    EXPECT_EQ(find(root.get(), "pipe")->special(), FileNode::Special::pipe);
+    EXPECT_EQ(find(root.get(), "sock")->special(), FileNode::Special::socket);
+    t.file("plain", 10);
+    EXPECT_EQ(find(DiskScanner::scanQuietly(t.root(), {}).get(), "plain")->special(), FileNode::Special::none);
+    NodeRef devices = DiskScanner::scanQuietly("/dev", {});
+    for (const char* name : {"null", "zero"}) {
+        if (const FileNode* device = find(devices.get(), name)) {
+            EXPECT_EQ(device->special(), FileNode::Special::characterDevice) << name;
+        }
+    }
 }
 
 TEST(ScannerAccounting, ChildrenAreSortedBySizeThenName) {
