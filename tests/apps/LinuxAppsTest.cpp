@@ -4,6 +4,7 @@
 #include "apps/LinuxApps.h"
 
 #include "common/AppImageFixture.h"
+#include "common/MountNamespace.h"
 #include "common/PlistFixtures.h"
 #include "common/ResourceLimits.h"
 #include "common/TestSupport.h"
@@ -599,4 +600,46 @@ TEST_F(LinuxAppsTest, AnAppImageIsNamedAsOneOnTheDiskAsInAListing) {
     writeFile(applications("tool.desktop"), entry("Tool", downloads + "/Tool"));
     ASSERT_TRUE(readApp(applications("tool.desktop")));
     EXPECT_EQ(readApp(applications("tool.desktop"))->url, applications("tool.desktop"));
+}
+
+// A stick whose maker gave its .Trash-UID to the user's uid: its records name paths on
+// the stick alone, and a trashed entry found anywhere but the home Trash stands for no
+// app, whatever its record says.
+TEST_F(LinuxAppsTest, AMountsTrashSpeaksOnlyForItself) {
+    const std::string real = home + "/Applications/Foliate.AppImage";
+    const std::string foliate = appImage({ImageNode::file("com.github.johnfactotum.Foliate.desktop", entry("Foliate", "foliate"))});
+    writeProgram(real, foliate);
+    writeFile(applications("foliate.desktop"), entry("Foliate", real));
+    const std::string stick = dir.path() + "/stick";
+    std::filesystem::create_directories(stick);
+    const std::string outcome = inMountNamespace([&]() -> std::string {
+        if (mount("tmpfs", stick.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0) return "no tmpfs";
+        const std::string trash = stick + "/.Trash-" + std::to_string(getuid());
+        std::filesystem::create_directories(trash + "/files");
+        std::filesystem::create_directories(trash + "/info");
+        for (const std::string& folder : {trash, trash + "/files", trash + "/info"}) chmod(folder.c_str(), 0700);
+        std::string out;
+        // A stranger's entry, its record naming the user's menu folder.
+        writeFile(trash + "/files/foliate.desktop", entry("Foliate", real));
+        writeFile(trash + "/info/foliate.desktop.trashinfo", "[Trash Info]\nPath=" + applications("foliate.desktop") + "\n");
+        if (appKindAt(trash + "/files/foliate.desktop")) out += "the stick's entry is taken for an app; ";
+        if (const auto app = readApp(trash + "/files/foliate.desktop")) out += "the stick's entry stands for " + app->url + "; ";
+        // Its record naming a menu folder on the stick itself: still not the home Trash.
+        writeFile(trash + "/info/foliate.desktop.trashinfo", "[Trash Info]\nPath=share/applications/foliate.desktop\n");
+        setenv("XDG_DATA_DIRS", (stick + "/share").c_str(), 1);
+        if (readApp(trash + "/files/foliate.desktop")) out += "an entry outside the home Trash is an app; ";
+        // A trashed AppImage whose record names the user's: the user's menu entry
+        // running that one is not this one's.
+        writeProgram(trash + "/files/Foliate.AppImage", foliate);
+        writeFile(trash + "/info/Foliate.AppImage.trashinfo", "[Trash Info]\nPath=" + real + "\n");
+        const auto image = readApp(trash + "/files/Foliate.AppImage");
+        if (!image) out += "the stick's AppImage is not read; ";
+        else if (!image->relatedIDs.empty()) out += "the stick's AppImage takes the user's entry " + image->relatedIDs.front() + "; ";
+        return out;
+    });
+    if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
+    EXPECT_EQ(outcome, "");
+    // The user's own stays the user's.
+    ASSERT_TRUE(readApp(applications("foliate.desktop")));
+    EXPECT_EQ(readApp(applications("foliate.desktop"))->url, real);
 }
