@@ -20,13 +20,13 @@ std::optional<Remnant> entryAppProgram(const AppInfo& app, std::stop_token stop)
     struct stat st {};
     if (::lstat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || managerOfPath(program) != AppManager::user)
         return std::nullopt;
-    const std::optional<std::string> folder = programFolderOfOneApp(program);
+    const std::optional<std::string> folder = programFolderOfOneApp(program, app.nameCandidates());
     const std::string& path = folder ? *folder : program;
     Remnant row{path, Remnant::Kind::program, Remnant::Confidence::certain, ::access(parentPath(path).c_str(), W_OK) != 0,
                 0, Remnant::Reason::none};
     if (!folder) {
         row.confidence = Remnant::Confidence::possible;
-        row.reason = Remnant::Reason::folderHoldsMore;
+        row.reason = Remnant::Reason::amongOtherFiles;
     }
     row.size = allocatedSize(path, stop);
     if (stop.stop_requested()) return std::nullopt;

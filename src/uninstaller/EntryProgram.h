@@ -2,7 +2,7 @@
 // A menu-entry app's program is part of the app: the entry alone is a few bytes, the
 // program it starts is what the user installed. Its folder is listed, certain, when
 // it holds that app alone (see ProgramFolder.h); otherwise the program file, possible,
-// since the folder around it holds more than this app.
+// since the folder around it may hold more than this app.
 
 #include "uninstaller/Remnant.h"
 

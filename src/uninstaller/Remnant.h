@@ -40,7 +40,7 @@ struct Remnant {
         usedByAnotherProgram, // another program on this computer declares the name
         everyUser,            // a system-wide startup file, found by the program it starts
         mountPoint,           // another mount lies there
-        folderHoldsMore,      // a program whose folder holds more than this app
+        amongOtherFiles,      // a program whose folder may hold more than this app
     };
 
     std::string url;           // standardised path, raw bytes

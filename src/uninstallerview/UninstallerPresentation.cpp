@@ -220,7 +220,7 @@ const char* reasonText(Remnant::Reason reason) {
     case Remnant::Reason::usedByAnotherProgram: return "Another program on this computer uses this name";
     case Remnant::Reason::everyUser: return "Starts for every user — check that only this app uses it";
     case Remnant::Reason::mountPoint: return "Another disk is mounted here";
-    case Remnant::Reason::folderHoldsMore: return "Its folder holds other programs — check that only this app uses it";
+    case Remnant::Reason::amongOtherFiles: return "It lies among other programs or files — check that only this app uses it";
     case Remnant::Reason::none: break;
     }
     return "Matched by name — may belong to something else";

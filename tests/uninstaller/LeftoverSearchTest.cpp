@@ -673,23 +673,30 @@ TEST_F(LeftoverSearchTest, AMenuEntryAppsProgramIsPartOfIt) {
     ASSERT_TRUE(programRow(ledgerApp));
     EXPECT_GE(programRow(ledgerApp)->size, 1'500'000);
     EXPECT_EQ(programRow(ledgerApp)->reason, Remnant::Reason::none);
+    // Unpacked anywhere else, its folder is the app's when named after it.
+    const std::string unpacked = home + "/Software/Ledger-2.0";
+    program(unpacked + "/ledger");
+    EXPECT_EQ(found(entryApp("com.example.Ledger2", unpacked + "/ledger")), (Found{{unpacked, certain(Kind::program)}}));
 
     // A program among others, or in a place of apps: the file alone, unticked.
     program(home + "/.local/bin/tool");
-    program(home + "/Tools/a");
-    program(home + "/Tools/b");
+    program(home + "/Kit/kit");
+    program(home + "/Kit/other-tool");
     program(home + "/Reader/reader");
     program(home + "/Reader/Other.AppImage");
-    program(home + "/Games/game");
-    program(home + "/Games/Chess/chess");
-    make(home + "/Games/Chess/chess.desktop", desktopEntry("chess"));
+    program(home + "/Game/game");
+    program(home + "/Game/Chess/chess");
+    make(home + "/Game/Chess/chess.desktop", desktopEntry("chess"));
     program(home + "/Downloads/script");
-    for (const std::string& path : {home + "/.local/bin/tool", home + "/Tools/a", home + "/Reader/reader",
-                                    home + "/Games/game", home + "/Downloads/script"}) {
+    // A folder of the user's own holding one script, named otherwise.
+    program(home + "/Projects/run.sh");
+    make(home + "/Projects/notes.txt");
+    for (const std::string& path : {home + "/.local/bin/tool", home + "/Kit/kit", home + "/Reader/reader",
+                                    home + "/Game/game", home + "/Downloads/script", home + "/Projects/run.sh"}) {
         const AppInfo of = entryApp("com.example." + lastPathComponent(path), path);
         EXPECT_EQ(found(of), (Found{{path, possible(Kind::program)}})) << path;
         ASSERT_TRUE(programRow(of)) << path;
-        EXPECT_EQ(programRow(of)->reason, Remnant::Reason::folderHoldsMore) << path;
+        EXPECT_EQ(programRow(of)->reason, Remnant::Reason::amongOtherFiles) << path;
     }
     // A program that isn't there, or is a link, lists nothing.
     const AppInfo gone = entryApp("com.example.Gone", home + "/Gone/gone");

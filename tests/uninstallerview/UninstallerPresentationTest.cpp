@@ -99,7 +99,7 @@ TEST_F(PresentationTest, AMenuEntrysProgramCountsInTheAppsSize) {
     const Remnant file = shared->remnants().front();
     EXPECT_EQ(file.url, ledger + "/ledger");
     EXPECT_FALSE(shared->selected().count(file.url));
-    EXPECT_EQ(rowDetail(file), "Its folder holds other programs — check that only this app uses it");
+    EXPECT_EQ(rowDetail(file), "It lies among other programs or files — check that only this app uses it");
     EXPECT_EQ(statusLine(*shared), "The app (" + formatByteCount(shared->appSize()) + ") and 1 leftover item (" +
                                        formatByteCount(file.size) + ") it left behind: its program.");
 }
