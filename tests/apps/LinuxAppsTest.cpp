@@ -493,6 +493,36 @@ TEST_F(LinuxAppsTest, AnAppFoldersProgramIsAnExecutableFileInsideIt) {
     EXPECT_TRUE(runs(folder + "/./real/../real/fake %U"));
 }
 
+// An app folder moved or renamed after it was installed: its entry still names the
+// program at the former place. The same program inside the folder now is its own, and
+// the menu entries that run it from there go with it; while the former place is still
+// there, its program is another app's.
+TEST_F(LinuxAppsTest, AMovedOrRenamedAppFolderIsStillTheApp) {
+    const std::string former = home + "/Applications/Tallow";
+    const std::string folder = home + "/Applications/Tallow2";
+    std::filesystem::create_directories(folder + "/bin");
+    writeProgram(folder + "/bin/tallow");
+    writeFile(folder + "/tallow.desktop", entry("Tallow", former + "/bin/tallow %U"));
+    writeFile(applications("tallow-menu.desktop"), entry("Tallow", former + "/bin/tallow"));
+
+    const auto app = readApp(folder);
+    ASSERT_TRUE(app) << "“Tallow2” was no app";
+    EXPECT_EQ(app->url, folder);
+    EXPECT_EQ(app->appID, "tallow");
+    EXPECT_EQ(app->relatedIDs, IDs{"tallow-menu"}) << "the menu entry that runs it from its former place";
+
+    // A program the folder doesn't hold, or one at a place that still exists: not it.
+    writeFile(folder + "/tallow.desktop", entry("Tallow", former + "/bin/other"));
+    EXPECT_FALSE(readApp(folder));
+    std::filesystem::create_directories(former + "/bin");
+    writeProgram(former + "/bin/tallow");
+    writeFile(folder + "/tallow.desktop", entry("Tallow", former + "/bin/tallow"));
+    EXPECT_FALSE(readApp(folder)) << "the program of the folder still at the former place";
+    std::filesystem::remove_all(former);
+    std::filesystem::create_directories(former);
+    EXPECT_FALSE(readApp(folder)) << "a former place that exists holds someone else's";
+}
+
 // A folder is an app only when it holds that app alone: a download unpacked without a
 // folder of its own into a place of apps, or an honest entry saved beside the
 // AppImage it runs, never makes the folder around them the app.
