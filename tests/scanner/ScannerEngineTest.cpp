@@ -406,14 +406,21 @@ TEST(ScannerEngine, NodeChunksAreGivenBackWhenTheTreeGoes) {
     const std::int64_t before = nodeChunksInUse();
     NodeRef root = DiskScanner::scanQuietly(t.root(), withWorkers(4));
     EXPECT_EQ(root->fileCount(), 500);
+    // The workers are never joined: each gives its thread's chunk back as its thread
+    // ends, a moment after the scan. Wait (boundedly) for that.
+    const auto settlesAt = [](std::int64_t most) {
+        for (int i = 0; i < 500 && nodeChunksInUse() > most; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return nodeChunksInUse();
+    };
     // Keep one leaf alive past its tree: its chunk must stay.
     NodeRef survivor = retainNode(find(root.get(), "t0/s0/f0"));
     root.reset();
     EXPECT_EQ(survivor->parent(), nullptr);
     EXPECT_EQ(survivor->name(), "f0");
-    EXPECT_LE(nodeChunksInUse(), before + 1);
+    EXPECT_LE(settlesAt(before + 1), before + 1);
     survivor.reset();
-    EXPECT_EQ(nodeChunksInUse(), before);
+    EXPECT_EQ(settlesAt(before), before);
 
     // Nodes made on a thread that has ended, released on another.
     NodeRef made;
