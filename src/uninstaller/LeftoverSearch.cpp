@@ -1,5 +1,6 @@
 #include "uninstaller/LeftoverSearch.h"
 
+#include "uninstaller/BirthTimes.h"
 #include "uninstaller/LeftoverPlaces.h"
 #include "uninstaller/OtherApps.h"
 
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -99,6 +101,9 @@ struct Finding {
     // The own name that makes the finding the app's when the evidence holds: its
     // desktop file ID or, for an icon, the icon name.
     std::string ownName;
+    // A startup file's program that is there and lies outside the app: the file is
+    // that program's, whatever its name.
+    std::string otherProgram{};
 };
 
 // The findings, keyed by standardised path. A finding gives way only to a stronger
@@ -229,6 +234,19 @@ bool isPresent(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Whether the path lies in one of the places users keep apps, by the places' paths
+// and by where their links lead.
+bool liesInAppPlace(const std::string& path, const std::vector<std::string>& places) {
+    const std::string normalized = normalizedPathOrSelf(path);
+    return std::any_of(places.begin(), places.end(), [&](const std::string& place) {
+        if (isInsideFolder(normalized, normalizedPathOrSelf(place))) return true;
+        char* real = ::realpath(place.c_str(), nullptr);
+        const bool inside = real && isInsideFolder(normalized, real);
+        std::free(real);
+        return inside;
+    });
+}
+
 } // namespace
 
 std::vector<std::string> searchIdentifiers(const AppInfo& app) {
@@ -300,6 +318,20 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     const std::optional<std::string> systemAutostart =
         roots.systemRoot ? std::optional<std::string>(appendingPathComponent(*roots.systemRoot, "etc/xdg/autostart"))
                          : std::nullopt;
+
+    // The program a desktop entry that is the app starts is the app's own; any other
+    // that is there, started from outside the app, is another program.
+    std::optional<std::string> entryProgram;
+    if (app.kind == AppKind::desktopEntry)
+        if (const auto entry = readDesktopEntryFile(app.url))
+            if (std::string program = execProgram(entry->exec); !program.empty())
+                entryProgram = normalizedPathOrSelf(program);
+    const auto startsAnother = [&](const std::string& program) {
+        struct stat st {};
+        if (::stat(program.c_str(), &st) != 0) return false;
+        return !programRunsFrom(program, app.url) && !(formerLocation && programRunsFrom(program, *formerLocation)) &&
+               !(entryProgram && normalizedPathOrSelf(program) == *entryProgram);
+    };
 
     // Every place's folders. They, and anything holding them, are never leftovers
     // themselves: an app named "Local", "Icons" or "Autostart" must not claim
@@ -389,10 +421,22 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
                 if (place->kind == Remnant::Kind::desktopEntry && !place->needsAdmin && !started->icon.empty())
                     integratedIcons.push_back(started->icon);
             } else if (byName) {
+                if (started && place->kind == Remnant::Kind::startsOnItsOwn && startsAnother(started->program))
+                    byName->otherProgram = started->program;
                 findings.record(path, *byName);
             }
         }
     }
+
+    // Installed: the app lies (or, in the Trash, lay) in a place users keep apps, or a
+    // menu entry of the user's starts it; a desktop entry is one. A download that never
+    // was owns nothing by its names: what was there before it arrived may bear them.
+    const bool installed =
+        app.kind == AppKind::desktopEntry || liesInAppPlace(formerLocation.value_or(app.url), roots.appPlaces) ||
+        std::any_of(findings.all().begin(), findings.all().end(), [](const auto& finding) {
+            const Finding& f = finding.second;
+            return f.by == FoundBy::program && f.place->kind == Remnant::Kind::desktopEntry && !f.place->needsAdmin;
+        });
 
     // What another installed app's desktop entry names by its ID is that app's; what
     // another program declares is no more than a possible leftover. The installed
@@ -403,7 +447,8 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
         return *others;
     };
     // When the app arrived on this disk: what was made before it is not what it made.
-    const std::optional<std::int64_t> arrived = birthTime(app.url);
+    const std::optional<Birth> arrived = birthOf(app.url);
+    const std::int64_t now = nowForBirths();
     const std::string appPath = normalizedPathOrSelf(app.url);
     std::vector<Remnant> remnants;
     for (const auto& [path, found] : findings.all()) {
@@ -430,20 +475,30 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
         case FoundBy::program:
             if (found.place->needsAdmin) reason = Remnant::Reason::everyUser;
             break;
-        case FoundBy::name: reason = Remnant::Reason::namedLikeApp; break;
+        case FoundBy::name:
+            reason = found.otherProgram.empty() ? Remnant::Reason::namedLikeApp : Remnant::Reason::startsAnotherProgram;
+            break;
         case FoundBy::ownName: {
-            // An icon name is the app's own only when its desktop file ID or one of its
-            // integrated menu entries names it; the download's own entry may name any.
+            // An icon is the app's own only when an entry of the app's own names it: one
+            // of its integrated menu entries, or its own entry naming it by the app's
+            // desktop file ID. The download's own entry may name any other.
             const bool isIcon = found.place->matches & PlaceMatch::iconName;
-            const bool own = !isIcon || found.ownName == app.appID ||
-                             std::find(integratedIcons.begin(), integratedIcons.end(), found.ownName) !=
-                                 integratedIcons.end();
-            if (!own) reason = Remnant::Reason::namedLikeApp;
+            const auto among = [&](const std::vector<std::string>& icons) {
+                return std::find(icons.begin(), icons.end(), found.ownName) != icons.end();
+            };
+            const bool own =
+                !isIcon || among(integratedIcons) || (found.ownName == app.appID && among(app.iconNames));
+            if (!found.otherProgram.empty()) reason = Remnant::Reason::startsAnotherProgram;
+            else if (!own) reason = Remnant::Reason::namedLikeApp;
             else if (isIcon ? otherApps().declaresIcon(found.ownName) : otherApps().declares(found.ownName))
                 reason = Remnant::Reason::usedByAnotherProgram;
-            else if (const auto made = birthTime(path); !made || !arrived)
+            else if (!installed)
+                reason = Remnant::Reason::neverInstalled;
+            else if (otherApps().cutShort())
+                reason = Remnant::Reason::notAllAppsRead;
+            else if (const Age age = ageAgainstApp(birthOf(path), arrived, now); age == Age::unknown)
                 reason = Remnant::Reason::ageUnknown;
-            else if (*made < *arrived)
+            else if (age == Age::olderThanApp)
                 reason = Remnant::Reason::olderThanApp;
             break;
         }
@@ -458,7 +513,8 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
         }
         const Remnant::Confidence confidence =
             reason == Remnant::Reason::none ? Remnant::Confidence::certain : Remnant::Confidence::possible;
-        remnants.push_back(Remnant{path, kind, confidence, needsAdmin, allocatedSize(path, stop), reason});
+        remnants.push_back(
+            Remnant{path, kind, confidence, needsAdmin, allocatedSize(path, stop), reason, found.otherProgram});
     }
     if (stop.stop_requested()) return {};
     remnants = dropNestedRemnants(std::move(remnants));

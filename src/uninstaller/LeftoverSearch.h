@@ -8,6 +8,9 @@
 // file system only; never reaches outside the folders it lists.
 //
 // An app is a download: its names are its own choice, so a name alone ticks nothing.
+// Nor does a download that was never installed (it lies, or lay before the Trash,
+// nowhere users keep apps, and no menu entry of the user's starts it) own anything
+// by its names: it may have arrived long before what bears them.
 // Certain is only what the app is shown to own: an entry named exactly by its own
 // desktop file ID in the place's form (or an icon named by the ID or by the user's
 // menu entry that starts the app) that no other program on this computer declares
