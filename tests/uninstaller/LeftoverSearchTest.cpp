@@ -4,6 +4,8 @@
 #include "DiskUsageReference.h"
 
 #include "apps/AppKinds.h"
+#include "apps/AppRegistry.h"
+#include "apps/KeptApps.h"
 
 #include "base/PathNames.h"
 
@@ -1015,4 +1017,69 @@ TEST_F(LeftoverSearchTest, AStartupFileThatStartsAnotherProgramIsThatPrograms) {
     ASSERT_TRUE(renamed);
     const Listed again = listed(*renamed, roots);
     EXPECT_EQ(again.at(data + "/icons/hicolor/48x48/apps/org.example.Foo.png").reason, Remnant::Reason::namedLikeApp);
+}
+
+// Every AppImage in the places users keep apps declares its ID, however many a menu
+// starts and whether or not one starts it: a look-alike of the one among 24 that no
+// menu entry starts ticks nothing of it.
+TEST_F(LeftoverSearchTest, EveryAppKeptInThePlacesDeclaresItsID) {
+    for (int i = 0; i < 24; ++i) {
+        const std::string id = "org.example.App" + std::to_string(i);
+        const std::string image = home + "/Applications/App" + std::to_string(i) + ".AppImage";
+        ASSERT_TRUE(download(image, id + ".desktop", ""));
+        if (i != 23)
+            make(data + "/applications/appimagekit_" + std::to_string(i) + "-App.desktop", desktopEntry(image + " %U"));
+    }
+    const auto look = download(home + "/Applications/Look.AppImage", "org.example.App23.desktop", "");
+    ASSERT_TRUE(look);
+    nextTick();
+    make(config + "/org.example.App23/");
+    const Listed found = listed(*look, roots);
+    ASSERT_EQ(found.count(config + "/org.example.App23"), 1u);
+    EXPECT_EQ(found.at(config + "/org.example.App23").reason, Remnant::Reason::usedByAnotherProgram);
+
+    // An entry in a vendor's subfolder declares its bare ID too.
+    make(dir / "bin/tool");
+    make(data + "/applications/vendor/org.sub.Tool.desktop", desktopEntry(dir / "bin/tool"));
+    const auto posing = download(home + "/Applications/Tool.AppImage", "org.sub.Tool.desktop", "");
+    ASSERT_TRUE(posing);
+    nextTick();
+    make(config + "/org.sub.Tool/");
+    EXPECT_EQ(listed(*posing, roots).count(config + "/org.sub.Tool"), 0u) << "another installed app's";
+}
+
+// More apps in the places than the reading takes: what the rest declare is unknown,
+// so nothing found by name is certain, and the rows say why.
+TEST_F(LeftoverSearchTest, AReadingCutShortMakesNothingCertainByName) {
+    make(cache + "/org.example.Foo/");
+    const auto certainNow = listed(app, roots);
+    ASSERT_EQ(certainNow.at(cache + "/org.example.Foo").confidence, Confidence::certain);
+    for (std::size_t i = 0; i <= maxKeptApps; ++i) {
+        const std::string folder = home + "/opt/App" + std::to_string(i);
+        make(folder + "/run");
+        chmod((folder + "/run").c_str(), 0755);
+        make(folder + "/org.example.App" + std::to_string(i) + ".desktop", desktopEntry(folder + "/run"));
+    }
+    const Listed found = listed(app, roots);
+    EXPECT_EQ(found.at(cache + "/org.example.Foo").confidence, Confidence::possible);
+    EXPECT_EQ(found.at(cache + "/org.example.Foo").reason, Remnant::Reason::notAllAppsRead);
+}
+
+// The new user's update: v2 saved beside v1, not in the menu; v1 trashed. The data
+// both use is v2's as much: nothing of it is ticked, and v2 is the other copy.
+TEST_F(LeftoverSearchTest, AnUpdateKeptBesideTheTrashedCopyIsAnotherCopy) {
+    const std::string v1 = home + "/Applications/Foo-1.AppImage", v2 = home + "/Applications/Foo-2.AppImage";
+    ASSERT_TRUE(download(v1, "org.example.Tool.desktop", ""));
+    nextTick();
+    for (const std::string& place : {config, data, cache, state}) make(place + "/org.example.Tool/");
+    ASSERT_TRUE(download(v2, "org.example.Tool.desktop", ""));
+    std::filesystem::create_directories(dir / "Trash");
+    std::filesystem::rename(v1, dir / "Trash/Foo-1.AppImage");
+    const auto trashed = readApp(dir / "Trash/Foo-1.AppImage");
+    ASSERT_TRUE(trashed);
+    const std::vector<Remnant> found = findRemnants(*trashed, roots, {}, v1);
+    EXPECT_EQ(found.size(), 4u);
+    for (const Remnant& r : found) EXPECT_EQ(r.confidence, Confidence::possible) << r.url;
+    const FolderAppRegistry registry({}, {}, roots.appPlaces);
+    EXPECT_EQ(installedCopies(registry, trashed->appID, trashed->url), std::vector<std::string>{v2});
 }
