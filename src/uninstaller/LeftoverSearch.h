@@ -12,13 +12,15 @@
 // nowhere users keep apps, and no menu entry of the user's starts it) own anything
 // by its names: it may have arrived long before what bears them.
 // Certain is only what the app is shown to own: an entry named exactly by its own
-// desktop file ID in the place's form (or an icon named by the ID or by the user's
-// menu entry that starts the app) that no other program on this computer declares
-// (see OtherApps.h) and that was made after the app arrived on this disk, by birth
-// times; or an entry of the user's that starts a program inside the app. Everything
-// else found (related IDs and what begins with an ID, the window class, the
-// download's own Icon= names, names, older or declared entries, the system's startup
-// files) is possible, with the reason in the remnant. The places every desktop
+// desktop file ID in the place's form (or an icon named by the ID as the app's own
+// entry names it, or by the user's menu entry that starts the app) that no other
+// program on this computer declares (see OtherApps.h; a reading of those cut short
+// declares every name) and that was made with or after the app (see BirthTimes.h);
+// or an entry of the user's that starts a program inside the app. A startup file
+// named like the app that starts a program that is there outside it is that
+// program's. Everything else found (related IDs and what begins with an ID, the
+// window class, the download's own Icon= names, names, older or declared entries,
+// the system's startup files) is possible, with the reason in the remnant. The places every desktop
 // shares are never leftovers, nor what lies inside one, nor what another installed
 // app's entry names by its ID; a user's override of an entry every user starts is
 // never one; the system's startup files are found only by the program they start,
