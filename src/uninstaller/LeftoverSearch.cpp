@@ -1,8 +1,9 @@
 #include "uninstaller/LeftoverSearch.h"
 
-#include "uninstaller/BirthTimes.h"
+#include "uninstaller/Identifiers.h"
 #include "uninstaller/LeftoverPlaces.h"
 #include "uninstaller/OtherApps.h"
+#include "uninstaller/Ownership.h"
 
 #include "base/PathNames.h"
 #include "base/Utf8.h"
@@ -16,7 +17,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -32,61 +32,25 @@ std::string lowered(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdString();
 }
 
-// The dot-separated parts of an identifier; none when one is empty ("com.", ".com",
-// "a..b", "").
-std::optional<std::size_t> identifierParts(std::string_view id) {
-    std::size_t parts = 0, start = 0;
-    while (start <= id.size()) {
-        std::size_t end = id.find('.', start);
-        if (end == std::string_view::npos) end = id.size();
-        if (end == start) return std::nullopt;
-        ++parts;
-        start = end + 1;
-    }
-    return parts;
-}
-
-// A reverse-DNS identifier (two dots or more) names one app's things: a match by it
-// is certain.
-bool isReverseDNS(std::string_view id) {
-    const auto parts = identifierParts(id);
-    return parts && *parts >= 3;
-}
-
-// The identifier test with the identifiers lowered once. A reverse-DNS identifier
-// names itself and what begins with it and a dot, for certain. Any other ("foo",
-// "foo.bar": many desktop file IDs are one word) names only itself and itself with
-// one extension ("foo", "foo.desktop", "foo.png"), and only possibly, since another
-// app may well use the word; it counts only when it is a match name (3 characters or
-// more, no generic word), so "com" or "data" claim nothing.
+// The identifier test with the identifiers lowered once (see Identifiers.h). A word
+// counts only when it is a match name (3 characters or more, no generic word), so
+// "com" or "data" claim nothing.
 class IdentifierMatcher {
 public:
     explicit IdentifierMatcher(const std::vector<std::string>& identifiers) {
-        for (const std::string& id : identifiers) {
-            if (isReverseDNS(id)) identifiers_.push_back(lowered(id));
-            else if (identifierParts(id) && !matchableNames({id}).empty()) words_.push_back(lowered(id));
-        }
+        for (const std::string& id : identifiers)
+            if (isReverseDNS(id) || (identifierParts(id) && !matchableNames({id}).empty()))
+                identifiers_.push_back(lowered(id));
     }
 
-    std::optional<Remnant::Confidence> match(std::string_view name) const {
+    bool matches(std::string_view name) const {
         const std::string plain = lowered(name);
-        for (const std::string& id : identifiers_)
-            if (matchesForm(plain, id)) return Remnant::Confidence::certain;
-        for (const std::string& word : words_)
-            if (matchesWord(plain, word)) return Remnant::Confidence::possible;
-        return std::nullopt;
+        return std::any_of(identifiers_.begin(), identifiers_.end(),
+                           [&](const std::string& id) { return identifierNames(id, plain); });
     }
 
 private:
-    static bool matchesForm(const std::string& form, const std::string& id) {
-        return form.starts_with(id) && (form.size() == id.size() || form[id.size()] == '.');
-    }
-    // The word itself, or the word and one extension.
-    static bool matchesWord(const std::string& form, const std::string& word) {
-        return matchesForm(form, word) && form.find('.', word.size() + 1) == std::string::npos;
-    }
     std::vector<std::string> identifiers_;
-    std::vector<std::string> words_;
 };
 
 // What ties a finding to the app, weakest first: a name any program may bear, one of
@@ -234,19 +198,6 @@ bool isPresent(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Whether the path lies in one of the places users keep apps, by the places' paths
-// and by where their links lead.
-bool liesInAppPlace(const std::string& path, const std::vector<std::string>& places) {
-    const std::string normalized = normalizedPathOrSelf(path);
-    return std::any_of(places.begin(), places.end(), [&](const std::string& place) {
-        if (isInsideFolder(normalized, normalizedPathOrSelf(place))) return true;
-        char* real = ::realpath(place.c_str(), nullptr);
-        const bool inside = real && isInsideFolder(normalized, real);
-        std::free(real);
-        return inside;
-    });
-}
-
 } // namespace
 
 std::vector<std::string> searchIdentifiers(const AppInfo& app) {
@@ -255,12 +206,8 @@ std::vector<std::string> searchIdentifiers(const AppInfo& app) {
     return identifiers;
 }
 
-std::optional<Remnant::Confidence> identifierMatch(std::string_view name, const std::vector<std::string>& identifiers) {
-    return IdentifierMatcher(identifiers).match(name);
-}
-
 bool entryMatchesIdentifiers(std::string_view name, const std::vector<std::string>& identifiers) {
-    return identifierMatch(name, identifiers).has_value();
+    return IdentifierMatcher(identifiers).matches(name);
 }
 
 std::optional<std::string> standardizedPathWithoutParentSteps(std::string_view path) {
@@ -394,7 +341,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
             // Any other name finds a possible leftover.
             if (!byName) {
                 bool named = false;
-                if (matches & PlaceMatch::identifier) named = identifiers.match(name).has_value();
+                if (matches & PlaceMatch::identifier) named = identifiers.matches(name);
                 if (matches & PlaceMatch::exactIdentifier)
                     named = std::find(longIDs.begin(), longIDs.end(), name) != longIDs.end();
                 if ((matches & PlaceMatch::desktopID) && isNamedByID(name, app.appID, idNamesEntries)) named = true;
@@ -486,20 +433,16 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
             const auto among = [&](const std::vector<std::string>& icons) {
                 return std::find(icons.begin(), icons.end(), found.ownName) != icons.end();
             };
-            const bool own =
+            OwnNameEvidence evidence;
+            evidence.startsAnotherProgram = !found.otherProgram.empty();
+            evidence.namedByOwnEntry =
                 !isIcon || among(integratedIcons) || (found.ownName == app.appID && among(app.iconNames));
-            if (!found.otherProgram.empty()) reason = Remnant::Reason::startsAnotherProgram;
-            else if (!own) reason = Remnant::Reason::namedLikeApp;
-            else if (isIcon ? otherApps().declaresIcon(found.ownName) : otherApps().declares(found.ownName))
-                reason = Remnant::Reason::usedByAnotherProgram;
-            else if (!installed)
-                reason = Remnant::Reason::neverInstalled;
-            else if (otherApps().cutShort())
-                reason = Remnant::Reason::notAllAppsRead;
-            else if (const Age age = ageAgainstApp(birthOf(path), arrived, now); age == Age::unknown)
-                reason = Remnant::Reason::ageUnknown;
-            else if (age == Age::olderThanApp)
-                reason = Remnant::Reason::olderThanApp;
+            evidence.declaredByAnother =
+                isIcon ? otherApps().declaresIcon(found.ownName) : otherApps().declares(found.ownName);
+            evidence.installed = installed;
+            evidence.everythingRead = !otherApps().cutShort();
+            evidence.age = ageAgainstApp(birthOf(path), arrived, now);
+            reason = ownNameReason(evidence);
             break;
         }
         }

@@ -51,14 +51,9 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
 // entries' IDs, a differing window class; a bundle-style folder's nested bundles).
 std::vector<std::string> searchIdentifiers(const AppInfo& app);
 
-// How an entry's file name matches the identifiers by its name alone, ignoring case:
-// "certain" when it is a reverse-DNS one (two dots or more) or begins with one
-// followed by "."; possible when it is another identifier, or that and one
-// extension, provided that identifier is a match name (see matchableNames). An
-// identifier with an empty part matches nothing. The search lists either as possible
-// unless the name is exactly the app's own ID and the evidence holds.
-std::optional<Remnant::Confidence> identifierMatch(std::string_view name, const std::vector<std::string>& identifiers);
-// Whether it matches at all.
+// Whether an entry's file name is named by one of the identifiers (see
+// Identifiers.h), ignoring case; a word counts only when it is a match name (see
+// matchableNames). Whether that makes it the app's is the evidence's to say.
 bool entryMatchesIdentifiers(std::string_view name, const std::vector<std::string>& identifiers);
 
 // Whether `program` (an autostart entry's Exec program or a unit's ExecStart program)

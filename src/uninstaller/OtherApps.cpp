@@ -1,5 +1,7 @@
 #include "uninstaller/OtherApps.h"
 
+#include "uninstaller/Identifiers.h"
+
 #include "apps/AppKinds.h"
 #include "apps/DesktopEntry.h"
 #include "apps/KeptApps.h"
@@ -29,12 +31,6 @@ std::optional<std::string> realPath(const std::string& path) {
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) return std::nullopt;
     return std::string(resolved);
-}
-
-std::size_t partCount(std::string_view id) {
-    std::size_t parts = 1;
-    for (const char c : id) parts += c == '.';
-    return parts;
 }
 
 // At most `max` names of the folder's entries, never through a link.
@@ -138,12 +134,9 @@ bool OtherApps::claim(std::string_view name) {
         const std::string id = lowered.substr(0, end);
         const auto found = entries_.find(id);
         if (found != entries_.end()) {
-            const std::string_view rest = std::string_view(lowered).substr(end);
-            // A shorter ID names itself and itself with one extension only.
-            const bool names = partCount(id) >= 3 || rest.find('.', 1) == std::string_view::npos;
             // Every entry of the ID: one of the app's own earlier in the menu folders
             // hides no other program's.
-            if (names && std::any_of(found->second.begin(), found->second.end(),
+            if (identifierNames(id, lowered) && std::any_of(found->second.begin(), found->second.end(),
                                      [&](const std::string& path) { return isOtherApp(path); }))
                 return true;
         }

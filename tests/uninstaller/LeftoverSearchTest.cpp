@@ -404,9 +404,9 @@ TEST_F(LeftoverSearchTest, OneWordIdentifiersArePossibleButTheEntriesNamedByTheD
     EXPECT_EQ(found(word), expected);
 
     EXPECT_TRUE(entryMatchesIdentifiers("fooview.desktop", {"fooview"}));
-    EXPECT_EQ(identifierMatch("fooview.desktop", {"fooview"}), Confidence::possible);
-    EXPECT_EQ(identifierMatch("org.example.foo.desktop", {"org.example.Foo"}), Confidence::certain);
-    EXPECT_EQ(identifierMatch("example.foo.desktop", {"example.Foo"}), Confidence::possible) << "one dot is no reverse-DNS";
+    EXPECT_TRUE(entryMatchesIdentifiers("org.example.foo.conf.bak", {"org.example.Foo"}));
+    EXPECT_TRUE(entryMatchesIdentifiers("example.foo.desktop", {"example.Foo"}));
+    EXPECT_FALSE(entryMatchesIdentifiers("example.foo.conf.bak", {"example.Foo"})) << "one dot is no reverse-DNS";
     EXPECT_FALSE(entryMatchesIdentifiers("fooview.a.b", {"fooview"}));
     EXPECT_FALSE(entryMatchesIdentifiers("fo.desktop", {"fo"}));
     EXPECT_FALSE(entryMatchesIdentifiers("helper.desktop", {"helper"}));

@@ -1,4 +1,4 @@
-#include "uninstaller/BirthTimes.h"
+#include "uninstaller/Ownership.h"
 
 #include "common/TestSupport.h"
 
@@ -22,7 +22,7 @@ Birth at(std::int64_t nanoseconds, std::uint64_t device = 7) { return Birth{nano
 
 // Up to a minute before the app counts as made with it; more is older. Times of
 // another file system, before 1990 or after now say nothing.
-TEST(BirthTimes, AgesCompareOnlyPlausibleTimesOfOneFileSystem) {
+TEST(Ownership, AgesCompareOnlyPlausibleTimesOfOneFileSystem) {
     const std::int64_t now = june + 3600 * second;
     const Birth app = at(june);
     EXPECT_EQ(ageAgainstApp(at(june + second), app, now), Age::withOrAfterApp);
@@ -46,7 +46,7 @@ TEST(BirthTimes, AgesCompareOnlyPlausibleTimesOfOneFileSystem) {
     EXPECT_EQ(ageAgainstApp(at(now), app, now), Age::withOrAfterApp);
 }
 
-TEST(BirthTimes, AFilesBirthNamesItsFileSystem) {
+TEST(Ownership, AFilesBirthNamesItsFileSystem) {
     TempFolder dir;
     writeFile(dir / "a", "x");
     writeFile(dir / "b", "x");
@@ -60,4 +60,34 @@ TEST(BirthTimes, AFilesBirthNamesItsFileSystem) {
     ASSERT_EQ(::stat((dir / "a").c_str(), &st), 0);
     EXPECT_EQ(a->device, static_cast<std::uint64_t>(st.st_dev));
     EXPECT_FALSE(birthOf(dir / "missing"));
+}
+
+// Each piece of evidence missing gives its own reason, the first missing in the
+// order a user can act on; all of it present, none.
+TEST(Ownership, TheFirstEvidenceMissingIsTheReason) {
+    using Reason = Remnant::Reason;
+    const OwnNameEvidence whole{false, true, false, true, true, Age::withOrAfterApp};
+    EXPECT_EQ(ownNameReason(whole), Reason::none);
+    OwnNameEvidence e = whole;
+    e.age = Age::olderThanApp;
+    EXPECT_EQ(ownNameReason(e), Reason::olderThanApp);
+    e.age = Age::unknown;
+    EXPECT_EQ(ownNameReason(e), Reason::ageUnknown);
+    e.everythingRead = false;
+    EXPECT_EQ(ownNameReason(e), Reason::notAllAppsRead);
+    e.installed = false;
+    EXPECT_EQ(ownNameReason(e), Reason::neverInstalled);
+    e.declaredByAnother = true;
+    EXPECT_EQ(ownNameReason(e), Reason::usedByAnotherProgram);
+    e.namedByOwnEntry = false;
+    EXPECT_EQ(ownNameReason(e), Reason::namedLikeApp);
+    e.startsAnotherProgram = true;
+    EXPECT_EQ(ownNameReason(e), Reason::startsAnotherProgram);
+
+    // Installed: in a place users keep apps, not merely beside or above one.
+    EXPECT_TRUE(liesInAppPlace("/home/u/Applications/Foo.AppImage", {"/home/u/Applications"}));
+    EXPECT_TRUE(liesInAppPlace("/home/u/opt/foo/bin/foo", {"/home/u/bin", "/home/u/opt"}));
+    EXPECT_FALSE(liesInAppPlace("/home/u/Applications", {"/home/u/Applications"}));
+    EXPECT_FALSE(liesInAppPlace("/home/u/ApplicationsOld/Foo.AppImage", {"/home/u/Applications"}));
+    EXPECT_FALSE(liesInAppPlace("/home/u/Downloads/Foo.AppImage", {"/home/u/Applications"}));
 }

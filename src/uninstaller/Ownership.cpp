@@ -1,4 +1,9 @@
-#include "uninstaller/BirthTimes.h"
+#include "uninstaller/Ownership.h"
+
+#include "base/PathNames.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +32,32 @@ std::int64_t nowForBirths() {
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+bool liesInAppPlace(const std::string& path, const std::vector<std::string>& places) {
+    const std::string normalized = normalizedPathOrSelf(path);
+    return std::any_of(places.begin(), places.end(), [&](const std::string& place) {
+        if (isInsideFolder(normalized, normalizedPathOrSelf(place))) return true;
+        char* real = ::realpath(place.c_str(), nullptr);
+        const bool inside = real && isInsideFolder(normalized, real);
+        std::free(real);
+        return inside;
+    });
+}
+
+Remnant::Reason ownNameReason(const OwnNameEvidence& evidence) {
+    using Reason = Remnant::Reason;
+    if (evidence.startsAnotherProgram) return Reason::startsAnotherProgram;
+    if (!evidence.namedByOwnEntry) return Reason::namedLikeApp;
+    if (evidence.declaredByAnother) return Reason::usedByAnotherProgram;
+    if (!evidence.installed) return Reason::neverInstalled;
+    if (!evidence.everythingRead) return Reason::notAllAppsRead;
+    switch (evidence.age) {
+    case Age::withOrAfterApp: return Reason::none;
+    case Age::olderThanApp: return Reason::olderThanApp;
+    case Age::unknown: break;
+    }
+    return Reason::ageUnknown;
 }
 
 } // namespace plenwick
