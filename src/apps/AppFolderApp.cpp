@@ -66,18 +66,22 @@ std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const 
     if (!names) return std::nullopt;
     AppFolderEntries entries;
     entries.locations = locationsOf(path);
-    const std::size_t readBefore = reads.files.size();
+    // Every entry at the top is read: one that starts a program elsewhere is another
+    // app's, and a folder holding another app is not this one. An entry left unread
+    // (past the count, the budget or its size) could be one.
+    std::size_t read = 0;
     for (const std::string& name : *names) {
         if (stop.stop_requested()) return std::nullopt;
         if (!isDesktopEntryName(name)) continue;
-        if (reads.files.size() - readBefore == maxAppFolderEntriesRead || reads.budget.spent()) break;
+        if (read++ == maxAppFolderEntriesRead || reads.budget.spent()) return std::nullopt;
         std::optional<DesktopEntry> entry = readEntryAt(folder.get(), name, maxAppEntrySize, reads);
-        if (!entry || entry->type != "Application" || !runsFromFolder(*entry, folder.get(), entries.locations))
-            continue;
-        entries.identity.emplace(withoutDesktopEntrySuffix(name), std::move(*entry));
-        return entries;
+        if (!entry) return std::nullopt;
+        if (entry->type != "Application") continue;
+        if (!runsFromFolder(*entry, folder.get(), entries.locations)) return std::nullopt;
+        if (!entries.identity) entries.identity.emplace(withoutDesktopEntrySuffix(name), std::move(*entry));
     }
-    return std::nullopt;
+    if (!entries.identity) return std::nullopt;
+    return entries;
 }
 
 std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop) {

@@ -31,7 +31,7 @@ FolderAppRegistry::FolderAppRegistry(std::vector<std::string> folders, std::vect
                                      std::vector<std::string> appPlaces)
     : folders_(std::move(folders)), entryFolders_(std::move(entryFolders)), appPlaces_(std::move(appPlaces)) {}
 
-std::vector<std::string> FolderAppRegistry::standardAppPlaces() { return appPlacesOf(homeDirectory(), true); }
+std::vector<std::string> FolderAppRegistry::standardAppPlaces() { return placesUsersKeepApps(); }
 
 std::vector<std::string> FolderAppRegistry::standardEntryFolders() { return applicationsFolders(); }
 

@@ -12,15 +12,6 @@
 
 namespace plenwick {
 
-std::vector<std::string> appPlacesOf(const std::string& home, bool withSystem) {
-    std::vector<std::string> places;
-    if (!home.empty() && normalizedPathOrSelf(home) != "/")
-        for (const char* below : {"Applications", ".local/opt", "opt", ".local/bin", "bin"})
-            places.push_back(appendingPathComponent(home, below));
-    if (withSystem) places.insert(places.end(), {"/opt", "/usr/local", "/usr/local/bin"});
-    return places;
-}
-
 KeptApps readKeptApps(const std::vector<std::string>& places, std::stop_token stop,
                       std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!deadline) deadline = std::chrono::steady_clock::now() + maxKeptAppsTime;

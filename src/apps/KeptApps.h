@@ -1,9 +1,10 @@
 #pragma once
-// The places users keep apps of their own (~/Applications, ~/.local/opt, ~/opt,
-// ~/.local/bin, ~/bin, /opt, /usr/local and its bin), and the apps lying in them:
+// The apps lying in the places users keep apps (see AppPlaces.h):
 // every AppImage and app folder directly in a place, read for its own entry's ID and
 // icon alone. What is read is bounded by count, bytes and time; a reading cut short
 // says so, and its caller then knows only part of what is installed.
+
+#include "apps/AppPlaces.h"
 
 #include <chrono>
 #include <cstddef>
@@ -22,10 +23,6 @@ inline constexpr std::size_t maxKeptAppPlaceNames = 4096;
 inline constexpr std::size_t maxKeptAppEntryBytes = 8 * 1024 * 1024;
 // How long the whole reading may take.
 inline constexpr std::chrono::milliseconds maxKeptAppsTime{1500};
-
-// The places below `home` (none for an empty home or "/"), then, `withSystem`, /opt,
-// /usr/local and /usr/local/bin.
-std::vector<std::string> appPlacesOf(const std::string& home, bool withSystem);
 
 struct KeptApp {
     std::string path; // standardised

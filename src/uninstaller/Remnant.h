@@ -27,6 +27,7 @@ struct Remnant {
         icon = 6,           // the icon theme's app icons
         startsOnItsOwn = 7, // autostart entries and service units
         state = 8,          // $XDG_STATE_HOME
+        program = 9,        // a menu-entry app's program, or its folder
     };
     enum class Confidence { certain, possible };
     // Why a leftover is not certain, shown in its row: the evidence that it is the
@@ -42,6 +43,7 @@ struct Remnant {
         neverInstalled,       // the app lies nowhere users keep apps and no menu entry of theirs starts it
         startsAnotherProgram, // a startup file named like the app that starts a program outside it
         notAllAppsRead,       // a limit cut short the reading of what other apps declare
+        folderHoldsMore,      // a program whose folder holds more than this app
     };
 
     std::string url;           // standardised path, raw bytes

@@ -47,7 +47,8 @@ protected:
 } // namespace
 
 // Every AppImage and app folder directly in the places, by its own entry's ID;
-// anything else (a program, a link, an app deeper down) is none.
+// anything else (a program, a link, an image without the AppImage suffix, an app
+// deeper down) is none.
 TEST_F(KeptAppsTest, ReadsTheIDsOfEveryAppInThePlaces) {
     writeFile(places + "/Viewer.AppImage", appImageOf("org.example.Viewer"));
     writeFile(places + "/viewer-no-suffix", appImageOf("org.example.Bare"));
@@ -63,13 +64,13 @@ TEST_F(KeptAppsTest, ReadsTheIDsOfEveryAppInThePlaces) {
     std::map<std::string, std::string> ids;
     for (const KeptApp& app : kept.apps) ids[app.path] = app.id;
     EXPECT_EQ(ids, (std::map<std::string, std::string>{{places + "/Viewer.AppImage", "org.example.Viewer"},
-                                                      {places + "/viewer-no-suffix", "org.example.Bare"},
                                                       {places + "/Zed", "dev.zed.Zed"},
                                                       {opt + "/Ledger", "com.example.Ledger"}}));
 
-    EXPECT_EQ(appPlacesOf("/home/u", false), (std::vector<std::string>{"/home/u/Applications", "/home/u/.local/opt",
-                                                                       "/home/u/opt", "/home/u/.local/bin", "/home/u/bin"}));
-    EXPECT_EQ(appPlacesOf("/", true), (std::vector<std::string>{"/opt", "/usr/local", "/usr/local/bin"}));
+    EXPECT_EQ(appPlacesOf("/home/u", false),
+              (std::vector<std::string>{"/home/u/Applications", "/home/u/AppImages", "/home/u/.local/opt", "/home/u/opt",
+                                        "/home/u/.local/bin", "/home/u/bin", "/home/u/snap"}));
+    EXPECT_EQ(appPlacesOf("/", true), (std::vector<std::string>{"/opt", "/usr/local", "/usr/local/bin", "/snap"}));
 }
 
 // As many apps as the reading takes, and one more; a place of more names than it
