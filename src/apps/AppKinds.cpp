@@ -114,6 +114,7 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         nullptr,
         nullptr,
         AppRuns::entryProgram,
+        AppPictureHeld::byEntry,
     },
     {
         AppKind::appImage,
@@ -131,6 +132,7 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         [](const std::string&, const std::stop_token&, EntryReads&) { return true; },
         appImageLooksWhole,
         AppRuns::fromItselfOrImageVariable,
+        AppPictureHeld::inImage,
     },
     {
         AppKind::bundleFolder,
@@ -142,6 +144,7 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         [](const std::string& path, const std::stop_token&, EntryReads&) { return readInfoPlist(path).has_value(); },
         nullptr,
         AppRuns::byIdentifier,
+        AppPictureHeld::byBundle,
     },
     {
         AppKind::appFolder,
@@ -169,6 +172,7 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         },
         [](const std::string& path) { return isAppFolder(path); },
         AppRuns::fromItself,
+        AppPictureHeld::inFolder,
     },
 }};
 

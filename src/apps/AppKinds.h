@@ -1,7 +1,8 @@
 #pragma once
 // The kinds of app (see AppInfo.h), one row each in `appKinds`: how a path is told to
-// be one, how the app is read, the icon its own entry names, and how it is found from
-// a program inside it. Every question asked by kind goes through that table, so a
+// be one, how the app is read, the icon its own entry names, how it is found from a
+// program inside it, whether it looks whole, how its running instances are told and
+// where its picture is. Every question asked by kind goes through that table, so a
 // kind is added or changed in one place.
 //
 // What kind of app a path is (appKindAt) is told cheaply enough for any caller to ask,
@@ -60,6 +61,11 @@ enum class AppRuns {
     byIdentifier,              // by the app's identifier
 };
 
+// Where an app's picture is: inside its image (decoded from there), among its
+// folder's files, where its entry's Icon names it (a file or a theme icon), or as a
+// bundle-style folder's Info.plist names it.
+enum class AppPictureHeld { inImage, inFolder, byEntry, byBundle };
+
 struct AppKindRow {
     AppKind kind;
     // What lies at the app's path: a folder, else a regular file.
@@ -82,6 +88,7 @@ struct AppKindRow {
     // AppImage's image all there, an app folder's own entry found; null when every one is.
     bool (*looksWhole)(const std::string& path);
     AppRuns runs;
+    AppPictureHeld picture;
 };
 
 // One row per kind.
