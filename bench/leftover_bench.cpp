@@ -1,13 +1,16 @@
 // The leftover search for one app under the current HOME and XDG variables: first the
 // app it read ("app", its kind, ID and path), then one line per leftover in display
 // order: kind, confidence, needs the administrator (0/1), allocated bytes and path,
-// tab-separated; then "remnants=N ms=T", the time of the search alone.
+// tab-separated; then "ticked<TAB>PATH" for every leftover the window ticks and
+// "copy<TAB>PATH" for every other installed copy of the app; then "remnants=N ms=T
+// copies_ms=C", the time of the search alone and that of looking for other copies.
 //   plenwick-leftover-bench APP
 // The app's icon decoded as the uninstaller window reads it: "icon=WxH" (or
 // "icon=none", or "theme=NAME" for a theme icon), the time, processor time and peak
 // memory growth of this program, then those of the icon decoder's run ("decoder_ms",
 // "decoder_cpu_ms", "decoder_peak_kib"; "decoder=none" when none ran).
 //   plenwick-leftover-bench --icon APP
+// An app in the Trash is searched with the place its Trash record says it came from.
 // Fixture homes to run it on (then HOME=DIR, the XDG variables unset):
 //   plenwick-leftover-bench --make-home DIR        5,000 entries each in ~/.config,
 //       ~/.cache and ~/.local/share, an app folder DIR/Applications/Foo ("Foo",
@@ -16,9 +19,12 @@
 //       folder of 100,000 files in 1,000 folders
 
 #include "uninstaller/LeftoverSearch.h"
+#include "uninstaller/UninstallSession.h"
 
 #include "apps/AppInfo.h"
 #include "apps/AppKinds.h"
+#include "apps/AppRegistry.h"
+#include "platform/TrashInfo.h"
 #include "uninstallerview/AppPicture.h"
 
 #include <QGuiApplication>
@@ -120,7 +126,7 @@ int makeHome(const std::filesystem::path& home, bool big) {
     write(app / "bin/foo", "#!/bin/sh\n");
     std::filesystem::permissions(app / "bin/foo", std::filesystem::perms::owner_all);
     write(app / "org.example.Foo.desktop",
-          "[Desktop Entry]\nType=Application\nName=Foo\nExec=" + (app / "bin/foo").string() + " %U\nIcon=foo\n");
+          "[Desktop Entry]\nType=Application\nName=Foo\nExec=" + (app / "bin/foo").string() + " %U\nIcon=org.example.Foo\n");
     // Its leftovers, one in every place.
     write(config / "Foo/settings.ini", std::string(4000, 'x'));
     write(cache / "foo/cache.db", std::string(90000, 'x'));
@@ -166,12 +172,19 @@ int main(int argc, char** argv) {
     std::printf("app\t%s\t%s\t%s\n", appKindName(app->kind), app->appID.c_str(), app->url.c_str());
     const RemnantSearchRoots roots;
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<Remnant> remnants = findRemnants(*app, roots);
+    // An app in the Trash is searched as the helper's offer searches it: with where it was.
+    const std::vector<Remnant> remnants = findRemnants(*app, roots, {}, originalPathOfTrashedItem(app->url));
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (const Remnant& r : remnants)
         std::printf("%s\t%s\t%d\t%lld\t%s\n", kindName(r.kind),
                     r.confidence == Remnant::Confidence::certain ? "certain" : "possible", r.needsAdmin ? 1 : 0,
                     static_cast<long long>(r.size), r.url.c_str());
-    std::printf("remnants=%zu ms=%.1f\n", remnants.size(), elapsed);
+    const auto copiesStart = std::chrono::steady_clock::now();
+    const std::vector<std::string> copies = installedCopies(FolderAppRegistry(), app->appID, app->url);
+    const auto copiesElapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - copiesStart).count();
+    for (const std::string& path : preTickedLeftovers(remnants, copies)) std::printf("ticked\t%s\n", path.c_str());
+    for (const std::string& path : copies) std::printf("copy\t%s\n", path.c_str());
+    std::printf("remnants=%zu ms=%.1f copies_ms=%.1f\n", remnants.size(), elapsed, copiesElapsed);
     return 0;
 }

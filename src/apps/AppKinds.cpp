@@ -112,6 +112,9 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         [](const std::string& path, std::stop_token stop) { return readDesktopEntryApp(path, stop, readAppHolding); },
         [](const std::string& path, std::stop_token) { return iconOf(readDesktopEntryFile(path)); },
         nullptr,
+        nullptr,
+        AppRuns::entryProgram,
+        AppPictureHeld::byEntry,
     },
     {
         AppKind::appImage,
@@ -127,6 +130,9 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         },
         // The program is the AppImage itself.
         [](const std::string&, const std::stop_token&, EntryReads&) { return true; },
+        appImageLooksWhole,
+        AppRuns::fromItselfOrImageVariable,
+        AppPictureHeld::inImage,
     },
     {
         AppKind::bundleFolder,
@@ -136,6 +142,9 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         readBundleApp,
         [](const std::string&, std::stop_token) -> std::optional<std::string> { return std::nullopt; },
         [](const std::string& path, const std::stop_token&, EntryReads&) { return readInfoPlist(path).has_value(); },
+        nullptr,
+        AppRuns::byIdentifier,
+        AppPictureHeld::byBundle,
     },
     {
         AppKind::appFolder,
@@ -161,6 +170,9 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         [](const std::string& path, const std::stop_token& stop, EntryReads& reads) {
             return appFolderEntries(path, stop, reads).has_value();
         },
+        [](const std::string& path) { return isAppFolder(path); },
+        AppRuns::fromItself,
+        AppPictureHeld::inFolder,
     },
 }};
 
@@ -190,6 +202,11 @@ std::optional<AppKind> appKindOfListed(const ListedItem& item) {
     for (const AppKindRow& row : kindRows)
         if (row.folder == item.folder && row.isListed(item, name)) return row.kind;
     return std::nullopt;
+}
+
+bool appLooksWhole(AppKind kind, const std::string& path) {
+    const AppKindRow& row = appKindRow(kind);
+    return !row.looksWhole || row.looksWhole(path);
 }
 
 std::optional<AppInfo> readApp(const std::string& path, std::stop_token stop) {

@@ -1,7 +1,8 @@
 #pragma once
 // The kinds of app (see AppInfo.h), one row each in `appKinds`: how a path is told to
-// be one, how the app is read, the icon its own entry names, and how it is found from
-// a program inside it. Every question asked by kind goes through that table, so a
+// be one, how the app is read, the icon its own entry names, how it is found from a
+// program inside it, whether it looks whole, how its running instances are told and
+// where its picture is. Every question asked by kind goes through that table, so a
 // kind is added or changed in one place.
 //
 // What kind of app a path is (appKindAt) is told cheaply enough for any caller to ask,
@@ -52,6 +53,19 @@ struct ListedItem {
     std::vector<std::pair<std::string_view, std::vector<std::string_view>>> subfolders{};
 };
 
+// How the running instances of an app are told.
+enum class AppRuns {
+    fromItself,                // a process whose executable lies inside the app
+    fromItselfOrImageVariable, // that, or the app itself, or named by the process's APPIMAGE
+    entryProgram,              // a process running the program the app's entry starts
+    byIdentifier,              // by the app's identifier
+};
+
+// Where an app's picture is: inside its image (decoded from there), among its
+// folder's files, where its entry's Icon names it (a file or a theme icon), or as a
+// bundle-style folder's Info.plist names it.
+enum class AppPictureHeld { inImage, inFolder, byEntry, byBundle };
+
 struct AppKindRow {
     AppKind kind;
     // What lies at the app's path: a folder, else a regular file.
@@ -70,6 +84,11 @@ struct AppKindRow {
     // cheap test took for this kind, confirmed within the walk's reads (see
     // appContaining); null when a program never is.
     bool (*holdsPrograms)(const std::string& path, const std::stop_token& stop, EntryReads& reads);
+    // Whether what the cheap test took for this kind is whole enough to be chosen: an
+    // AppImage's image all there, an app folder's own entry found; null when every one is.
+    bool (*looksWhole)(const std::string& path);
+    AppRuns runs;
+    AppPictureHeld picture;
 };
 
 // One row per kind.
@@ -85,6 +104,9 @@ std::optional<AppKind> appKindOfListed(const ListedItem& item);
 // The names by which the rules above go.
 bool isBundleFolderName(std::string_view name) noexcept; // "*.app" in any case
 bool isAppImageName(std::string_view name) noexcept;     // "*.AppImage" in any case
+
+// Whether the app of this kind at `path` is whole enough to be chosen (see AppKindRow).
+bool appLooksWhole(AppKind kind, const std::string& path);
 
 // Reads the app at `path` by the reader of the kind appKindAt says. A link is never
 // followed. Nothing when it is no app or can't be read, or when `stop` is requested.

@@ -4,6 +4,7 @@
 
 #include "apps/AppInfo.h"
 #include "apps/DesktopEntry.h"
+#include "apps/KeptApps.h"
 #include "base/FolderEntries.h"
 #include "apps/LinuxApps.h"
 
@@ -26,8 +27,11 @@ std::vector<std::string> appNamesIn(const std::string& folder) {
 
 } // namespace
 
-FolderAppRegistry::FolderAppRegistry(std::vector<std::string> folders, std::vector<std::string> entryFolders)
-    : folders_(std::move(folders)), entryFolders_(std::move(entryFolders)) {}
+FolderAppRegistry::FolderAppRegistry(std::vector<std::string> folders, std::vector<std::string> entryFolders,
+                                     std::vector<std::string> appPlaces)
+    : folders_(std::move(folders)), entryFolders_(std::move(entryFolders)), appPlaces_(std::move(appPlaces)) {}
+
+std::vector<std::string> FolderAppRegistry::standardAppPlaces() { return placesUsersKeepApps(); }
 
 std::vector<std::string> FolderAppRegistry::standardEntryFolders() { return applicationsFolders(); }
 
@@ -63,6 +67,9 @@ std::vector<std::string> FolderAppRegistry::applicationURLs(const std::string& a
             if (std::optional<std::string> container = appContaining(normalizedProgram)) app = std::move(*container);
         if (std::find(found.begin(), found.end(), app) == found.end()) found.push_back(std::move(app));
     }
+    for (KeptApp& kept : readKeptApps(appPlaces_).apps)
+        if (kept.id == appID && std::find(found.begin(), found.end(), kept.path) == found.end())
+            found.push_back(std::move(kept.path));
     return found;
 }
 

@@ -24,22 +24,27 @@ public:
 // "Contents/Info.plist" has the identifier, folder by folder, each folder's names in
 // byte order; then, folder by folder of `entryFolders`, the entry "<ID>.desktop" of
 // Type=Application, not Hidden, whose program exists, as the app it stands for (the
-// AppImage or app folder under the home folder it runs, else the entry itself).
+// AppImage or app folder under the home folder it runs, else the entry itself); then
+// the AppImages and app folders of that ID in `appPlaces` (see KeptApps.h).
 // Missing or unreadable folders add nothing.
 class FolderAppRegistry final : public AppRegistry {
 public:
     explicit FolderAppRegistry(std::vector<std::string> folders = standardApplicationFolders(),
-                               std::vector<std::string> entryFolders = standardEntryFolders());
+                               std::vector<std::string> entryFolders = standardEntryFolders(),
+                               std::vector<std::string> appPlaces = standardAppPlaces());
     std::vector<std::string> applicationURLs(const std::string& appID) const override;
 
     // The home folder's "Applications", then "/opt".
     static std::vector<std::string> standardApplicationFolders();
     // $XDG_DATA_HOME/applications, then each $XDG_DATA_DIRS folder's "applications".
     static std::vector<std::string> standardEntryFolders();
+    // The places users keep apps, the home folder's and the system's.
+    static std::vector<std::string> standardAppPlaces();
 
 private:
     std::vector<std::string> folders_;
     std::vector<std::string> entryFolders_;
+    std::vector<std::string> appPlaces_;
 };
 
 // Whether the path lies in a Trash: a component ".Trash", ".Trashes" or ".Trash-<uid>"

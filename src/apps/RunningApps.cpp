@@ -190,18 +190,18 @@ std::vector<RunningApp> ProcRunningApps::instancesOf(const AppInfo& app) const {
     const std::string path = normalizedPathOrSelf(app.url);
     // What lies there now; as read when that can't be told (a folder the test takes
     // for none, say).
-    const AppKind kind = appKindAt(path).value_or(app.kind);
-    if (kind == AppKind::bundleFolder) return instances(app.appID);
+    const AppRuns runsAs = appKindRow(appKindAt(path).value_or(app.kind)).runs;
+    if (runsAs == AppRuns::byIdentifier) return instances(app.appID);
     // A desktop entry runs its program; an AppImage or app folder runs from itself.
     std::string runs = path;
-    const bool entry = kind == AppKind::desktopEntry;
+    const bool entry = runsAs == AppRuns::entryProgram;
     if (entry) {
         const std::optional<DesktopEntry> read = readDesktopEntryFile(path);
         runs = read ? execProgram(read->exec) : std::string();
         if (runs.empty()) return {};
         runs = normalizedPathOrSelf(runs);
     }
-    const bool appImage = kind == AppKind::appImage;
+    const bool appImage = runsAs == AppRuns::fromItselfOrImageVariable;
     std::vector<RunningApp> found;
     for (const int pid : processIDs()) {
         const std::string executable = executableOf(pid);

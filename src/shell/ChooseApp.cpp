@@ -3,9 +3,7 @@
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
-#include "apps/AppFolderApp.h"
 #include "apps/AppKinds.h"
-#include "apps/AppImage.h"
 #include "services/Formatters.h"
 
 #include <QFile>
@@ -25,7 +23,7 @@ std::string bytesOf(const QString& path) { return QFile::encodeName(path).toStdS
 bool choosesOnEntering(const QString& path) {
     const std::string folder = bytesOf(path);
     const std::optional<AppKind> kind = appKindAt(folder);
-    return kind == AppKind::bundleFolder || (kind == AppKind::appFolder && isAppFolder(folder));
+    return kind && appKindRow(*kind).folder && appLooksWhole(*kind, folder);
 }
 
 
@@ -75,11 +73,13 @@ std::optional<std::string> appChoiceRefusal(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) return notAnAppMessage(path);
     if (S_ISLNK(st.st_mode)) return quoted + " is a link, not an app. Choose the app itself.";
     const std::optional<AppKind> kind = appKindAt(path);
-    if (!kind || (kind == AppKind::appFolder && !isAppFolder(path))) return notAnAppMessage(path);
-    // An AppImage is read once chosen: one that can't be read is told now, while
-    // another can still be chosen.
-    if (kind == AppKind::appImage && !appImageLooksWhole(path))
+    if (!kind) return notAnAppMessage(path);
+    // A folder without its own entry is no app; a file (an AppImage) is read once
+    // chosen: one that can't be read is told now, while another can still be chosen.
+    if (!appLooksWhole(*kind, path)) {
+        if (appKindRow(*kind).folder) return notAnAppMessage(path);
         return quoted + " looks damaged: its contents can’t be read. Download it again, or choose another app.";
+    }
     return std::nullopt;
 }
 

@@ -246,12 +246,4 @@ std::int64_t allocatedSize(const std::string& path, std::stop_token stop) {
     return Walk(root, opened, std::move(stop)).run();
 }
 
-std::optional<std::int64_t> birthTime(const std::string& path) {
-    struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BTIME, &sx) != 0 ||
-        !(sx.stx_mask & STATX_BTIME))
-        return std::nullopt;
-    return static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1'000'000'000 + sx.stx_btime.tv_nsec;
-}
-
 } // namespace plenwick

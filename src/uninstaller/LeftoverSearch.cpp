@@ -1,8 +1,10 @@
 #include "uninstaller/LeftoverSearch.h"
 
+#include "uninstaller/Identifiers.h"
 #include "uninstaller/EntryProgram.h"
 #include "uninstaller/LeftoverPlaces.h"
 #include "uninstaller/OtherApps.h"
+#include "uninstaller/Ownership.h"
 
 #include "base/PathNames.h"
 #include "base/Utf8.h"
@@ -32,61 +34,25 @@ std::string lowered(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdString();
 }
 
-// The dot-separated parts of an identifier; none when one is empty ("com.", ".com",
-// "a..b", "").
-std::optional<std::size_t> identifierParts(std::string_view id) {
-    std::size_t parts = 0, start = 0;
-    while (start <= id.size()) {
-        std::size_t end = id.find('.', start);
-        if (end == std::string_view::npos) end = id.size();
-        if (end == start) return std::nullopt;
-        ++parts;
-        start = end + 1;
-    }
-    return parts;
-}
-
-// A reverse-DNS identifier (two dots or more) names one app's things: a match by it
-// is certain.
-bool isReverseDNS(std::string_view id) {
-    const auto parts = identifierParts(id);
-    return parts && *parts >= 3;
-}
-
-// The identifier test with the identifiers lowered once. A reverse-DNS identifier
-// names itself and what begins with it and a dot, for certain. Any other ("foo",
-// "foo.bar": many desktop file IDs are one word) names only itself and itself with
-// one extension ("foo", "foo.desktop", "foo.png"), and only possibly, since another
-// app may well use the word; it counts only when it is a match name (3 characters or
-// more, no generic word), so "com" or "data" claim nothing.
+// The identifier test with the identifiers lowered once (see Identifiers.h). A word
+// counts only when it is a match name (3 characters or more, no generic word), so
+// "com" or "data" claim nothing.
 class IdentifierMatcher {
 public:
     explicit IdentifierMatcher(const std::vector<std::string>& identifiers) {
-        for (const std::string& id : identifiers) {
-            if (isReverseDNS(id)) identifiers_.push_back(lowered(id));
-            else if (identifierParts(id) && !matchableNames({id}).empty()) words_.push_back(lowered(id));
-        }
+        for (const std::string& id : identifiers)
+            if (isReverseDNS(id) || (identifierParts(id) && !matchableNames({id}).empty()))
+                identifiers_.push_back(lowered(id));
     }
 
-    std::optional<Remnant::Confidence> match(std::string_view name) const {
+    bool matches(std::string_view name) const {
         const std::string plain = lowered(name);
-        for (const std::string& id : identifiers_)
-            if (matchesForm(plain, id)) return Remnant::Confidence::certain;
-        for (const std::string& word : words_)
-            if (matchesWord(plain, word)) return Remnant::Confidence::possible;
-        return std::nullopt;
+        return std::any_of(identifiers_.begin(), identifiers_.end(),
+                           [&](const std::string& id) { return identifierNames(id, plain); });
     }
 
 private:
-    static bool matchesForm(const std::string& form, const std::string& id) {
-        return form.starts_with(id) && (form.size() == id.size() || form[id.size()] == '.');
-    }
-    // The word itself, or the word and one extension.
-    static bool matchesWord(const std::string& form, const std::string& word) {
-        return matchesForm(form, word) && form.find('.', word.size() + 1) == std::string::npos;
-    }
     std::vector<std::string> identifiers_;
-    std::vector<std::string> words_;
 };
 
 // What ties a finding to the app, weakest first: a name any program may bear, one of
@@ -101,6 +67,9 @@ struct Finding {
     // The own name that makes the finding the app's when the evidence holds: its
     // desktop file ID or, for an icon, the icon name.
     std::string ownName;
+    // A startup file's program that is there and lies outside the app: the file is
+    // that program's, whatever its name.
+    std::string otherProgram{};
 };
 
 // The findings, keyed by standardised path. A finding gives way only to a stronger
@@ -239,12 +208,8 @@ std::vector<std::string> searchIdentifiers(const AppInfo& app) {
     return identifiers;
 }
 
-std::optional<Remnant::Confidence> identifierMatch(std::string_view name, const std::vector<std::string>& identifiers) {
-    return IdentifierMatcher(identifiers).match(name);
-}
-
 bool entryMatchesIdentifiers(std::string_view name, const std::vector<std::string>& identifiers) {
-    return identifierMatch(name, identifiers).has_value();
+    return IdentifierMatcher(identifiers).matches(name);
 }
 
 std::optional<std::string> standardizedPathWithoutParentSteps(std::string_view path) {
@@ -302,6 +267,20 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     const std::optional<std::string> systemAutostart =
         roots.systemRoot ? std::optional<std::string>(appendingPathComponent(*roots.systemRoot, "etc/xdg/autostart"))
                          : std::nullopt;
+
+    // The program a desktop entry that is the app starts is the app's own; any other
+    // that is there, started from outside the app, is another program.
+    std::optional<std::string> entryProgram;
+    if (app.kind == AppKind::desktopEntry)
+        if (const auto entry = readDesktopEntryFile(app.url))
+            if (std::string program = execProgram(entry->exec); !program.empty())
+                entryProgram = normalizedPathOrSelf(program);
+    const auto startsAnother = [&](const std::string& program) {
+        struct stat st {};
+        if (::stat(program.c_str(), &st) != 0) return false;
+        return !programRunsFrom(program, app.url) && !(formerLocation && programRunsFrom(program, *formerLocation)) &&
+               !(entryProgram && normalizedPathOrSelf(program) == *entryProgram);
+    };
 
     // Every place's folders. They, and anything holding them, are never leftovers
     // themselves: an app named "Local", "Icons" or "Autostart" must not claim
@@ -364,7 +343,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
             // Any other name finds a possible leftover.
             if (!byName) {
                 bool named = false;
-                if (matches & PlaceMatch::identifier) named = identifiers.match(name).has_value();
+                if (matches & PlaceMatch::identifier) named = identifiers.matches(name);
                 if (matches & PlaceMatch::exactIdentifier)
                     named = std::find(longIDs.begin(), longIDs.end(), name) != longIDs.end();
                 if ((matches & PlaceMatch::desktopID) && isNamedByID(name, app.appID, idNamesEntries)) named = true;
@@ -391,10 +370,22 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
                 if (place->kind == Remnant::Kind::desktopEntry && !place->needsAdmin && !started->icon.empty())
                     integratedIcons.push_back(started->icon);
             } else if (byName) {
+                if (started && place->kind == Remnant::Kind::startsOnItsOwn && startsAnother(started->program))
+                    byName->otherProgram = started->program;
                 findings.record(path, *byName);
             }
         }
     }
+
+    // Installed: the app lies (or, in the Trash, lay) in a place users keep apps, or a
+    // menu entry of the user's starts it; a desktop entry is one. A download that never
+    // was owns nothing by its names: what was there before it arrived may bear them.
+    const bool installed =
+        app.kind == AppKind::desktopEntry || liesInAppPlace(formerLocation.value_or(app.url), roots.appPlaces) ||
+        std::any_of(findings.all().begin(), findings.all().end(), [](const auto& finding) {
+            const Finding& f = finding.second;
+            return f.by == FoundBy::program && f.place->kind == Remnant::Kind::desktopEntry && !f.place->needsAdmin;
+        });
 
     // What another installed app's desktop entry names by its ID is that app's; what
     // another program declares is no more than a possible leftover. The installed
@@ -405,7 +396,8 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
         return *others;
     };
     // When the app arrived on this disk: what was made before it is not what it made.
-    const std::optional<std::int64_t> arrived = birthTime(app.url);
+    const std::optional<Birth> arrived = birthOf(app.url);
+    const std::int64_t now = nowForBirths();
     const std::string appPath = normalizedPathOrSelf(app.url);
     const auto isShared = [&](const std::string& path) {
         return std::any_of(structural.begin(), structural.end(), [&](const SharedPlacePath& s) {
@@ -434,21 +426,27 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
         case FoundBy::program:
             if (found.place->needsAdmin) reason = Remnant::Reason::everyUser;
             break;
-        case FoundBy::name: reason = Remnant::Reason::namedLikeApp; break;
+        case FoundBy::name:
+            reason = found.otherProgram.empty() ? Remnant::Reason::namedLikeApp : Remnant::Reason::startsAnotherProgram;
+            break;
         case FoundBy::ownName: {
-            // An icon name is the app's own only when its desktop file ID or one of its
-            // integrated menu entries names it; the download's own entry may name any.
+            // An icon is the app's own only when an entry of the app's own names it: one
+            // of its integrated menu entries, or its own entry naming it by the app's
+            // desktop file ID. The download's own entry may name any other.
             const bool isIcon = found.place->matches & PlaceMatch::iconName;
-            const bool own = !isIcon || found.ownName == app.appID ||
-                             std::find(integratedIcons.begin(), integratedIcons.end(), found.ownName) !=
-                                 integratedIcons.end();
-            if (!own) reason = Remnant::Reason::namedLikeApp;
-            else if (isIcon ? otherApps().declaresIcon(found.ownName) : otherApps().declares(found.ownName))
-                reason = Remnant::Reason::usedByAnotherProgram;
-            else if (const auto made = birthTime(path); !made || !arrived)
-                reason = Remnant::Reason::ageUnknown;
-            else if (*made < *arrived)
-                reason = Remnant::Reason::olderThanApp;
+            const auto among = [&](const std::vector<std::string>& icons) {
+                return std::find(icons.begin(), icons.end(), found.ownName) != icons.end();
+            };
+            OwnNameEvidence evidence;
+            evidence.startsAnotherProgram = !found.otherProgram.empty();
+            evidence.namedByOwnEntry =
+                !isIcon || among(integratedIcons) || (found.ownName == app.appID && among(app.iconNames));
+            evidence.declaredByAnother =
+                isIcon ? otherApps().declaresIcon(found.ownName) : otherApps().declares(found.ownName);
+            evidence.installed = installed;
+            evidence.everythingRead = !otherApps().cutShort();
+            evidence.age = ageAgainstApp(birthOf(path), arrived, now);
+            reason = ownNameReason(evidence);
             break;
         }
         }
@@ -462,13 +460,14 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
         }
         const Remnant::Confidence confidence =
             reason == Remnant::Reason::none ? Remnant::Confidence::certain : Remnant::Confidence::possible;
-        remnants.push_back(Remnant{path, kind, confidence, needsAdmin, allocatedSize(path, stop), reason});
+        remnants.push_back(
+            Remnant{path, kind, confidence, needsAdmin, allocatedSize(path, stop), reason, found.otherProgram});
     }
     // A menu-entry app's program is part of the app, listed in its stead where it
     // was found by a name as well. One lying in a place users keep programs (some
     // shared, ~/.local/bin) is listed too, unticked as its folder holds more.
-    const auto inPlaceOfApps = [](const std::string& path) {
-        const std::vector<std::string> places = placesUsersKeepApps();
+    const auto inPlaceOfApps = [&](const std::string& path) {
+        const std::vector<std::string>& places = roots.appPlaces;
         return std::any_of(places.begin(), places.end(),
                            [&](const std::string& place) { return parentPath(path) == normalizedPathOrSelf(place); });
     };

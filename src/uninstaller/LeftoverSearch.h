@@ -8,14 +8,19 @@
 // file system only; never reaches outside the folders it lists.
 //
 // An app is a download: its names are its own choice, so a name alone ticks nothing.
+// Nor does a download that was never installed (it lies, or lay before the Trash,
+// nowhere users keep apps, and no menu entry of the user's starts it) own anything
+// by its names: it may have arrived long before what bears them.
 // Certain is only what the app is shown to own: an entry named exactly by its own
-// desktop file ID in the place's form (or an icon named by the ID or by the user's
-// menu entry that starts the app) that no other program on this computer declares
-// (see OtherApps.h) and that was made after the app arrived on this disk, by birth
-// times; or an entry of the user's that starts a program inside the app. Everything
-// else found (related IDs and what begins with an ID, the window class, the
-// download's own Icon= names, names, older or declared entries, the system's startup
-// files) is possible, with the reason in the remnant. The places every desktop
+// desktop file ID in the place's form (or an icon named by the ID as the app's own
+// entry names it, or by the user's menu entry that starts the app) that no other
+// program on this computer declares (see OtherApps.h; a reading of those cut short
+// declares every name) and that was made with or after the app (see BirthTimes.h);
+// or an entry of the user's that starts a program inside the app. A startup file
+// named like the app that starts a program that is there outside it is that
+// program's. Everything else found (related IDs and what begins with an ID, the
+// window class, the download's own Icon= names, names, older or declared entries,
+// the system's startup files) is possible, with the reason in the remnant. The places every desktop
 // shares are never leftovers, nor what lies inside one, nor what another installed
 // app's entry names by its ID; a user's override of an entry every user starts is
 // never one; the system's startup files are found only by the program they start,
@@ -46,14 +51,9 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
 // entries' IDs, a differing window class; a bundle-style folder's nested bundles).
 std::vector<std::string> searchIdentifiers(const AppInfo& app);
 
-// How an entry's file name matches the identifiers by its name alone, ignoring case:
-// "certain" when it is a reverse-DNS one (two dots or more) or begins with one
-// followed by "."; possible when it is another identifier, or that and one
-// extension, provided that identifier is a match name (see matchableNames). An
-// identifier with an empty part matches nothing. The search lists either as possible
-// unless the name is exactly the app's own ID and the evidence holds.
-std::optional<Remnant::Confidence> identifierMatch(std::string_view name, const std::vector<std::string>& identifiers);
-// Whether it matches at all.
+// Whether an entry's file name is named by one of the identifiers (see
+// Identifiers.h), ignoring case; a word counts only when it is a match name (see
+// matchableNames). Whether that makes it the app's is the evidence's to say.
 bool entryMatchesIdentifiers(std::string_view name, const std::vector<std::string>& identifiers);
 
 // Whether `program` (an autostart entry's Exec program or a unit's ExecStart program)

@@ -1,7 +1,10 @@
 #include "uninstaller/OtherApps.h"
 
+#include "uninstaller/Identifiers.h"
+
 #include "apps/AppKinds.h"
 #include "apps/DesktopEntry.h"
+#include "apps/KeptApps.h"
 #include "apps/LinuxApps.h"
 #include "base/Descriptor.h"
 #include "base/FolderEntries.h"
@@ -23,20 +26,11 @@ namespace {
 constexpr std::size_t maxEntries = 8192;
 // The names taken from any one folder of declarations (services, schemas, …).
 constexpr std::size_t maxDeclaringNames = 8192;
-// The AppImages and app folders read for the IDs inside them, however many entries
-// run such apps.
-constexpr std::size_t maxAppsRead = 16;
 
 std::optional<std::string> realPath(const std::string& path) {
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) return std::nullopt;
     return std::string(resolved);
-}
-
-std::size_t partCount(std::string_view id) {
-    std::size_t parts = 1;
-    for (const char c : id) parts += c == '.';
-    return parts;
 }
 
 // At most `max` names of the folder's entries, never through a link.
@@ -99,7 +93,12 @@ OtherApps::OtherApps(const AppInfo& app, const RemnantSearchRoots& roots,
             if (left == 0) break;
             const std::string sub = appendingPathComponent(folder, name);
             struct stat st {};
-            if (::lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) add(sub, name + "-");
+            // A vendor's subfolder: its entries' IDs take the folder's name as a
+            // prefix, and they declare their bare names as well.
+            if (::lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                add(sub, name + "-");
+                add(sub, {});
+            }
         }
     }
 }
@@ -135,12 +134,9 @@ bool OtherApps::claim(std::string_view name) {
         const std::string id = lowered.substr(0, end);
         const auto found = entries_.find(id);
         if (found != entries_.end()) {
-            const std::string_view rest = std::string_view(lowered).substr(end);
-            // A shorter ID names itself and itself with one extension only.
-            const bool names = partCount(id) >= 3 || rest.find('.', 1) == std::string_view::npos;
             // Every entry of the ID: one of the app's own earlier in the menu folders
             // hides no other program's.
-            if (names && std::any_of(found->second.begin(), found->second.end(),
+            if (identifierNames(id, lowered) && std::any_of(found->second.begin(), found->second.end(),
                                      [&](const std::string& path) { return isOtherApp(path); }))
                 return true;
         }
@@ -153,10 +149,21 @@ bool OtherApps::claim(std::string_view name) {
 
 void OtherApps::readDeclarations() {
     declarationsRead_ = true;
+    // Every AppImage and app folder in the places users keep apps but the app: its
+    // ID and icon, whether or not a menu entry starts it. Another copy of the app
+    // declares the app's ID too.
+    std::set<std::string> appsRead;
+    const KeptApps kept = readKeptApps(roots_.appPlaces, stop_);
+    cutShort_ = kept.cutShort;
+    for (const KeptApp& other : kept.apps) {
+        appsRead.insert(other.path);
+        if (isOwnProgram(other.path)) continue;
+        declaredIDs_.insert(asciiLower(other.id));
+        if (!other.icon.empty()) declaredIcons_.insert(other.icon);
+    }
     // Every menu entry that isn't the app's own: its ID, its icon, and the ID and
     // icons of the AppImage or app folder of the user's it runs.
     EntryReads reads(entryFolderBudget);
-    std::set<std::string> appsRead;
     for (const auto& [id, paths] : entries_) {
         for (const std::string& path : paths) {
             if (stop_.stop_requested()) return;
@@ -180,9 +187,15 @@ void OtherApps::readDeclarations() {
             if (program.empty() || !realPath(program) || isOwnProgram(program)) continue;
             declaredIDs_.insert(id);
             if (!entry->icon.empty()) declaredIcons_.insert(entry->icon);
-            if (managerOfPath(program) != AppManager::user || appsRead.size() >= maxAppsRead) continue;
+            if (managerOfPath(program) != AppManager::user) continue;
             const std::optional<std::string> holder = appContaining(program, stop_);
-            if (!holder || !appsRead.insert(*holder).second) continue;
+            if (!holder || appsRead.contains(*holder)) continue;
+            // Past the apps a reading may take, what the rest declare is unknown.
+            if (appsRead.size() >= maxKeptApps) {
+                cutShort_ = true;
+                continue;
+            }
+            appsRead.insert(*holder);
             if (const std::optional<AppInfo> other = readApp(*holder, stop_)) {
                 declaredIDs_.insert(asciiLower(other->appID));
                 declaredIcons_.insert(other->iconNames.begin(), other->iconNames.end());
@@ -215,6 +228,11 @@ void OtherApps::readDeclarations() {
     }
     if (roots_.systemRoot)
         declareNames(appendingPathComponent(*roots_.systemRoot, "etc/xdg/autostart"), {desktopEntrySuffix});
+}
+
+bool OtherApps::cutShort() {
+    if (!declarationsRead_) readDeclarations();
+    return cutShort_ || stop_.stop_requested();
 }
 
 bool OtherApps::declares(std::string_view id) {

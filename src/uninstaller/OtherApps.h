@@ -6,7 +6,8 @@
 // another app claims nothing of that app's. Beyond the installed apps, a name is
 // declared by another program when the system knows it as one's: a menu entry of
 // that ID in any menu folder starting a program that is there and isn't the app, the
-// ID of an AppImage or app folder such an entry runs,
+// ID of an AppImage or app folder such an entry runs or that lies in a place users
+// keep apps (another copy of the app among them),
 // a Flatpak app or runtime, a D-Bus service, a system autostart entry, a settings
 // schema, a software-centre description. Every entry of an ID counts, not only the
 // one the menu shows: the app's own entry of another program's ID shadows nothing.
@@ -47,6 +48,9 @@ public:
     // Whether another program's menu entry names the icon `name` by its Icon=, or
     // another program declares it as an ID.
     bool declaresIcon(std::string_view name);
+    // Whether a limit cut the reading of the declarations short: what the rest
+    // declare is unknown, so any name may be another program's.
+    bool cutShort();
 
 private:
     bool isOtherApp(const std::string& entryPath);
@@ -60,6 +64,7 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> entries_; // lower-cased ID → entry paths
     std::map<std::string, bool> judged_;                                 // entry path → another installed app's
     bool declarationsRead_ = false;
+    bool cutShort_ = false;
     std::set<std::string> declaredIDs_;   // lower-cased
     std::set<std::string> declaredIcons_; // as the entries write them
 };

@@ -3,6 +3,7 @@
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
+#include "apps/AppPlaces.h"
 #include "apps/LinuxApps.h"
 
 #include <QString>
@@ -10,7 +11,6 @@
 #include <algorithm>
 
 namespace plenwick {
-
 std::optional<Remnant::Kind> Remnant::kindFromRaw(int raw) noexcept {
     if (raw < 0 || raw > static_cast<int>(Kind::program)) return std::nullopt;
     return static_cast<Kind>(raw);
@@ -71,6 +71,7 @@ RemnantSearchRoots::RemnantSearchRoots()
                                       std::string("/var/lib/snapd/desktop/applications")})
         if (std::find(installedEntryFolders.begin(), installedEntryFolders.end(), folder) == installedEntryFolders.end())
             installedEntryFolders.push_back(folder);
+    appPlaces = appPlacesOf(home, true);
 }
 
 RemnantSearchRoots RemnantSearchRoots::userFoldersOf(const std::string& home) {
@@ -84,6 +85,7 @@ RemnantSearchRoots RemnantSearchRoots::userFoldersOf(const std::string& home) {
     roots.installedEntryFolders = {appendingPathComponent(roots.dataHome, "applications")};
     roots.declaringDataFolders = {roots.dataHome};
     roots.flatpakInstallations = {appendingPathComponent(roots.dataHome, "flatpak")};
+    roots.appPlaces = appPlacesOf(home, false);
     return roots;
 }
 

@@ -41,6 +41,9 @@ struct Remnant {
         everyUser,            // a system-wide startup file, found by the program it starts
         mountPoint,           // another mount lies there
         amongOtherFiles,      // a program whose folder may hold more than this app
+        neverInstalled,       // the app lies nowhere users keep apps and no menu entry of theirs starts it
+        startsAnotherProgram, // a startup file named like the app that starts a program outside it
+        notAllAppsRead,       // a limit cut short the reading of what other apps declare
     };
 
     std::string url;           // standardised path, raw bytes
@@ -49,6 +52,8 @@ struct Remnant {
     bool needsAdmin = false;   // its parent folder is not writable by the user
     std::int64_t size = 0;     // allocated bytes, summed over a folder's tree
     Reason reason = Reason::none; // why a possible leftover is not certain
+    // What a startup file of Reason::startsAnotherProgram starts, raw bytes.
+    std::string otherProgram{};
 
     // A remnant's identity in lists and selections is its url.
     const std::string& id() const noexcept { return url; }
@@ -86,15 +91,19 @@ struct RemnantSearchRoots {
     // Flatpak's installations, whose installed apps and runtimes (app/ID, runtime/ID)
     // declare their IDs.
     std::vector<std::string> flatpakInstallations;
+    // The places users keep apps: an app lying in one, or trashed from one, is
+    // installed; a download lying elsewhere that no menu entry of the user's starts
+    // owns nothing by its names.
+    std::vector<std::string> appPlaces;
 
     // The current user's folders: the XDG variables when absolute, else their
     // defaults below the home folder; "/"; the menu folders of $XDG_DATA_HOME and
     // $XDG_DATA_DIRS, Flatpak's and Snap's; those data folders; Flatpak's user and
-    // system installations.
+    // system installations; the places users keep apps (see KeptApps.h).
     RemnantSearchRoots();
     // The XDG defaults below `home` (~/.config, ~/.local/share, ~/.cache,
-    // ~/.local/state), its menu folder, its data folder and its Flatpak installation,
-    // without the system's places.
+    // ~/.local/state), its menu folder, its data folder, its Flatpak installation and
+    // its places for apps, without the system's places.
     static RemnantSearchRoots userFoldersOf(const std::string& home);
 };
 
@@ -118,10 +127,6 @@ bool isOutsideAllPaths(std::string_view path, const std::unordered_set<std::stri
 inline constexpr std::size_t maxSizeWalkDepth = 1024;
 std::int64_t allocatedSize(const std::string& path, std::stop_token stop = {});
 
-// When the entry at `path` (not followed when a link) was made, in nanoseconds since
-// the epoch; none when the file system doesn't say.
-std::optional<std::int64_t> birthTime(const std::string& path);
-
 // Whether the entry at `path` lies on another mount than the folder holding it: a
 // mount point, bind mounts of one file system and of single files included. A link
 // is the entry itself, never followed.
@@ -138,6 +143,7 @@ struct std::hash<plenwick::Remnant> {
         plenwick::hashCombine(seed, r.needsAdmin ? 1 : 0);
         plenwick::hashCombine(seed, std::hash<std::int64_t>{}(r.size));
         plenwick::hashCombine(seed, static_cast<std::size_t>(r.reason));
+        plenwick::hashCombine(seed, std::hash<std::string>{}(r.otherProgram));
         return seed;
     }
 };

@@ -28,6 +28,15 @@ std::string exceptionMessage(const std::exception_ptr& error) {
 
 } // namespace
 
+std::set<std::string> preTickedLeftovers(const std::vector<Remnant>& remnants,
+                                         const std::vector<std::string>& otherCopies) {
+    std::set<std::string> ticked;
+    if (!otherCopies.empty()) return ticked;
+    for (const Remnant& r : remnants)
+        if (r.confidence == Remnant::Confidence::certain) ticked.insert(r.url);
+    return ticked;
+}
+
 UninstallSession::UninstallSession(AppInfo app, Mode mode, UninstallServices services, QObject* parent)
     : QObject(parent), id_(QUuid::createUuid()), app_(std::move(app)), mode_(mode), services_(std::move(services)),
       searchRoots_(services_.searchRoots ? *services_.searchRoots : RemnantSearchRoots()) {}
@@ -71,12 +80,7 @@ void UninstallSession::applySearch(std::uint64_t generation, SearchResult result
         observed_.assign(remnants_, std::move(result.remnants), Field::remnants);
         observed_.assign(otherCopies_, std::move(result.otherCopies), Field::otherCopies);
         observed_.assign(appSize_, result.appSize, Field::appSize);
-        std::set<std::string> ticked;
-        if (otherCopies_.empty()) {
-            for (const Remnant& r : remnants_)
-                if (r.confidence == Remnant::Confidence::certain) ticked.insert(r.url);
-        }
-        observed_.assign(selected_, std::move(ticked), Field::selected);
+        observed_.assign(selected_, preTickedLeftovers(remnants_, otherCopies_), Field::selected);
         refreshRunningState();
         observed_.assign(phase_, Phase::ready(), Field::phase);
     }

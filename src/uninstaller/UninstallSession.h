@@ -50,6 +50,11 @@ struct UninstallServices {
     std::optional<RemnantSearchRoots> searchRoots;
 };
 
+// What the window ticks of a search's leftovers: the certain ones, and none while
+// another copy of the app is installed (it shares them).
+std::set<std::string> preTickedLeftovers(const std::vector<Remnant>& remnants,
+                                         const std::vector<std::string>& otherCopies);
+
 class UninstallSession final : public QObject {
     Q_OBJECT
 

@@ -64,18 +64,17 @@ AppPicture themePicture(const std::string& name, const std::vector<std::string>&
 }
 
 // The picture of an AppImage, an app folder or a desktop entry, by its entry's Icon.
-AppPicture linuxAppPicture(const std::string& path, std::optional<AppKind> kind,
-                           const std::vector<std::string>& iconFolders) {
+AppPicture linuxAppPicture(const std::string& path, AppPictureHeld held, const std::vector<std::string>& iconFolders) {
     const std::optional<std::string> icon = appEntryIcon(path);
     // An app that holds its icon has that one, whether it decodes or not.
-    if (kind == AppKind::appImage) {
+    if (held == AppPictureHeld::inImage) {
         IconDecodeOutcome outcome = IconDecoderClient::shared().decode({pictureBound, {}, path, icon.value_or("")});
         if (!outcome.foundNothing) return pictureOf(std::move(outcome));
     }
     if (!icon) return {};
     std::vector<std::string> files;
     // An app folder's own file; one in the Trash names it where it was installed.
-    if (kind == AppKind::appFolder) {
+    if (held == AppPictureHeld::inFolder) {
         const std::optional<std::string> installedAt =
             icon->starts_with('/') ? originalPathOfTrashedItem(path) : std::nullopt;
         files = appFolderIconFiles(path, *icon, installedAt);
@@ -100,8 +99,9 @@ AppPicture appPicture(const std::vector<std::string>& candidates, const std::vec
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
         const std::optional<AppKind> kind = appKindAt(path);
-        if (kind == AppKind::bundleFolder) return bundleFolderPicture(path);
-        return linuxAppPicture(path, kind, iconFolders);
+        const AppPictureHeld held = kind ? appKindRow(*kind).picture : AppPictureHeld::byEntry;
+        if (held == AppPictureHeld::byBundle) return bundleFolderPicture(path);
+        return linuxAppPicture(path, held, iconFolders);
     }
     return {};
 }

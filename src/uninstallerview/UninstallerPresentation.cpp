@@ -215,18 +215,23 @@ std::string rowFileName(const Remnant& remnant) { return repairUtf8(lastPathComp
 const char* reasonText(Remnant::Reason reason) {
     switch (reason) {
     case Remnant::Reason::namedLikeApp: return "Named like the app — may belong to something else";
-    case Remnant::Reason::olderThanApp: return "Older than the app — may belong to something else";
+    case Remnant::Reason::olderThanApp: return "Older than this copy of the app — an earlier copy or another program made it";
     case Remnant::Reason::ageUnknown: return "Its age is unknown — may belong to something else";
     case Remnant::Reason::usedByAnotherProgram: return "Another program on this computer uses this name";
     case Remnant::Reason::everyUser: return "Starts for every user — check that only this app uses it";
     case Remnant::Reason::mountPoint: return "Another disk is mounted here";
     case Remnant::Reason::amongOtherFiles: return "It lies among other programs or files — check that only this app uses it";
+    case Remnant::Reason::neverInstalled: return "Never installed — may belong to something else";
+    case Remnant::Reason::startsAnotherProgram: return "Starts another program:";
+    case Remnant::Reason::notAllAppsRead: return "Too many apps to check them all — may belong to something else";
     case Remnant::Reason::none: break;
     }
     return "Matched by name — may belong to something else";
 }
 
 std::string rowDetail(const Remnant& remnant) {
+    if (rowDetailIsWarning(remnant) && remnant.reason == Remnant::Reason::startsAnotherProgram)
+        return std::string(reasonText(remnant.reason)) + " " + repairUtf8(remnant.otherProgram);
     if (rowDetailIsWarning(remnant)) return reasonText(remnant.reason);
     return repairUtf8(abbreviatedPath(parentPath(remnant.url)));
 }

@@ -70,11 +70,11 @@ Footer footer(const UninstallSession& session);
 
 // Rows.
 std::string rowFileName(const Remnant& remnant);
-// For a possible match why it isn't ticked (reasonText), else the folder that holds
-// the item, with the home folder written "~".
+// For a possible match why it isn't ticked (reasonText, with the program a startup
+// file starts), else the folder that holds the item, with the home folder written "~".
 std::string rowDetail(const Remnant& remnant);
 // Why a leftover is unticked, in a few words: "Named like the app — may belong to
-// something else", "Older than the app — …", "Another program on this computer uses
+// something else", "Older than this copy of the app — …", "Another program on this computer uses
 // this name", …
 const char* reasonText(Remnant::Reason reason);
 bool rowDetailIsWarning(const Remnant& remnant);

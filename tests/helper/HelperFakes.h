@@ -127,6 +127,7 @@ struct HelperWorld {
         };
         env.uninstall.postAppsHandled = [](const std::vector<AppInfo>&) {};
         env.uninstall.searchRoots = RemnantSearchRoots::userFoldersOf(dir / "home");
+        env.uninstall.searchRoots->appPlaces.push_back(apps);
         env.windows = windows;
         env.chooseApp = [this] { return chosen; };
         env.alert = [this](const std::string& message) { alerts.push_back(message); };

@@ -108,7 +108,10 @@ TEST_F(HelperStateTest, StartsWatchingWithTheStoredChoiceAndStoresEveryChange) {
 TEST_F(HelperStateTest, ATrashedAppWithLeftoversIsOfferedAfterTheDelay) {
     const std::string app = makeApp(apps, "Example", "com.example.app");
     HelperState& helper = makeState();
-    std::filesystem::rename(app, trash + "/Example.app");
+    // Trashed from where users keep apps: the app was installed.
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", dir / "share");
+    trashRecorded(app, 1'700'000'000);
     events->fire(FolderEvents::write);
     clock->advance(700ms);
     clock->advance(2499ms);

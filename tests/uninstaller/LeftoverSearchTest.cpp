@@ -4,6 +4,8 @@
 #include "DiskUsageReference.h"
 
 #include "apps/AppKinds.h"
+#include "apps/AppRegistry.h"
+#include "apps/KeptApps.h"
 
 #include "base/PathNames.h"
 
@@ -49,7 +51,8 @@ protected:
         make(appPath + "/bin/foo-engine");
         chmod((appPath + "/bin/foo-engine").c_str(), 0755);
         make(appPath + "/org.example.Foo.desktop",
-             "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath + "/bin/foo-engine\" %U\n");
+             "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath +
+                 "/bin/foo-engine\" %U\nIcon=org.example.Foo\n");
         app = *readApp(appPath);
         roots = RemnantSearchRoots::userFoldersOf(home);
         roots.systemRoot = system;
@@ -295,8 +298,8 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
     };
     EXPECT_EQ(found(*zed), expected);
 
-    // The desktop ID names the app's own icon for certain; a reverse-DNS icon name of
-    // the download's own entry only possibly.
+    // A reverse-DNS icon name of the download's own entry names its icons only
+    // possibly; the desktop ID names none of its own while its entry names another.
     make(appPath + "/org.example.Foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath +
                                                    "/bin/foo-engine\"\nIcon=org.example.Foo.Viewer\n");
     const auto foo = readApp(appPath);
@@ -305,7 +308,7 @@ TEST_F(LeftoverSearchTest, IconsAreFoundByTheIconNamesOfTheAppsEntriesInEverySiz
     make(icons + "/64x64/apps/org.example.Foo.png");
     EXPECT_EQ(found(*foo), (Found{
                                {icons + "/64x64/apps/org.example.Foo.Viewer.png", possible(Kind::icon)},
-                               {icons + "/64x64/apps/org.example.Foo.png", certain(Kind::icon)},
+                               {icons + "/64x64/apps/org.example.Foo.png", possible(Kind::icon)},
                            }));
 }
 
@@ -381,6 +384,7 @@ TEST_F(LeftoverSearchTest, StructuralFoldersAndFoldersHoldingTheAppAreNeverLefto
 
 TEST_F(LeftoverSearchTest, OneWordIdentifiersArePossibleButTheEntriesNamedByTheDesktopID) {
     AppInfo word{appPath, "Foo Viewer", "fooview", std::nullopt, std::nullopt, {"data", "com"}};
+    word.iconNames = {"fooview"};
     make(data + "/applications/fooview.desktop");
     make(data + "/icons/hicolor/64x64/apps/fooview.png");
     make(data + "/icons/hicolor/64x64/apps/FooView.svg");  // not the ID as written
@@ -400,9 +404,9 @@ TEST_F(LeftoverSearchTest, OneWordIdentifiersArePossibleButTheEntriesNamedByTheD
     EXPECT_EQ(found(word), expected);
 
     EXPECT_TRUE(entryMatchesIdentifiers("fooview.desktop", {"fooview"}));
-    EXPECT_EQ(identifierMatch("fooview.desktop", {"fooview"}), Confidence::possible);
-    EXPECT_EQ(identifierMatch("org.example.foo.desktop", {"org.example.Foo"}), Confidence::certain);
-    EXPECT_EQ(identifierMatch("example.foo.desktop", {"example.Foo"}), Confidence::possible) << "one dot is no reverse-DNS";
+    EXPECT_TRUE(entryMatchesIdentifiers("org.example.foo.conf.bak", {"org.example.Foo"}));
+    EXPECT_TRUE(entryMatchesIdentifiers("example.foo.desktop", {"example.Foo"}));
+    EXPECT_FALSE(entryMatchesIdentifiers("example.foo.conf.bak", {"example.Foo"})) << "one dot is no reverse-DNS";
     EXPECT_FALSE(entryMatchesIdentifiers("fooview.a.b", {"fooview"}));
     EXPECT_FALSE(entryMatchesIdentifiers("fo.desktop", {"fo"}));
     EXPECT_FALSE(entryMatchesIdentifiers("helper.desktop", {"helper"}));
@@ -897,14 +901,15 @@ TEST_F(LeftoverSearchTest, AutostartOverridesAreNeverLeftovers) {
     EXPECT_EQ(found(*daemon), (Found{{config + "/org.gnome.SettingsDaemon.A11ySettings", possible(Kind::settings)}}));
 }
 
-// A folder older than the app can't be what it made; an honest app installed before
-// it made its data has all of it.
-TEST_F(LeftoverSearchTest, WhatWasThereBeforeTheAppIsNotItsForCertain) {
+// An installer writes its files one after the other: an icon and settings written
+// just before the app still count as made with it, and what the app made after it
+// arrived is its too. An app on another file system (a medium's) tells no age.
+TEST_F(LeftoverSearchTest, WhatWasMadeJustBeforeTheAppCountsAsMadeWithIt) {
     make(config + "/org.example.Bar/");
     make(data + "/icons/hicolor/48x48/apps/org.example.Bar.png");
     nextTick();
     const std::string barPath = home + "/Applications/Bar";
-    make(barPath + "/org.example.Bar.desktop", desktopEntry(barPath + "/bar"));
+    make(barPath + "/org.example.Bar.desktop", desktopEntry(barPath + "/bar") + "Icon=org.example.Bar\n");
     writeProgram(barPath + "/bar");
     const auto bar = readApp(barPath);
     ASSERT_TRUE(bar);
@@ -914,16 +919,27 @@ TEST_F(LeftoverSearchTest, WhatWasThereBeforeTheAppIsNotItsForCertain) {
     // it declares nothing of another program's.
     make(data + "/applications/org.example.Bar.desktop", desktopEntry("bar-not-on-path"));
     const Listed found = listed(*bar, roots);
-    ASSERT_EQ(found.count(data + "/applications/org.example.Bar.desktop"), 1u);
-    EXPECT_EQ(found.at(data + "/applications/org.example.Bar.desktop").confidence, Confidence::certain);
-    ASSERT_EQ(found.count(config + "/org.example.Bar"), 1u);
-    EXPECT_EQ(found.at(config + "/org.example.Bar").reason, Remnant::Reason::olderThanApp);
-    EXPECT_EQ(found.at(config + "/org.example.Bar").confidence, Confidence::possible);
-    ASSERT_EQ(found.count(data + "/icons/hicolor/48x48/apps/org.example.Bar.png"), 1u);
-    EXPECT_EQ(found.at(data + "/icons/hicolor/48x48/apps/org.example.Bar.png").reason, Remnant::Reason::olderThanApp);
-    ASSERT_EQ(found.count(cache + "/org.example.Bar"), 1u);
-    EXPECT_EQ(found.at(cache + "/org.example.Bar").confidence, Confidence::certain);
-    EXPECT_EQ(found.at(cache + "/org.example.Bar").reason, Remnant::Reason::none);
+    for (const std::string& path : {data + "/applications/org.example.Bar.desktop", config + "/org.example.Bar",
+                                    data + "/icons/hicolor/48x48/apps/org.example.Bar.png", cache + "/org.example.Bar"}) {
+        ASSERT_EQ(found.count(path), 1u) << path;
+        EXPECT_EQ(found.at(path).confidence, Confidence::certain) << path;
+        EXPECT_EQ(found.at(path).reason, Remnant::Reason::none) << path;
+    }
+
+    // The same app on another file system: its birth time is its medium's.
+    struct stat shm {}, here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    TempFolder medium("/dev/shm");
+    const std::string onMedium = medium / "Bar";
+    std::filesystem::copy(barPath, onMedium, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(barPath);
+    AppInfo carried = *bar;
+    carried.url = onMedium;
+    roots.appPlaces.push_back(medium.path());
+    const Listed fromMedium = listed(carried, roots);
+    ASSERT_EQ(fromMedium.count(cache + "/org.example.Bar"), 1u);
+    EXPECT_EQ(fromMedium.at(cache + "/org.example.Bar").reason, Remnant::Reason::ageUnknown);
 }
 
 // The shared places by their default folders while the variables name others, and
@@ -981,4 +997,154 @@ TEST_F(LeftoverSearchTest, ALeftoverFolderIsSizedAsDuSizesIt) {
     ASSERT_EQ(found.count(leftover), 1u);
     EXPECT_EQ(found.at(leftover).size, *du);
     EXPECT_EQ(walkedDiskUsage(leftover), *du);
+}
+
+// Downloads kept in ~/Downloads, then other programs made their things under the
+// downloads' exact IDs: an AppImage of that ID run without a menu entry, a tarball
+// app in ~/opt, a unit, an autostart entry and an icon. A download never installed
+// owns none of it; installed (in a place users keep apps, or started by a menu entry
+// of the user's, or trashed from such a place) it owns what it made.
+TEST_F(LeftoverSearchTest, ADownloadNeverInstalledOwnsNothingByItsName) {
+    const std::string downloads = home + "/Downloads/";
+    const auto a = download(downloads + "A.AppImage", "org.example.A.desktop", "");
+    const auto b = download(downloads + "B.AppImage", "org.example.B.desktop", "");
+    const auto c = download(downloads + "C.AppImage", "org.example.C.desktop", "Icon=org.example.C\n");
+    ASSERT_TRUE(a && b && c);
+    nextTick();
+    make(home + "/opt/b/b-program");
+    for (const std::string& place : {config, data, cache}) make(place + "/org.example.A/");
+    make(config + "/org.example.B/");
+    make(config + "/autostart/org.example.C.desktop");
+    make(data + "/icons/hicolor/48x48/apps/org.example.C.png");
+
+    for (const AppInfo& app : {*a, *b, *c}) {
+        const Listed found = listed(app, roots);
+        EXPECT_FALSE(found.empty()) << app.appID;
+        for (const auto& [path, r] : found) {
+            EXPECT_EQ(r.confidence, Confidence::possible) << path;
+            EXPECT_EQ(r.reason, Remnant::Reason::neverInstalled) << path;
+        }
+    }
+
+    // Started by an entry of the user's menu, by a tool's integration: installed.
+    make(data + "/applications/appimagekit_1-A.desktop", desktopEntry(downloads + "A.AppImage %U"));
+    EXPECT_EQ(listed(*a, roots).at(config + "/org.example.A").confidence, Confidence::certain);
+    // In a place users keep apps: installed; trashed from there, too, and trashed from
+    // the downloads, not.
+    std::filesystem::create_directories(home + "/Applications");
+    std::filesystem::rename(downloads + "B.AppImage", home + "/Applications/B.AppImage");
+    const auto kept = readApp(home + "/Applications/B.AppImage");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(listed(*kept, roots).at(config + "/org.example.B").confidence, Confidence::certain);
+    std::filesystem::create_directories(dir / "Trash");
+    std::filesystem::rename(home + "/Applications/B.AppImage", dir / "Trash/B.AppImage");
+    const auto trashed = readApp(dir / "Trash/B.AppImage");
+    ASSERT_TRUE(trashed);
+    const auto inTrash = [&](const std::string& former) {
+        return findRemnants(*trashed, roots, {}, former).at(0).confidence;
+    };
+    EXPECT_EQ(inTrash(home + "/Applications/B.AppImage"), Confidence::certain);
+    EXPECT_EQ(inTrash(downloads + "B.AppImage"), Confidence::possible);
+}
+
+// What starts at login under the app's ID but runs a program that is there outside
+// the app is that program's: never certain, so nothing stops or disables it unasked,
+// and its row names the program. An icon named by the app's ID is its own only when
+// the app's own entry names it so.
+TEST_F(LeftoverSearchTest, AStartupFileThatStartsAnotherProgramIsThatPrograms) {
+    const std::string other = dir / "bin/other";
+    make(other);
+    chmod(other.c_str(), 0755);
+    make(config + "/autostart/org.example.Foo.desktop", desktopEntry(other + " --tray"));
+    make(config + "/systemd/user/org.example.Foo.service", unit(other + " --serve"));
+    make(config + "/systemd/user/org.example.Foo.sync.service", unit(other));
+    // A program not there starts nothing else; one inside the app is the app's.
+    make(config + "/autostart/org.example.Foo.Gone.desktop", desktopEntry(dir / "bin/gone"));
+    make(config + "/systemd/user/org.example.Foo.Gone.service", unit(appPath + "/bin/foo-engine"));
+    make(data + "/icons/hicolor/48x48/apps/org.example.Foo.png");
+    const Listed found = listed(app, roots);
+    for (const std::string& path : {config + "/autostart/org.example.Foo.desktop",
+                                    config + "/systemd/user/org.example.Foo.service",
+                                    config + "/systemd/user/org.example.Foo.sync.service"}) {
+        ASSERT_EQ(found.count(path), 1u) << path;
+        EXPECT_EQ(found.at(path).confidence, Confidence::possible) << path;
+        EXPECT_EQ(found.at(path).reason, Remnant::Reason::startsAnotherProgram) << path;
+        EXPECT_EQ(found.at(path).otherProgram, other) << path;
+    }
+    EXPECT_EQ(found.at(config + "/autostart/org.example.Foo.Gone.desktop").reason, Remnant::Reason::namedLikeApp);
+    EXPECT_EQ(found.at(config + "/systemd/user/org.example.Foo.Gone.service").confidence, Confidence::certain);
+    EXPECT_EQ(found.at(data + "/icons/hicolor/48x48/apps/org.example.Foo.png").confidence, Confidence::certain);
+
+    // Its own entry naming another icon: the icon of its ID is named like it only.
+    make(appPath + "/org.example.Foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=\"" + appPath +
+                                                   "/bin/foo-engine\"\nIcon=foo\n");
+    const auto renamed = readApp(appPath);
+    ASSERT_TRUE(renamed);
+    const Listed again = listed(*renamed, roots);
+    EXPECT_EQ(again.at(data + "/icons/hicolor/48x48/apps/org.example.Foo.png").reason, Remnant::Reason::namedLikeApp);
+}
+
+// Every AppImage in the places users keep apps declares its ID, however many a menu
+// starts and whether or not one starts it: a look-alike of the one among 24 that no
+// menu entry starts ticks nothing of it.
+TEST_F(LeftoverSearchTest, EveryAppKeptInThePlacesDeclaresItsID) {
+    for (int i = 0; i < 24; ++i) {
+        const std::string id = "org.example.App" + std::to_string(i);
+        const std::string image = home + "/Applications/App" + std::to_string(i) + ".AppImage";
+        ASSERT_TRUE(download(image, id + ".desktop", ""));
+        if (i != 23)
+            make(data + "/applications/appimagekit_" + std::to_string(i) + "-App.desktop", desktopEntry(image + " %U"));
+    }
+    const auto look = download(home + "/Applications/Look.AppImage", "org.example.App23.desktop", "");
+    ASSERT_TRUE(look);
+    nextTick();
+    make(config + "/org.example.App23/");
+    const Listed found = listed(*look, roots);
+    ASSERT_EQ(found.count(config + "/org.example.App23"), 1u);
+    EXPECT_EQ(found.at(config + "/org.example.App23").reason, Remnant::Reason::usedByAnotherProgram);
+
+    // An entry in a vendor's subfolder declares its bare ID too.
+    make(dir / "bin/tool");
+    make(data + "/applications/vendor/org.sub.Tool.desktop", desktopEntry(dir / "bin/tool"));
+    const auto posing = download(home + "/Applications/Tool.AppImage", "org.sub.Tool.desktop", "");
+    ASSERT_TRUE(posing);
+    nextTick();
+    make(config + "/org.sub.Tool/");
+    EXPECT_EQ(listed(*posing, roots).count(config + "/org.sub.Tool"), 0u) << "another installed app's";
+}
+
+// More apps in the places than the reading takes: what the rest declare is unknown,
+// so nothing found by name is certain, and the rows say why.
+TEST_F(LeftoverSearchTest, AReadingCutShortMakesNothingCertainByName) {
+    make(cache + "/org.example.Foo/");
+    const auto certainNow = listed(app, roots);
+    ASSERT_EQ(certainNow.at(cache + "/org.example.Foo").confidence, Confidence::certain);
+    for (std::size_t i = 0; i <= maxKeptApps; ++i) {
+        const std::string folder = home + "/opt/App" + std::to_string(i);
+        make(folder + "/run");
+        chmod((folder + "/run").c_str(), 0755);
+        make(folder + "/org.example.App" + std::to_string(i) + ".desktop", desktopEntry(folder + "/run"));
+    }
+    const Listed found = listed(app, roots);
+    EXPECT_EQ(found.at(cache + "/org.example.Foo").confidence, Confidence::possible);
+    EXPECT_EQ(found.at(cache + "/org.example.Foo").reason, Remnant::Reason::notAllAppsRead);
+}
+
+// The new user's update: v2 saved beside v1, not in the menu; v1 trashed. The data
+// both use is v2's as much: nothing of it is ticked, and v2 is the other copy.
+TEST_F(LeftoverSearchTest, AnUpdateKeptBesideTheTrashedCopyIsAnotherCopy) {
+    const std::string v1 = home + "/Applications/Foo-1.AppImage", v2 = home + "/Applications/Foo-2.AppImage";
+    ASSERT_TRUE(download(v1, "org.example.Tool.desktop", ""));
+    nextTick();
+    for (const std::string& place : {config, data, cache, state}) make(place + "/org.example.Tool/");
+    ASSERT_TRUE(download(v2, "org.example.Tool.desktop", ""));
+    std::filesystem::create_directories(dir / "Trash");
+    std::filesystem::rename(v1, dir / "Trash/Foo-1.AppImage");
+    const auto trashed = readApp(dir / "Trash/Foo-1.AppImage");
+    ASSERT_TRUE(trashed);
+    const std::vector<Remnant> found = findRemnants(*trashed, roots, {}, v1);
+    EXPECT_EQ(found.size(), 4u);
+    for (const Remnant& r : found) EXPECT_EQ(r.confidence, Confidence::possible) << r.url;
+    const FolderAppRegistry registry({}, {}, roots.appPlaces);
+    EXPECT_EQ(installedCopies(registry, trashed->appID, trashed->url), std::vector<std::string>{v2});
 }

@@ -5,6 +5,8 @@
 #include "apps/AppKinds.h"
 #include "uninstaller/UninstallSession.h"
 
+#include "base/PathNames.h"
+
 #include "common/AppServiceFakes.h"
 #include "common/ManualBackground.h"
 #include "common/PlistFixtures.h"
@@ -50,6 +52,7 @@ protected:
         };
         services.postAppsHandled = [this](const std::vector<AppInfo>& apps) { posted.push_back(apps); };
         services.searchRoots = RemnantSearchRoots::userFoldersOf(home);
+        services.searchRoots->appPlaces.push_back(parentPath(appPath)); // installed
     }
 
     void make(const std::string& path, std::size_t bytes) {

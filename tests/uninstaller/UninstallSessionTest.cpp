@@ -64,6 +64,9 @@ TEST_F(SessionTest, AnotherInstalledCopyTicksNothing) {
     EXPECT_EQ(session->otherCopies(), std::vector<std::string>{copy});
     EXPECT_EQ(session->remnants().size(), 3u);
     EXPECT_TRUE(session->selected().empty());
+    // What the window ticks, as others (the leftover bench) tell it.
+    EXPECT_TRUE(preTickedLeftovers(session->remnants(), {copy}).empty());
+    EXPECT_EQ(preTickedLeftovers(session->remnants(), {}), (std::set<std::string>{pref(), cache()}));
 }
 
 TEST_F(SessionTest, ASearchThatFailsEndsReadyWithNothingFound) {

@@ -266,16 +266,22 @@ TEST(UninstallerPresentation, SectionsAndRows) {
     std::set<std::string> texts;
     for (const auto& [reason, text] : std::vector<std::pair<Reason, std::string>>{
              {Reason::namedLikeApp, "Named like the app — may belong to something else"},
-             {Reason::olderThanApp, "Older than the app — may belong to something else"},
+             {Reason::olderThanApp, "Older than this copy of the app — an earlier copy or another program made it"},
              {Reason::ageUnknown, "Its age is unknown — may belong to something else"},
              {Reason::usedByAnotherProgram, "Another program on this computer uses this name"},
              {Reason::everyUser, "Starts for every user — check that only this app uses it"},
-             {Reason::mountPoint, "Another disk is mounted here"}}) {
+             {Reason::mountPoint, "Another disk is mounted here"},
+             {Reason::neverInstalled, "Never installed — may belong to something else"},
+             {Reason::notAllAppsRead, "Too many apps to check them all — may belong to something else"}}) {
         why.reason = reason;
         EXPECT_EQ(rowDetail(why), text);
         texts.insert(rowDetail(why));
     }
-    EXPECT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts.size(), 8u);
+    // A startup file of another program's names it.
+    why.reason = Reason::startsAnotherProgram;
+    why.otherProgram = "/usr/bin/other";
+    EXPECT_EQ(rowDetail(why), "Starts another program: /usr/bin/other");
 }
 
 TEST_F(PresentationTest, AdminLockNeverInCollectorMode) {

@@ -447,7 +447,7 @@ TEST(RemnantRowTest, LockRevealAndDetail) {
     const Remnant byName{"/L/Caches/Example", Remnant::Kind::cache, Remnant::Confidence::possible, false, 1,
                          Remnant::Reason::olderThanApp};
     RemnantRow possible(byName, false, [] {});
-    EXPECT_EQ(possible.detailText()->text(), QStringLiteral("Older than the app — may belong to something else"));
+    EXPECT_EQ(possible.detailText()->text(), QStringLiteral("Older than this copy of the app — an earlier copy or another program made it"));
     EXPECT_TRUE(possible.detailText()->tint());
     EXPECT_EQ(toggles, 0);
 }
