@@ -160,7 +160,8 @@ void UninstallSession::moveToTrash() {
     // stopped: it runs in the background, the window painting and answering meanwhile.
     // A move that throws moved nothing the session knows of; it is told as a failure.
     runInBackground(
-        *services_.executor, this, [trash = services_.trash, urls] { return trash(urls); },
+        services_.trashExecutor ? *services_.trashExecutor : *services_.executor, this,
+        [trash = services_.trash, urls] { return trash(urls); },
         [this, appPath, sizes = std::move(sizes)](ItemTrasher::Result result) {
             applyMove(appPath, sizes, std::move(result));
         },
