@@ -279,6 +279,13 @@ TEST_F(ViewTest, UninstallSheetFollowsTheStatesSession) {
     // (which may put a dialog in the screen's corner).
     EXPECT_TRUE(first->testAttribute(Qt::WA_Moved));
     EXPECT_LE((first->frameGeometry().center() - root->frameGeometry().center()).manhattanLength(), 2);
+    // What the search finds changes its size: about its centre, so that it stays over
+    // the window rather than growing down past it.
+    const QSize searching = first->size();
+    runUserJobs();
+    QApplication::processEvents();
+    EXPECT_NE(first->size(), searching);
+    EXPECT_LE((first->frameGeometry().center() - root->frameGeometry().center()).manhattanLength(), 2);
 
     // A later session replaces the sheet, over the window wherever it has gone.
     root->setGeometry(40, 30, 700, 520);
