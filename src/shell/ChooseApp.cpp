@@ -14,8 +14,11 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QListView>
 #include <QMessageBox>
 #include <QSet>
+#include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 
@@ -109,6 +112,7 @@ private:
                 if (!setByHand_.contains(column))
                     header->resizeSection(column, std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)));
             fitting_ = false;
+            widenPlaces();
         });
         // The name column stretches with the panel: only the others are set by hand.
         connect(header, &QHeaderView::sectionResized, this, [this](int column) {
@@ -122,6 +126,24 @@ private:
         connect(tree, &QTreeView::expanded, fit, refit);
         // Room for every column at the start.
         resize(std::max(width(), 900), std::max(height(), 520));
+    }
+
+    // The list of places beside the folder is at least as wide as its names.
+    void widenPlaces() {
+        auto* places = findChild<QListView*>(QStringLiteral("sidebar"));
+        auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
+        if (!places || !splitter || splitter->count() != 2) return;
+        const QMargins margins = places->contentsMargins();
+        int widest = 0;
+        for (int row = 0; row < places->model()->rowCount(places->rootIndex()); ++row)
+            widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0, places->rootIndex())).width());
+        const int needed = widest + margins.left() + margins.right() +
+                           places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places);
+        QList<int> sizes = splitter->sizes();
+        if (sizes[0] >= needed || sizes[0] + sizes[1] <= needed) return;
+        sizes[1] -= needed - sizes[0];
+        sizes[0] = needed;
+        splitter->setSizes(sizes);
     }
 
     QString chosen_;

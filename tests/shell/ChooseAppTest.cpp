@@ -7,14 +7,18 @@
 
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -184,14 +188,39 @@ TEST(AppChooser, ListsSizesInTheProgramsUnitsAndColumnsThatShowTheirTexts) {
     writeFile(root / "notes.desktop", "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n");
     std::filesystem::create_directory(root / "Bar");
 
-    // Every panel keeps its columns' widths for the next: this one starts as the first.
-    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+    // Every panel keeps its widths for the next: this one starts as the first, but for
+    // the list of places, left narrow.
+    // The panel in its detailed view, as the user who met the cut column had it. What
+    // the panels kept before is put back afterwards.
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    std::map<QString, QVariant> kept;
+    settings.beginGroup(QStringLiteral("FileDialog"));
+    for (const QString& key : settings.allKeys()) kept[key] = settings.value(key);
+    settings.remove(QString());
+    settings.setValue(QStringLiteral("shortcuts"),
+                      QStringList{QStringLiteral("file:"), QUrl::fromLocalFile(QDir::homePath()).toString()});
+    settings.setValue(QStringLiteral("sidebarWidth"), 40);
+    settings.setValue(QStringLiteral("viewMode"), QStringLiteral("Detail"));
+    settings.endGroup();
+    settings.sync();
+    const auto putBack = qScopeGuard([&] {
+        settings.beginGroup(QStringLiteral("FileDialog"));
+        settings.remove(QString());
+        for (const auto& [key, value] : kept) settings.setValue(key, value);
+        settings.endGroup();
+        settings.sync();
+    });
     std::map<QString, QString> sizes;
     std::vector<std::string> clipped;
     whenShown<QFileDialog>([&](QFileDialog& dialog) {
         dialog.setDirectory(QString::fromStdString(root.path()));
         auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-        ASSERT_NE(tree, nullptr);
+        if (!tree) {
+            ADD_FAILURE() << "no detailed list";
+            dialog.reject();
+            return;
+        }
+        EXPECT_TRUE(tree->isVisible());
         const auto row = [&](const QString& name) {
             const QModelIndex parent = tree->rootIndex();
             for (int r = 0; r < tree->model()->rowCount(parent); ++r)
@@ -213,8 +242,17 @@ TEST(AppChooser, ListsSizesInTheProgramsUnitsAndColumnsThatShowTheirTexts) {
                 clipped.push_back(tree->model()->headerData(column, Qt::Horizontal).toString().toStdString() + ": " +
                                   std::to_string(tree->columnWidth(column)) + " < " +
                                   std::to_string(view->sizeHintForColumn(column)));
-        // The name column keeps a fair width of its own.
+        // The name column keeps a fair width of its own, and the places beside it show
+        // their names whole.
         EXPECT_GE(tree->columnWidth(0), 200);
+        if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+            EXPECT_EQ(places->model()->rowCount(places->rootIndex()), 2);
+            for (int row = 0; row < places->model()->rowCount(places->rootIndex()); ++row) {
+                const QModelIndex place = places->model()->index(row, 0, places->rootIndex());
+                EXPECT_GE(places->viewport()->width(), places->sizeHintForIndex(place).width())
+                    << place.data().toString().toStdString();
+            }
+        }
         dialog.reject();
     });
     EXPECT_EQ(chooseApp(), std::nullopt);
