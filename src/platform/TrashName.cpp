@@ -7,6 +7,8 @@ namespace {
 
 // What a shortened name keeps of its base at least, else the extension goes too.
 constexpr std::size_t minimumBaseLength = 16;
+// The one extension a folder keeps: a bundle-style app's.
+constexpr std::string_view bundleAppExtension = "app";
 
 // The first `length` bytes of `text` at most, ending before a character of valid
 // UTF-8 text rather than inside it.
@@ -29,7 +31,8 @@ std::string_view nameExtension(std::string_view name) {
 std::string trashNameCandidate(std::string_view name, int n, TrashItemKind kind) {
     if (n < 2 && name.size() <= maximumTrashNameLength) return std::string(name);
     const std::string number = n < 2 ? std::string() : ' ' + std::to_string(n);
-    std::string_view ext = kind == TrashItemKind::file ? nameExtension(name) : std::string_view();
+    std::string_view ext = nameExtension(name);
+    if (kind == TrashItemKind::folder && ext != bundleAppExtension) ext = {};
     std::string_view base = ext.empty() ? name : name.substr(0, name.size() - ext.size() - 1);
     std::size_t tail = number.size() + (ext.empty() ? 0 : ext.size() + 1);
     if (tail + minimumBaseLength > maximumTrashNameLength) {

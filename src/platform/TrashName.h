@@ -20,10 +20,11 @@ inline constexpr std::size_t maximumTrashNameLength = 245;
 // dot starts the name.
 std::string_view nameExtension(std::string_view name);
 // What is named: a file's name has an extension to keep, a folder's is one whole
-// ("org.example 2", never "org 2.example").
+// ("org.example.Inkwell 2", never "org.example 2.Inkwell") but for a bundle-style
+// app's ("Example 2.app"), whose extension is what makes it an app.
 enum class TrashItemKind { file, folder };
 // The n-th candidate for `name`: the name itself for n < 2, else "<base> n.<ext>"
-// for a file with an extension, "<name> n" otherwise. A candidate longer than
+// for a name with an extension to keep, "<name> n" otherwise. A candidate longer than
 // maximumTrashNameLength has its base shortened (at a character's start when the
 // name is valid UTF-8); the extension stays unless it leaves too little of the base.
 std::string trashNameCandidate(std::string_view name, int n, TrashItemKind kind = TrashItemKind::file);

@@ -70,6 +70,9 @@ TEST(TrashName, CandidatesKeepTheExtension) {
     // A folder's name is one whole, dots and all.
     EXPECT_EQ(trashNameCandidate("org.example.Inkwell", 2, TrashItemKind::folder), "org.example.Inkwell 2");
     EXPECT_EQ(trashNameCandidate("org.example.Inkwell", 1, TrashItemKind::folder), "org.example.Inkwell");
+    // But for a bundle-style app's, whose extension makes it an app.
+    EXPECT_EQ(trashNameCandidate("Example.app", 2, TrashItemKind::folder), "Example 2.app");
+    EXPECT_EQ(trashNameCandidate("Example.App", 2, TrashItemKind::folder), "Example.App 2");
     const std::string longFolder = std::string(250, 'f') + ".d";
     EXPECT_EQ(trashNameCandidate(longFolder, 2, TrashItemKind::folder), std::string(243, 'f') + " 2");
 }
