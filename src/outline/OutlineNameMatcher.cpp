@@ -74,7 +74,9 @@ bool OutlineNameMatcher::matches(std::string_view name) const {
         // An ASCII name folds to itself in lower case: only an ASCII query can be in it.
         return foldedQueryIsASCII_ && containsFoldingASCII(name, foldedQuery_);
     }
-    return folding_->fold(name).find(foldedQuery_) != std::string::npos;
+    thread_local std::string folded; // one buffer per searching thread, not one per name
+    folding_->foldInto(name, folded);
+    return folded.find(foldedQuery_) != std::string::npos;
 }
 
 } // namespace plenwick

@@ -15,6 +15,8 @@ public:
     // `text` (UTF-8; invalid bytes stand for U+FFFD) with case and diacritics folded
     // away, so that two texts that differ only in those compare equal. Any thread.
     virtual std::string fold(std::string_view text) const = 0;
+    // The same into `out`, whose storage is reused.
+    virtual void foldInto(std::string_view text, std::string& out) const { out = fold(text); }
 };
 
 // `text` without white space and line breaks (Unicode's) at either end.
