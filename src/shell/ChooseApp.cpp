@@ -4,7 +4,6 @@
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "apps/AppKinds.h"
-#include "apps/AppImage.h"
 #include "platform/ByteCountFormatter.h"
 #include "services/Formatters.h"
 
