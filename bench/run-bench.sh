@@ -15,12 +15,13 @@
 # The UI benchmark then runs on tree-1m, wide-1m and spread-150k, each figure the best
 # of PLENWICK_UI_RUNS runs (default 3).
 # With --cold the 1,000,000-file tree is also walked after dropping the caches (root);
-# with --scan-only the UI benchmark is left out.
-# usage: bench/run-bench.sh BUILD_DIR [--workers N] [--cold] [--scan-only]
+# with --scan-only the UI benchmark is left out; --sweep runs the wide-folder sweep
+# alone (bench/sweep-bench.sh).
+# usage: bench/run-bench.sh BUILD_DIR [--workers N] [--cold] [--scan-only] [--sweep]
 set -euo pipefail
 export LC_ALL=C
 
-usage() { echo "usage: $0 BUILD_DIR [--workers N] [--cold] [--scan-only]" >&2; exit 2; }
+usage() { echo "usage: $0 BUILD_DIR [--workers N] [--cold] [--scan-only] [--sweep]" >&2; exit 2; }
 
 [ $# -ge 1 ] || usage
 bin="$1/bench"
@@ -29,6 +30,7 @@ workers=()
 gdu_workers=()
 cold=0
 scan_only=0
+sweep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --workers)
@@ -36,9 +38,12 @@ while [ $# -gt 0 ]; do
       workers=(--workers "$2"); gdu_workers=(-m "$2"); shift 2 ;;
     --cold) cold=1; shift ;;
     --scan-only) scan_only=1; shift ;;
+    --sweep) sweep=1; shift ;;
     *) usage ;;
   esac
 done
+
+[ "$sweep" = 1 ] && exec "$(dirname -- "${BASH_SOURCE[0]}")/sweep-bench.sh" "$(dirname -- "$bin")" "${workers[@]}"
 
 base="${PLENWICK_BENCH_DIR:-/tmp/plenwick-bench}"
 tree="$base/tree-1m"
