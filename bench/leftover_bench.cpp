@@ -47,6 +47,7 @@ const char* kindName(Remnant::Kind kind) {
     case Remnant::Kind::icon: return "icon";
     case Remnant::Kind::startsOnItsOwn: return "startsOnItsOwn";
     case Remnant::Kind::state: return "state";
+    case Remnant::Kind::program: return "program";
     }
     return "?";
 }

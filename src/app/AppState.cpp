@@ -131,6 +131,7 @@ std::string AppState::displayName(const FileNode& node) const {
 }
 
 void AppState::startScan(const std::string& path) { flows_->scanRun.start(path); }
+void AppState::startScanIfItCan(const std::string& path) { flows_->scanRun.startIfItCan(path); }
 void AppState::cancelScan() { flows_->scanRun.cancel(); }
 
 void AppState::finishScan(NodeRef root, std::vector<FileTypeStat> stats) {
@@ -182,6 +183,8 @@ void AppState::setScanVolume(std::optional<VolumeInfo> volume) {
     Operation op(*this);
     parts_->volumes.assignScanVolume(std::move(volume));
 }
+
+bool AppState::isLoadingVolumes() const noexcept { return parts_->volumes.isLoadingVolumes(); }
 
 void AppState::refreshVolumes() {
     assertGuiThread();

@@ -201,6 +201,8 @@ public:
 
     // ---- Volumes ----
     void refreshVolumes();
+    // Whether a reload of the volume list has not come back yet.
+    bool isLoadingVolumes() const noexcept;
     // Standardised path without trailing "/" ("/" stays). A relative path whose
     // working folder cannot be found stays as given: it matches no volume or node,
     // and its scan fails with the scanner's own error.
@@ -215,6 +217,11 @@ public:
     // ---- Scan lifecycle ----
     // A path holding a NUL byte names no file: nothing happens.
     void startScan(const std::string& path);
+    // A folder named from outside (the command line, a second launch). While results
+    // are held or a scan runs, it is scanned once it is known to be found and readable
+    // (checked in the background); otherwise what is open stays as it was and the
+    // error alert says why. With neither, it is scanned at once.
+    void startScanIfItCan(const std::string& path);
     void cancelScan();
     // `hardLinks`: the names of the tree's files with several of them.
     void finishScan(NodeRef root, std::vector<FileTypeStat> stats);

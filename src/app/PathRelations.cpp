@@ -21,11 +21,22 @@ std::optional<AppKind> appKindOfNode(const FileNode& node) {
     const bool folder = node.kind() == FileNode::Kind::directory || node.kind() == FileNode::Kind::package;
     if (!folder && node.kind() != FileNode::Kind::file) return std::nullopt; // a link, a device, …
     ListedItem item{node.url(), folder, node.kind() == FileNode::Kind::package, {}};
-    // One name past what an app folder holds is enough to tell it is none.
-    for (const NodeRef& child : node.children()) {
-        if (item.topNames.size() > maxAppFolderEntries) break;
-        item.topNames.push_back(child->name());
-    }
+    // One name past what an app folder holds is enough to tell it is none, and one
+    // folder past what its top holds.
+    const auto namesOf = [](const FileNode& folder) {
+        std::vector<std::string_view> names;
+        for (const NodeRef& child : folder.children()) {
+            if (names.size() > maxAppFolderEntries) break;
+            names.push_back(child->name());
+        }
+        return names;
+    };
+    item.topNames = namesOf(node);
+    if (folder && item.topNames.size() <= maxAppFolderEntries)
+        for (const NodeRef& child : node.children()) {
+            if (item.subfolders.size() > maxAppFolderSubfolders) break;
+            if (child->isContainer()) item.subfolders.emplace_back(child->name(), namesOf(*child));
+        }
     return appKindOfListed(item);
 }
 

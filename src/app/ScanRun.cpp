@@ -21,6 +21,8 @@ namespace plenwick {
 
 namespace {
 
+const char* const cantScanTitle = "Couldn’t Scan";
+
 bool isCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -88,6 +90,31 @@ void ScanRun::start(const std::string& path) {
             outcome.error = std::move(error);
             deliver(generation, task, std::move(outcome));
         });
+}
+
+void ScanRun::startIfItCan(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return;
+    const std::int64_t request = ++checkedStarts_;
+    // With nothing to lose the scan starts at once, and a failure shows as any scan's.
+    if (!parts_.results.root() && parts_.phase.current().kind() != WindowPhase::Phase::Kind::scanning)
+        return start(path);
+    const std::int64_t generation = session_.generation();
+    // On the scans' executor: a target on a mount that stopped answering holds up no
+    // other work.
+    runInBackground(
+        *environment_.scans, &lifetime_,
+        [path]() -> std::optional<std::string> {
+            if (std::optional<ScanError> failure = DiskScanner::startFailure(path))
+                return failureText(std::make_exception_ptr(std::move(*failure)), {});
+            return std::nullopt;
+        },
+        [this, path, request, generation](std::optional<std::string> failure) {
+            if (request != checkedStarts_ || generation != session_.generation()) return;
+            if (!failure) return start(path);
+            StateChanges::Operation op(changes_);
+            parts_.alerts.setLastError(std::move(*failure), std::string(cantScanTitle));
+        },
+        [](std::exception_ptr) {});
 }
 
 void ScanRun::rescanAll() {

@@ -50,6 +50,11 @@ public:
     // Stops any scan, clears the results and scans `path` (normalised). A path
     // holding a NUL byte names no file: nothing happens.
     void start(const std::string& path);
+    // While results are held or a scan runs: checks in the background that `path` can
+    // be scanned, then starts it, or leaves the results and the phase as they are and
+    // sets the last error to why not. Only the latest such request counts, and none
+    // once a scan started or was cancelled meanwhile. With neither, starts at once.
+    void startIfItCan(const std::string& path);
     // Scans the root again, or the last target when there are no results.
     void rescanAll();
     // Stops the scan under way; a scanning phase returns to the results, or home.
@@ -71,6 +76,7 @@ private:
     const AppEnvironment& environment_;
     Parts parts_;
     ScanSession session_;
+    std::int64_t checkedStarts_ = 0; // startIfItCan's requests so far
     // The scan's reports reach this object only while it lives.
     QObject lifetime_;
 };

@@ -6,6 +6,7 @@
 #include "app/ScanResults.h"
 #include "app/TreeUpkeep.h"
 #include "app/ScannedTrash.h"
+#include "base/FileIdentity.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/PointerTable.h"
@@ -55,7 +56,10 @@ std::vector<AppInfo> readApps(const TrashServices& services, const std::vector<s
     std::vector<AppInfo> apps;
     for (const std::string& path : paths) {
         if (stop.stop_requested()) break;
-        if (auto app = services.readApp(path, stop)) apps.push_back(std::move(*app));
+        if (auto app = services.readApp(path, stop)) {
+            app->identity = itemIdentity(app->url);
+            apps.push_back(std::move(*app));
+        }
     }
     return apps;
 }

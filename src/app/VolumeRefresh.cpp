@@ -10,13 +10,15 @@ void VolumeRefresh::refreshVolumes() {
     assertGuiThread();
     const std::int64_t generation = volumes_.beginRefresh();
     std::shared_ptr<VolumeSource> source = environment_.volumeSource;
+    ++volumeLoads_;
     runInBackground(
         *environment_.userInitiated, &lifetime_, [source] { return source->mountedVolumes(); },
         [this, generation](std::vector<VolumeInfo> volumes) {
+            --volumeLoads_;
             StateChanges::Operation op(changes_);
             volumes_.applyRefresh(generation, std::move(volumes));
         },
-        [](std::exception_ptr) {}); // a failed reload keeps the list shown
+        [this](std::exception_ptr) { --volumeLoads_; }); // a failed reload keeps the list shown
 }
 
 void VolumeRefresh::refreshScanVolume(const std::string& path, std::function<bool()> stillWanted) {

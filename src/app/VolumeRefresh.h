@@ -30,6 +30,8 @@ public:
     const Volumes& volumes() const noexcept { return volumes_; }
 
     void refreshVolumes();
+    // Whether a load of the volume list has not come back yet.
+    bool isLoadingVolumes() const noexcept { return volumeLoads_ > 0; }
     // Reloads the scan volume for the volume holding `path`; the result is applied
     // only while `stillWanted` says yes.
     void refreshScanVolume(const std::string& path, std::function<bool()> stillWanted);
@@ -45,6 +47,7 @@ private:
     const AppEnvironment& environment_;
     ScanResults& results_;
     Volumes volumes_;
+    int volumeLoads_ = 0; // started and not yet back
     // The loads' outcomes reach this object only while it lives.
     QObject lifetime_;
 };

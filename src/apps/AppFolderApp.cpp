@@ -4,6 +4,7 @@
 #include "base/PathNames.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -38,20 +39,41 @@ bool holdsProgram(int folder, std::string_view relative) {
     return false;
 }
 
+// Where the folder open as `folder` lay when its entry was written, for an absolute
+// program that lies nowhere now: the gone folder above `program` below which the same
+// path names an executable file in this folder (a moved or renamed app folder whose
+// entry still names its former place). The walk up ends at the first folder that
+// exists: a program there is someone else's.
+std::optional<std::string> formerLocationOf(const std::string& program, int folder) {
+    for (std::string location = parentPath(program); location.size() > 1; location = parentPath(location)) {
+        struct stat st {};
+        if (::lstat(location.c_str(), &st) == 0 || errno != ENOENT) return std::nullopt;
+        if (holdsProgram(folder, std::string_view(program).substr(location.size() + 1))) return location;
+    }
+    return std::nullopt;
+}
+
 // Whether the entry's program lies in the app folder open as `folder` as an
 // executable file: an absolute program inside one of the folder's locations (the
-// folder's own path, or where it was trashed from), or a bare name of a file at its
-// top.
-bool runsFromFolder(const DesktopEntry& entry, int folder, const std::vector<std::string>& locations) {
+// folder's own path, or where it was trashed from, or a former place its entry still
+// names, which joins them), or a bare name of a file at its top.
+bool runsFromFolder(const DesktopEntry& entry, int folder, std::vector<std::string>& locations) {
     const std::vector<std::string> arguments = programArguments(entry.exec);
     if (arguments.empty() || arguments.front().empty()) return false;
     const std::string& program = arguments.front();
     if (program.front() == '/') {
         const std::string normalized = normalizedPathOrSelf(program);
-        return std::any_of(locations.begin(), locations.end(), [&](const std::string& location) {
-            return isInsideFolder(normalized, location) &&
-                   holdsProgram(folder, std::string_view(normalized).substr(location == "/" ? 1 : location.size() + 1));
-        });
+        if (std::any_of(locations.begin(), locations.end(), [&](const std::string& location) {
+                return isInsideFolder(normalized, location) &&
+                       holdsProgram(folder,
+                                    std::string_view(normalized).substr(location == "/" ? 1 : location.size() + 1));
+            }))
+            return true;
+        if (std::optional<std::string> former = formerLocationOf(normalized, folder)) {
+            locations.push_back(std::move(*former));
+            return true;
+        }
+        return false;
     }
     return program.find('/') == std::string::npos && holdsProgram(folder, program);
 }
@@ -66,18 +88,22 @@ std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const 
     if (!names) return std::nullopt;
     AppFolderEntries entries;
     entries.locations = locationsOf(path);
-    const std::size_t readBefore = reads.files.size();
+    // Every entry at the top is read: one that starts a program elsewhere is another
+    // app's, and a folder holding another app is not this one. An entry left unread
+    // (past the count, the budget or its size) could be one.
+    std::size_t read = 0;
     for (const std::string& name : *names) {
         if (stop.stop_requested()) return std::nullopt;
         if (!isDesktopEntryName(name)) continue;
-        if (reads.files.size() - readBefore == maxAppFolderEntriesRead || reads.budget.spent()) break;
+        if (read++ == maxAppFolderEntriesRead || reads.budget.spent()) return std::nullopt;
         std::optional<DesktopEntry> entry = readEntryAt(folder.get(), name, maxAppEntrySize, reads);
-        if (!entry || entry->type != "Application" || !runsFromFolder(*entry, folder.get(), entries.locations))
-            continue;
-        entries.identity.emplace(withoutDesktopEntrySuffix(name), std::move(*entry));
-        return entries;
+        if (!entry) return std::nullopt;
+        if (entry->type != "Application") continue;
+        if (!runsFromFolder(*entry, folder.get(), entries.locations)) return std::nullopt;
+        if (!entries.identity) entries.identity.emplace(withoutDesktopEntrySuffix(name), std::move(*entry));
     }
-    return std::nullopt;
+    if (!entries.identity) return std::nullopt;
+    return entries;
 }
 
 std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop) {

@@ -25,10 +25,11 @@ struct AppFolderEntries {
 };
 
 // The app folder's own entry: the first application entry (by name) whose program
-// lies inside it; of the others only the names are seen. At most
-// maxAppFolderEntriesRead entries are read, each once whatever its names, and only
-// within maxAppEntrySize and what `reads` has left. Nothing when it is no folder, has
-// more entries than an app folder, or is stopped. Callers ask appKindAt first, which
+// lies inside it. Every entry at its top is read, each once whatever its names, and
+// only within maxAppEntrySize and what `reads` has left, at most
+// maxAppFolderEntriesRead of them. Nothing when it is no folder, has more entries
+// than an app folder, holds an application entry whose program lies elsewhere (another
+// app's) or one that can't be read within those bounds, or is stopped. Callers ask appKindAt first, which
 // refuses the folders NotAppFolders excludes.
 std::optional<AppFolderEntries> appFolderEntries(const std::string& path, const std::stop_token& stop,
                                                  EntryReads& reads);

@@ -45,6 +45,10 @@ struct AppInfo {
     // (see iconThemeName), never a path.
     std::vector<std::string> iconNames{};
     AppKind kind = AppKind::appImage; // what lies at `url`
+    // The item at `url` on disk (itemIdentity), read by whoever moves the app to the
+    // Trash just before the move, so that what is told of the move names that item and
+    // no later copy at the same place; nothing otherwise.
+    std::optional<std::string> identity{};
 
     // Every name leftovers may bear: the match names of the executable's name, the
     // name and the app's file name without its extension (see matchableNames).

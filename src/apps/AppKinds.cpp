@@ -6,6 +6,7 @@
 #include "apps/BundleApp.h"
 #include "apps/DesktopEntry.h"
 #include "apps/DesktopEntryApp.h"
+#include "apps/FolderListing.h"
 #include "apps/NotAppFolders.h"
 #include "base/Descriptor.h"
 #include "base/HomeDirectory.h"
@@ -23,12 +24,6 @@ namespace {
 
 bool hasSuffixIgnoringCase(std::string_view name, std::string_view suffix) {
     return name.size() > suffix.size() && asciiLower(name.substr(name.size() - suffix.size())) == suffix;
-}
-
-template <typename Names>
-bool holdsDesktopEntry(const Names& names) {
-    return names.size() <= maxAppFolderEntries &&
-           std::any_of(names.begin(), names.end(), [](const auto& name) { return isDesktopEntryName(name); });
 }
 
 std::optional<std::string> iconOf(const std::optional<DesktopEntry>& entry) {
@@ -121,10 +116,9 @@ constexpr std::array<AppKindRow, 4> kindRows{{
     {
         AppKind::appImage,
         false,
-        // A file named as a desktop entry is one or nothing, whatever its bytes.
-        [](const std::string& path, std::string_view name) {
-            return !isDesktopEntryName(name) && isAppImageFile(path);
-        },
+        // Named as one and with its header: a listing, which has only the name, then
+        // takes for an AppImage nothing the disk doesn't (and what isn't one fails to read).
+        [](const std::string& path, std::string_view name) { return isAppImageName(name) && isAppImageFile(path); },
         [](const ListedItem&, std::string_view name) { return isAppImageName(name); },
         readAppImageApp,
         [](const std::string& path, std::stop_token stop) -> std::optional<std::string> {
@@ -151,10 +145,12 @@ constexpr std::array<AppKindRow, 4> kindRows{{
             Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!fd) return false;
             const std::optional<std::vector<std::string>> names = namesIn(fd.get(), maxAppFolderEntries, {});
-            return names && holdsDesktopEntry(*names);
+            // The app alone: a folder holding another app as well is none.
+            return names && holdsDesktopEntry(*names) && !holdsAnApp(*names, subfoldersIn(fd.get(), *names));
         },
         [](const ListedItem& item, std::string_view name) {
             return !isBundleFolderName(name) && holdsDesktopEntry(item.topNames) &&
+                   !holdsAnApp(item.topNames, item.subfolders) &&
                    !NotAppFolders().excludes(item.path);
         },
         readAppFolderApp,

@@ -11,11 +11,15 @@
 // say; readApp reads exactly what appKindAt takes for an app, by the kind it says.
 // - a regular file named "*.desktop" in a folder of installed entries (or trashed
 //   from one): a desktop entry;
-// - another regular file with an AppImage's header: an AppImage;
+// - a regular file named "*.AppImage" (in any case) with an AppImage's header: an
+//   AppImage; a listing, which has only the name, asks the name alone;
 // - a folder named "*.app": a bundle-style folder, read by its Contents/Info.plist;
-// - another folder whose top level holds a desktop entry: an app folder.
+// - another folder whose top level holds a desktop entry and that app alone: no
+//   "*.AppImage", no bundle-style folder or folder holding a desktop entry at its top,
+//   and at most maxAppFolderSubfolders folders: an app folder.
 // A folder NotAppFolders excludes (the home, the user's and the XDG folders, the menu
-// folders, the Trash, and those holding them) is none of these.
+// folders, the Trash, the places users keep apps, and those holding them) is none of
+// these.
 
 #include "apps/AppInfo.h"
 #include "apps/LinuxApps.h"
@@ -25,20 +29,27 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plenwick {
 
 class NotAppFolders;
 
+// The most folders an app folder's top level holds; each is looked into for another app.
+inline constexpr std::size_t maxAppFolderSubfolders = 32;
+
 // An item known from a listing alone (a scanned tree), where a file's bytes are not at
 // hand. `topNames` are a folder's names, ignored for a file; `bundleStyle` says that
-// the listing took the folder for a bundle.
+// the listing took the folder for a bundle; `subfolders` are the folders among
+// `topNames`, each with its own top-level names (one past maxAppFolderSubfolders is
+// enough).
 struct ListedItem {
     std::string path;
     bool folder = false;
     bool bundleStyle = false;
     std::vector<std::string_view> topNames;
+    std::vector<std::pair<std::string_view, std::vector<std::string_view>>> subfolders{};
 };
 
 struct AppKindRow {

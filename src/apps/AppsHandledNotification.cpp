@@ -68,24 +68,35 @@ std::vector<AppsHandledReport> appsHandledReports(const std::vector<AppInfo>& ap
         // The user's menu entries that run the app go with it as leftovers, and may
         // reach the Trash under IDs of their own.
         std::vector<Key> ids;
+        const bool ownID = keyOf(app.appID).has_value(); // then it comes first
         if (auto id = keyOf(app.appID)) ids.push_back(std::move(*id));
         for (const std::string& related : app.relatedIDs)
             if (auto id = keyOf(related)) ids.push_back(std::move(*id));
         const std::optional<Key> path = keyOf(app.url);
-        qsizetype appBytes = path ? path->bytes : 0;
-        for (const Key& id : ids) appBytes += id.bytes;
+        // The app's item; what can't be sent whole is not sent at all.
+        const std::optional<Key> item = app.identity ? keyOf(*app.identity) : std::nullopt;
+        const QString itemText = item ? item->text : unknownItem;
+        const qsizetype itemBytes = itemText.toUtf8().size();
+        const qsizetype unknownBytes = unknownItem.toUtf8().size();
+        qsizetype appBytes = path ? path->bytes + itemBytes : 0;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            appBytes += ids[i].bytes + (ownID && i == 0 ? itemBytes : unknownBytes);
         const qsizetype pathCount = path ? 1 : 0;
         if (!fits(static_cast<qsizetype>(ids.size()), pathCount, appBytes) && !isEmpty()) next();
         // Within one notification as a rule; one app with more than it carries, key by key.
-        for (Key& id : ids) {
-            if (!fits(1, 0, id.bytes)) next();
-            report.appIDs << std::move(id.text);
-            bytes += id.bytes;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const QString& idItem = ownID && i == 0 ? itemText : unknownItem;
+            const qsizetype keyBytes = ids[i].bytes + idItem.toUtf8().size();
+            if (!fits(1, 0, keyBytes)) next();
+            report.appIDs << std::move(ids[i].text);
+            report.appIDItems << idItem;
+            bytes += keyBytes;
         }
         if (path) {
-            if (!fits(0, 1, path->bytes)) next();
+            if (!fits(0, 1, path->bytes + itemBytes)) next();
             report.paths << path->text;
-            bytes += path->bytes;
+            report.pathItems << itemText;
+            bytes += path->bytes + itemBytes;
         }
     }
     if (!isEmpty()) reports.push_back(std::move(report));
@@ -98,7 +109,10 @@ void postAppsHandled(const std::vector<AppInfo>& apps) {
     if (!bus.isConnected()) return;
     for (const AppsHandledReport& report : appsHandledReports(apps)) {
         QDBusMessage signal = QDBusMessage::createSignal(busPath, busInterface, busMember);
-        signal << QVariantMap{{QStringLiteral("appIDs"), report.appIDs}, {QStringLiteral("paths"), report.paths}};
+        signal << QVariantMap{{QStringLiteral("appIDs"), report.appIDs},
+                              {QStringLiteral("paths"), report.paths},
+                              {QStringLiteral("appIDItems"), report.appIDItems},
+                              {QStringLiteral("pathItems"), report.pathItems}};
         bus.send(signal);
     }
 }
@@ -113,7 +127,9 @@ void AppsHandledReceiver::receive(const QVariantMap& userInfo) {
     qsizetype budget = maximumHandledBytes;
     const QStringList appIDs = listEntry(userInfo, QStringLiteral("appIDs"), budget);
     const QStringList paths = listEntry(userInfo, QStringLiteral("paths"), budget);
-    emit appsHandled(appIDs, paths);
+    const QStringList appIDItems = listEntry(userInfo, QStringLiteral("appIDItems"), budget);
+    const QStringList pathItems = listEntry(userInfo, QStringLiteral("pathItems"), budget);
+    emit appsHandled(appIDs, paths, appIDItems, pathItems);
 }
 
 } // namespace plenwick

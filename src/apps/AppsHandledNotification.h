@@ -21,11 +21,18 @@ inline constexpr qsizetype maximumHandledKeyBytes = 4096;
 inline constexpr qsizetype maximumHandledBytes = 128 * 1024;
 
 // The lists of one notification: the apps' identifiers (each app's own, then its
-// related ones) and their paths.
+// related ones) and their paths, and beside each list the identity on disk of the
+// item each key names (itemIdentity), `unknownItem` where none is known: an app's
+// own identifier and its path name the app's file or folder; a related identifier
+// names entries that were not read, so never an item. Older senders send no item
+// lists: their keys name every item.
 struct AppsHandledReport {
     QStringList appIDs;
     QStringList paths;
+    QStringList appIDItems;
+    QStringList pathItems;
 };
+inline const QString unknownItem = QStringLiteral("-");
 // The notifications that announce `apps`, in order, each within what the receiver
 // keeps of one (above), so that every app of a move counts however many there are. An
 // app's identifiers and path go in one notification, unless they alone are more than
@@ -44,7 +51,9 @@ public:
     bool isConnected() const { return connected_; }
 
 signals:
-    void appsHandled(const QStringList& appIDs, const QStringList& paths);
+    // The item lists as sent; a key past its list's end names no item.
+    void appsHandled(const QStringList& appIDs, const QStringList& paths, const QStringList& appIDItems,
+                     const QStringList& pathItems);
 
 private slots:
     void receive(const QVariantMap& userInfo);

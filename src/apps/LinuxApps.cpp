@@ -8,6 +8,7 @@
 #include "base/RegularFile.h"
 #include "base/TextLines.h"
 #include "base/Utf8.h"
+#include "platform/TrashFolders.h"
 #include "platform/TrashInfo.h"
 
 #include <algorithm>
@@ -223,7 +224,10 @@ std::string desktopEntryID(const std::string& path) {
 
 std::optional<std::string> installedEntryPath(const std::string& path) {
     const std::string normalized = normalizedPathOrSelf(path);
-    const std::optional<std::string> original = originalPathOfTrashedItem(normalized);
+    // Only the home Trash holds the user's own entries: one in a mount's Trash came
+    // with the medium, whatever its record says.
+    const std::optional<std::string> original =
+        isInHomeTrash(normalized) ? originalPathOfTrashedItem(normalized) : std::nullopt;
     const std::string installed =
         original && isDesktopEntryName(lastPathComponent(*original)) ? normalizedPathOrSelf(*original) : normalized;
     const std::vector<std::string> folders = applicationsFolders();

@@ -81,8 +81,8 @@ std::vector<std::string> applicationsFolders();
 // in (its file name when none), without ".desktop".
 std::string desktopEntryID(const std::string& path);
 
-// Where the desktop entry at `path` is installed: where it lies or, in the Trash, where
-// it was trashed from (the Trash renames an item whose name is taken there, and its
+// Where the desktop entry at `path` is installed: where it lies or, in the home Trash,
+// where it was trashed from (the Trash renames an item whose name is taken there, and its
 // folder no longer says the ID's prefix). None unless that lies in a folder of
 // installed entries: a launcher on the desktop or a downloaded entry is no app.
 std::optional<std::string> installedEntryPath(const std::string& path);

@@ -1,5 +1,6 @@
 #include "apps/NotAppFolders.h"
 
+#include "apps/AppPlaces.h"
 #include "apps/LinuxApps.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
@@ -93,6 +94,7 @@ NotAppFolders::NotAppFolders() {
     for (const std::string& system : xdgConfigDirs()) folders.push_back(appendingPathComponent(system, "autostart"));
     for (const char* system : {"/etc/xdg/autostart", "/etc/systemd/system", "/etc/systemd/user"}) folders.push_back(system);
     for (const std::string& shared : xdgDataDirs()) folders.push_back(shared);
+    for (std::string& place : placesUsersKeepApps()) folders.push_back(std::move(place));
     for (const std::string& menu : applicationsFolders()) {
         folders.push_back(menu);
         addResolved(menuFolders_, menu);

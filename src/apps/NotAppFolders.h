@@ -2,7 +2,8 @@
 // The folders that are never an app folder however their top level looks, nor is any
 // folder that holds one of them: the home folder, the user's folders (Desktop,
 // Downloads, …), the XDG base folders, the folders the leftover search looks in, the
-// folders of installed entries and the Trash. A downloaded entry lying beside its
+// folders of installed entries, the Trash and the places users keep apps
+// (AppPlaces.h). A downloaded entry lying beside its
 // program in one of them makes the entry an app, never the whole folder. A folder
 // inside a folder of installed entries is none either: those hold entries, not apps.
 

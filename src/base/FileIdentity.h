@@ -2,6 +2,8 @@
 // What tells files and mounts apart, read from open descriptors.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 
 namespace plenwick {
@@ -17,5 +19,12 @@ int mountIDOf(int fd, std::uint64_t& mount);
 
 // The mount's id, or the device where the kernel gives no id: for comparisons only.
 std::uint64_t mountIdentity(int fd);
+
+// The item at `path` itself (a link is not followed), as text that stays the same
+// while the item is renamed or moved within its file system, the Trash included:
+// "device:inode:birth" (birth in nanoseconds, "-" where the file system keeps none),
+// which also tells apart a later file that reuses a freed inode. Nothing when the
+// item can't be read.
+std::optional<std::string> itemIdentity(const std::string& path);
 
 } // namespace plenwick

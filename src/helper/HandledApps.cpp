@@ -12,7 +12,7 @@ static_assert(HandledApps::reportBytes == maximumHandledBytes);
 static_assert(HandledApps::maximumKeyBytes == maximumHandledKeyBytes);
 
 void HandledApps::erase(std::map<std::string, Entry>::iterator it) {
-    bytes_ -= cost(it->first);
+    bytes_ -= cost(it->first, it->second.identity);
     byAge_.erase(Age{it->second.at, it->second.order});
     entries_.erase(it);
 }
@@ -22,10 +22,16 @@ void HandledApps::prune(Time now) {
     while (!byAge_.empty() && byAge_.begin()->first.first <= cutoff) erase(entries_.find(*byAge_.begin()->second));
 }
 
-void HandledApps::mark(const std::vector<std::string>& keys, Source source, Time now, std::int64_t wallSeconds) {
+void HandledApps::mark(const std::vector<std::string>& keys, Source source, Time now, std::int64_t wallSeconds,
+                       const std::vector<std::optional<std::string>>& identities) {
     prune(now);
-    for (const std::string& key : keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string& key = keys[i];
         if (key.empty() || key.size() > maximumKeyBytes) continue;
+        std::optional<std::string> identity;
+        if (i < identities.size() && identities[i] && !identities[i]->empty() &&
+            identities[i]->size() <= maximumKeyBytes)
+            identity = identities[i];
         Source kept = source;
         if (const auto it = entries_.find(key); it != entries_.end()) {
             // What this program moved stays certain when the bus repeats it; only that key.
@@ -33,12 +39,13 @@ void HandledApps::mark(const std::vector<std::string>& keys, Source source, Time
             erase(it);
         }
         // Full: the oldest entries make room.
-        while (!entries_.empty() && (entries_.size() >= maximumEntries || bytes_ + cost(key) > maximumBytes))
+        const std::size_t keyCost = cost(key, identity);
+        while (!entries_.empty() && (entries_.size() >= maximumEntries || bytes_ + keyCost > maximumBytes))
             erase(entries_.find(*byAge_.begin()->second));
         const std::uint64_t order = stored_++;
-        const auto stored = entries_.emplace(key, Entry{now, wallSeconds, kept, order}).first;
+        const auto stored = entries_.emplace(key, Entry{now, wallSeconds, kept, order, std::move(identity)}).first;
         byAge_.emplace(Age{now, order}, &stored->first);
-        bytes_ += cost(key);
+        bytes_ += keyCost;
     }
 }
 
@@ -48,6 +55,9 @@ bool HandledApps::wasRecentlyHandled(const Arrival& arrival, Time now) {
         return key == arrival.appID || (arrival.originalPath && key == *arrival.originalPath);
     };
     for (const auto& [key, entry] : entries_) {
+        // An entry that knows its item names nothing else: not a later copy of the app
+        // at the same place, nor one of the same identifier.
+        if (entry.identity && entry.identity != arrival.identity) continue;
         if (entry.source == Source::ownSession) {
             if (namesExactly(key) || lastPathComponent(key) == arrival.trashedName) return true;
             continue;

@@ -8,6 +8,9 @@
 // bounded and believed narrowly: it silences only an arrival that a real Trash move
 // put there (its info file names where it came from and when), that was deleted close
 // to the report, and whose identifier or original path the report names exactly.
+// A key may carry the identity of the item it names on disk (itemIdentity): it then
+// names that item only, and a later copy at the same place or of the same identifier
+// is judged as any other arrival.
 // What is kept stays bounded however much is reported: at most `maximumEntries` keys
 // and `maximumBytes`, the oldest dropped first, the expired ones at every mark. The
 // bounds hold `reportsKept` reports full to what the receiver keeps of one, so that a
@@ -50,15 +53,19 @@ public:
         std::string trashedName;                // its name in the Trash
         std::optional<std::string> originalPath; // from its info file
         std::optional<std::int64_t> deletedAt;   // its info file's date, seconds since the epoch
+        std::optional<std::string> identity{};   // of the item in the Trash
     };
 
     // Stores the keys with the time of the report (`now` monotonic, `wallSeconds` since
-    // the epoch). Empty keys and keys over `maximumKeyBytes` are dropped.
-    void mark(const std::vector<std::string>& keys, Source source, Time now, std::int64_t wallSeconds);
+    // the epoch), each with the identity of the same index when there is one. Empty
+    // keys and keys over `maximumKeyBytes` are dropped, as are identities that long.
+    void mark(const std::vector<std::string>& keys, Source source, Time now, std::int64_t wallSeconds,
+              const std::vector<std::optional<std::string>>& identities = {});
     // Drops the expired entries, then: whether an entry names the arrival. An entry of
     // this program's sessions names it by its identifier, its original path, or a path
     // ending in its name in the Trash; an entry from the bus only by its identifier or
-    // its original path, and only for an arrival deleted close to the report.
+    // its original path, and only for an arrival deleted close to the report. An entry
+    // with an identity names only the arrival of that identity.
     bool wasRecentlyHandled(const Arrival& arrival, Time now);
 
     std::size_t size() const noexcept { return entries_.size(); }
@@ -71,9 +78,12 @@ private:
         std::int64_t wallSeconds;
         Source source;
         std::uint64_t order; // when it was stored, among all
+        std::optional<std::string> identity;
     };
     using Age = std::pair<Time, std::uint64_t>; // oldest first
-    static std::size_t cost(const std::string& key) noexcept { return key.size() + entryOverhead; }
+    static std::size_t cost(const std::string& key, const std::optional<std::string>& identity) noexcept {
+        return key.size() + (identity ? identity->size() : 0) + entryOverhead;
+    }
 
     void prune(Time now);
     void erase(std::map<std::string, Entry>::iterator it);

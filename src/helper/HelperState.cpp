@@ -1,6 +1,6 @@
 #include "helper/HelperState.h"
 
-
+#include "base/FileIdentity.h"
 #include "base/PathNames.h"
 #include "platform/TrashInfo.h"
 #include "runtime/BackgroundTask.h"
@@ -23,6 +23,7 @@ struct HelperState::Candidate {
     std::vector<std::string> otherCopies;
     std::optional<std::string> formerLocation;
     std::optional<std::int64_t> deletedAt;
+    std::optional<std::string> identity; // of the item in the Trash
 };
 
 HelperState::HelperState(HelperEnvironment environment, QObject* parent)
@@ -82,15 +83,25 @@ std::int64_t HelperState::wallSeconds() const {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-void HelperState::markHandled(const std::vector<std::string>& keys) {
-    handled_.mark(keys, HandledApps::Source::ownSession, env_.now(), wallSeconds());
+void HelperState::markHandled(const std::vector<std::string>& keys,
+                              const std::vector<std::optional<std::string>>& identities) {
+    handled_.mark(keys, HandledApps::Source::ownSession, env_.now(), wallSeconds(), identities);
 }
 
-void HelperState::appsHandled(const QStringList& appIDs, const QStringList& paths) {
+void HelperState::appsHandled(const QStringList& appIDs, const QStringList& paths, const QStringList& appIDItems,
+                              const QStringList& pathItems) {
     std::vector<std::string> keys;
-    for (const QString& id : appIDs) keys.push_back(id.toStdString());
-    for (const QString& path : paths) keys.push_back(path.toStdString());
-    handled_.mark(keys, HandledApps::Source::bus, env_.now(), wallSeconds());
+    std::vector<std::optional<std::string>> identities;
+    const auto add = [&](const QStringList& list, const QStringList& items) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            keys.push_back(list[i].toStdString());
+            if (i < items.size() && items[i] != unknownItem) identities.push_back(items[i].toStdString());
+            else identities.push_back(std::nullopt);
+        }
+    };
+    add(appIDs, appIDItems);
+    add(paths, pathItems);
+    handled_.mark(keys, HandledApps::Source::bus, env_.now(), wallSeconds(), identities);
 }
 
 void HelperState::uninstallApp() {
@@ -133,6 +144,7 @@ void HelperState::considerFrom(std::shared_ptr<const std::vector<std::string>> u
             // The item itself is judged, never what a link in the Trash points to.
             struct stat st {};
             candidate.exists = ::lstat(url.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+            if (candidate.exists) candidate.identity = itemIdentity(url);
             if (candidate.exists) candidate.app = readApp(url);
             // An entry that stands for an app still installed elsewhere: the app stays.
             if (candidate.app && candidate.app->url != normalizedPathOrSelf(url)) candidate.app.reset();
@@ -167,7 +179,8 @@ bool HelperState::passes(const Candidate& candidate, const std::string& url) {
     if (isSystemApp(*candidate.app) || id == mainAppID || id == helperAppID) return false;
     // Known by where it came from: an item renamed on its way into the Trash ("quill
     // 2.desktop") is still the one a session moved.
-    const HandledApps::Arrival arrival{id, lastPathComponent(url), candidate.formerLocation, candidate.deletedAt};
+    const HandledApps::Arrival arrival{id, lastPathComponent(url), candidate.formerLocation, candidate.deletedAt,
+                                       candidate.identity};
     if (handled_.wasRecentlyHandled(arrival, env_.now())) return false;
     return candidate.otherCopies.empty();
 }

@@ -101,12 +101,14 @@ public:
     // The watcher's report: after the check delay, each app is judged in turn and
     // offered when it has leftovers.
     void handleTrashedApps(const std::vector<std::string>& urls);
-    // Remembers the keys (app identifiers and paths) as handled now, by this program's
-    // own sessions.
-    void markHandled(const std::vector<std::string>& keys);
+    // Remembers the items this program's own sessions moved as handled now: their
+    // paths, each with the identity on disk of the same index when known.
+    void markHandled(const std::vector<std::string>& keys, const std::vector<std::optional<std::string>>& identities = {});
     // The handled-apps notification, from anyone on the session bus: its app
-    // identifiers, then its paths, believed as HandledApps says.
-    void appsHandled(const QStringList& appIDs, const QStringList& paths);
+    // identifiers, then its paths, each with its item when the report names one,
+    // believed as HandledApps says.
+    void appsHandled(const QStringList& appIDs, const QStringList& paths, const QStringList& appIDItems = {},
+                     const QStringList& pathItems = {});
     // Queues a session (at the front for the menu's requests) unless its app is
     // queued or shown already, then shows the next one.
     void enqueue(std::shared_ptr<UninstallSession> session, bool front);

@@ -110,6 +110,19 @@ VolumeCard::VolumeCard(VolumeInfo volume, QWidget* parent) : QWidget(parent), vo
         return shape.contains(at);
     });
     connect(hover_, &HomeHover::progressChanged, this, [this] { placeButton(); });
+    describe();
+
+    repaintWhenIconReady(*this, [this](const std::string& path) { return path == volume_.url; });
+}
+
+void VolumeCard::setVolume(VolumeInfo volume) {
+    if (volume == volume_) return;
+    volume_ = std::move(volume);
+    describe();
+    update();
+}
+
+void VolumeCard::describe() {
     setToolTip(home::displayText(volume_.url));
     setAccessibleName(home::displayText(volume_.name));
     QString description = home::volumeSubtitle(volume_) + QStringLiteral(", ") + home::volumeFreeText(volume_) +
@@ -117,8 +130,6 @@ VolumeCard::VolumeCard(VolumeInfo volume, QWidget* parent) : QWidget(parent), vo
     if (const QString sizeHelp = home::volumeSizeHelp(volume_); !sizeHelp.isEmpty())
         description += QStringLiteral(". ") + sizeHelp;
     setAccessibleDescription(description);
-
-    repaintWhenIconReady(*this, [this](const std::string& path) { return path == volume_.url; });
 }
 
 void VolumeCard::setMountPointExists(std::optional<bool> exists) {

@@ -26,6 +26,8 @@ public:
     explicit VolumeCard(VolumeInfo volume, QWidget* parent = nullptr);
 
     const VolumeInfo& volume() const noexcept { return volume_; }
+    // New figures of the same volume (its free space changed): the card shows them.
+    void setVolume(VolumeInfo volume);
     // The card's accessibility action, which scans the volume.
     static QString scanActionName();
     // Whether a file exists at the mount point; none while unknown.
@@ -59,6 +61,8 @@ private:
     Geometry layoutFor(const QRectF& card) const;
     void placeButton();
     double scale() const;
+    // The tool tip and the accessible name and description, from the volume.
+    void describe();
 
     VolumeInfo volume_;
     std::optional<bool> exists_;

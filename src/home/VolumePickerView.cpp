@@ -17,6 +17,7 @@
 #include "home/VolumeCard.h"
 #include "platform/MotionPreference.h"
 #include "platform/MountWatcher.h"
+#include "platform/TrashChangeWatcher.h"
 #include "runtime/BackgroundTask.h"
 #include "scanner/VolumeInfo.h"
 #include "shell/AppLogo.h"
@@ -32,6 +33,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace plenwick {
@@ -67,6 +69,7 @@ HomeEnvironment HomeEnvironment::standard() {
     environment.paths = &PathPresence::shared();
     environment.helper = &HelperController::shared();
     environment.mounts = &MountWatcher::shared();
+    environment.trash = &TrashChangeWatcher::shared();
     environment.systemTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     return environment;
 }
@@ -98,6 +101,16 @@ VolumePickerView::VolumePickerView(AppState& state, HomeEnvironment environment,
     overlay_->hide();
 
     connect(&state_, &AppState::changed, this, &VolumePickerView::onStateChanged);
+    // The disks' figures are reloaded off the GUI thread (AppState's volume load).
+    volumeTimer_ = new QTimer(this);
+    volumeTimer_->setInterval(environment_.volumeRefreshMs);
+    connect(volumeTimer_, &QTimer::timeout, this, [this] {
+        if (!window()->isMinimized() && !state_.isLoadingVolumes()) state_.refreshVolumes();
+    });
+    trashSettle_ = new QTimer(this);
+    trashSettle_->setSingleShot(true);
+    trashSettle_->setInterval(kTrashSettleMs);
+    connect(trashSettle_, &QTimer::timeout, this, [this] { state_.refreshVolumes(); });
     if (environment_.paths) connect(environment_.paths, &PathPresence::changed, this, &VolumePickerView::syncPresence);
     rebuild();
 }
@@ -111,7 +124,19 @@ void VolumePickerView::onStateChanged(quint64 fields) {
     constexpr quint64 shown = AppState::bit(F::phase) | AppState::bit(F::root) | AppState::bit(F::collector) |
                               AppState::bit(F::scanStartedAt) | AppState::bit(F::volumes) | AppState::bit(F::treeVersion) |
                               AppState::bit(F::volumeNames);
-    if (fields & shown) rebuild();
+    if (!(fields & shown)) return;
+    // New figures of the same disks show in their cards; the page stays as it is.
+    if ((fields & shown) == AppState::bit(F::volumes) && updateVolumeCards()) return;
+    rebuild();
+}
+
+bool VolumePickerView::updateVolumeCards() {
+    const std::vector<VolumeInfo>& volumes = state_.volumes();
+    if (volumes.size() != volumeCards_.size()) return false;
+    for (std::size_t i = 0; i < volumes.size(); ++i)
+        if (volumes[i].url != volumeCards_[i]->volume().url) return false;
+    for (std::size_t i = 0; i < volumes.size(); ++i) volumeCards_[i]->setVolume(volumes[i]);
+    return true;
 }
 
 QWidget* VolumePickerView::makeHeader(QWidget* parent) {
@@ -350,6 +375,9 @@ void VolumePickerView::showEvent(QShowEvent* event) {
     onScreen_ = true;
     if (environment_.mounts)
         subscriptions_.push_back(connect(environment_.mounts, &MountWatcher::mountsChanged, this, &VolumePickerView::volumesDidChange));
+    if (environment_.trash)
+        subscriptions_.push_back(connect(environment_.trash, &TrashChangeWatcher::trashChanged, trashSettle_, qOverload<>(&QTimer::start)));
+    volumeTimer_->start();
     subscriptions_.push_back(connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) refreshOnActivate();
     }));
@@ -362,6 +390,8 @@ void VolumePickerView::hideEvent(QHideEvent* event) {
     onScreen_ = false;
     for (const QMetaObject::Connection& connection : subscriptions_) disconnect(connection);
     subscriptions_.clear();
+    volumeTimer_->stop();
+    trashSettle_->stop();
 }
 
 void VolumePickerView::resizeEvent(QResizeEvent* event) {

@@ -24,6 +24,7 @@
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace plenwick {
@@ -34,6 +35,7 @@ class HelperController;
 class HelperToolCard;
 class HomeFlowGrid;
 class MountWatcher;
+class TrashChangeWatcher;
 class PathPresence;
 class RecentScansList;
 class ScanFolderCard;
@@ -47,6 +49,10 @@ struct HomeEnvironment {
     PathPresence* paths = nullptr;       // whether mount points and recent folders exist
     HelperController* helper = nullptr; // the menu-bar helper's card; none: no card
     MountWatcher* mounts = nullptr;      // volume changes; none: not watched
+    TrashChangeWatcher* trash = nullptr;       // the user's Trash changing; none: not watched
+    // While the page is on screen the disks' figures are reloaded this often, when no
+    // reload is under way: a calm pace for figures that other programs change.
+    int volumeRefreshMs = 5000;
     // Whether the desktop has a system tray for the helper's icon; none: it has.
     std::function<bool()> systemTrayAvailable;
     // The tools that exist in this program; a tool without its action has no card.
@@ -74,6 +80,9 @@ public:
     bool acceptDroppedURLs(const QList<QUrl>& urls);
     // Volumes came or went: the volume list is reloaded.
     void volumesDidChange();
+    // A burst of changes to the Trash (emptying it) reloads the disks' figures once,
+    // this long after the last.
+    static constexpr int kTrashSettleMs = 300;
     // The program became active again.
     void refreshOnActivate();
 
@@ -103,6 +112,9 @@ protected:
 
 private:
     void onStateChanged(quint64 fields);
+    // Gives the volume cards their volumes' new figures when the list names the same
+    // volumes in the same order; false when it doesn't.
+    bool updateVolumeCards();
     void rebuild();
     QWidget* makeHeader(QWidget* parent);
     QWidget* makeSection(const QString& title, QWidget* content, QWidget* parent);
@@ -113,6 +125,8 @@ private:
     HomeEnvironment environment_;
     bool dropTargeted_ = false;
     bool onScreen_ = false;
+    QTimer* volumeTimer_;  // the calm reload while on screen
+    QTimer* trashSettle_;  // a burst of Trash changes reloads once
     std::vector<QMetaObject::Connection> subscriptions_;
 
     QScrollArea* scroll_;

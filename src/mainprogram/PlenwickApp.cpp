@@ -139,7 +139,7 @@ void PlenwickApp::answerActivation() {
     activation_ = std::make_unique<AppActivation>(busName, [this] { showMainWindow(); });
     activation_->setOpen([this](const std::vector<std::string>& paths) {
         showMainWindow();
-        appState().startScan(paths.front());
+        appState().startScanIfItCan(paths.front());
     });
 }
 
@@ -165,7 +165,7 @@ PlenwickApp::Launch PlenwickApp::claimOrHandOff(const std::vector<std::string>& 
 
 void PlenwickApp::openArguments(const std::vector<std::string>& arguments) {
     if (arguments.size() < 2 || arguments[1].empty()) return;
-    appState().startScan(arguments[1]);
+    appState().startScanIfItCan(arguments[1]);
 }
 
 } // namespace plenwick

@@ -1,5 +1,10 @@
 #include "mainprogram/ProgramArguments.h"
 
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string_view>
+
 namespace plenwick {
 
 namespace {
@@ -35,9 +40,35 @@ ProgramArguments readProgramArguments(const std::vector<std::string>& arguments)
     return line;
 }
 
-bool asksForHelpOrVersion(const std::vector<std::string>& arguments) {
-    const ProgramArguments::Request request = readProgramArguments(arguments).request;
-    return request == ProgramArguments::Request::help || request == ProgramArguments::Request::version;
+std::vector<std::string> withoutQtOptions(const std::vector<std::string>& arguments) {
+    // Qt 6's options (application object, its widgets and the X11 platform), each
+    // also written with two dashes; "-style=fusion" and the like carry their value.
+    static const std::set<std::string_view> withValue{
+        "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowicon",
+        "-qwindowtitle", "-geometry", "-title", "-icon", "-session", "-style", "-stylesheet", "-display",
+        "-name", "-visual"};
+    static const std::set<std::string_view> alone{"-reverse", "-testability", "-widgetcount", "-sync",
+                                                  "-nograb", "-dograb", "-qdevel", "-qdebug"};
+    static const std::array<std::string_view, 4> joined{"-style=", "-stylesheet=", "-qmljsdebugger=", "-session="};
+    if (arguments.empty()) return {};
+    std::vector<std::string> left{arguments.front()};
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") { // what follows is never an option
+            left.insert(left.end(), arguments.begin() + std::ptrdiff_t(i), arguments.end());
+            break;
+        }
+        std::string_view name = argument;
+        if (name.starts_with("--")) name.remove_prefix(1);
+        if (alone.contains(name) || std::ranges::any_of(joined, [&](std::string_view j) { return name.starts_with(j); }))
+            continue;
+        if (withValue.contains(name) && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        left.push_back(argument);
+    }
+    return left;
 }
 
 std::string helpText() {

@@ -28,10 +28,12 @@ struct ProgramArguments {
 // names no folder.
 ProgramArguments readProgramArguments(const std::vector<std::string>& arguments);
 
-// Qt's own options ("-platform xcb", "-style fusion", …) are taken out by the
-// application object, which needs the display; help and version come before it, so
-// only those two are asked about first.
-bool asksForHelpOrVersion(const std::vector<std::string>& arguments);
+// `arguments` without Qt's own options ("-platform xcb", "-style fusion", "--reverse",
+// …), as the application object takes them out. The application object needs the
+// display and aborts without one, so the command line is read without them first:
+// help, version and a misuse are answered before it exists. An option of Qt's that
+// takes a value but stands last is left in, as Qt leaves it.
+std::vector<std::string> withoutQtOptions(const std::vector<std::string>& arguments);
 
 std::string helpText();
 std::string versionText(const std::string& version);

@@ -29,9 +29,12 @@ std::optional<int> answerProgramArguments(const plenwick::ProgramArguments& line
 } // namespace
 
 int main(int argc, char** argv) {
-    // Help and version need neither the display nor a running copy: answered first.
-    if (std::vector<std::string> given(argv, argv + argc); plenwick::asksForHelpOrVersion(given))
-        return *answerProgramArguments(plenwick::readProgramArguments(given));
+    // Help, version and a misuse need neither the display nor a running copy: answered
+    // before the application object, which aborts where no display is reachable.
+    const std::vector<std::string> given(argv, argv + argc);
+    if (std::optional<int> answered =
+            answerProgramArguments(plenwick::readProgramArguments(plenwick::withoutQtOptions(given))))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("tarnwell"));
     QApplication::setApplicationName(QStringLiteral("Plenwick"));
@@ -42,7 +45,8 @@ int main(int argc, char** argv) {
     plenwick::useDefaultIconThemeWhereNoneIsSet();
     QApplication::setWindowIcon(plenwick::applicationIcon());
 
-    // Qt has taken its own options out of argv; what is left is ours, as raw bytes.
+    // Qt has taken its own options out of argv; what is left is ours, as raw bytes (read
+    // again: an option of Qt's that this Qt doesn't take is told as a misuse here).
     const plenwick::ProgramArguments line = plenwick::readProgramArguments(std::vector<std::string>(argv, argv + argc));
     if (std::optional<int> answered = answerProgramArguments(line)) return *answered;
     std::vector<std::string> arguments{argv[0]};

@@ -64,6 +64,14 @@ FileOutlineView::FileOutlineView(AppState& state, QWidget* parent, std::chrono::
     search_->setFixedHeight(kSearchFieldHeight);
     searchIcon_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
     paintSearchIcon();
+    connect(searchIcon_, &QAction::triggered, search_, [this] { search_->setFocus(Qt::OtherFocusReason); });
+    // The field's buttons are read by what they do; Qt gives them no name.
+    for (QToolButton* button : search_->findChildren<QToolButton*>()) {
+        if (button->defaultAction() == searchIcon_)
+            button->setAccessibleName(QStringLiteral("Filter by Name"));
+        else
+            button->setAccessibleName(QStringLiteral("Clear Filter"));
+    }
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { viewModel_.setQuery(text.toStdString()); });
     headerLayout->addWidget(search_);
     column->addWidget(header);
@@ -125,6 +133,8 @@ QAbstractButton* FileOutlineView::modeButton(OutlineMode mode) const {
 bool FileOutlineView::isShowingNothingScanned() const { return pages_->currentWidget() == nothingScanned_; }
 
 QString FileOutlineView::footerText() const { return footer_->isHidden() ? QString() : footerLine_->text(); }
+
+void FileOutlineView::focusTable() { coordinator_->view().setFocus(Qt::OtherFocusReason); }
 
 bool FileOutlineView::isFooterBusy() const { return !footer_->isHidden() && !footerSpinner_->isHidden(); }
 

@@ -44,6 +44,8 @@ public:
     // The footer's line as shown; empty when there is no footer.
     QString footerText() const;
     bool isFooterBusy() const;
+    // Gives the table the keyboard focus.
+    void focusTable();
     // Brings everything on screen in line with the state and the view model; with
     // nothing changed it changes nothing.
     void refresh();

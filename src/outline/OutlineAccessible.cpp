@@ -1,5 +1,6 @@
 #include "outline/OutlineAccessible.h"
 
+#include "outline/AtSpiStateChange.h"
 #include "outline/OutlineCellDelegate.h"
 #include "outline/OutlineColumns.h"
 #include "outline/OutlineItemModel.h"
@@ -32,6 +33,13 @@ QString kindText(const FileNode& node) {
     case FileNode::Kind::symlink: return QStringLiteral("Symbolic link");
     case FileNode::Kind::inaccessible: return QStringLiteral("Unreadable folder");
     case FileNode::Kind::file: break;
+    }
+    switch (node.special()) {
+    case FileNode::Special::pipe: return QStringLiteral("Named pipe");
+    case FileNode::Special::socket: return QStringLiteral("Socket");
+    case FileNode::Special::characterDevice: return QStringLiteral("Character device");
+    case FileNode::Special::blockDevice: return QStringLiteral("Block device");
+    case FileNode::Special::none: break;
     }
     return QStringLiteral("File");
 }
@@ -67,6 +75,8 @@ OutlineTreeAccessible::OutlineTreeAccessible(OutlineTableView* view)
                          [this](const QModelIndex&, int first, int last) { shiftItems(first, first - last - 1); });
         QObject::connect(model, &QAbstractItemModel::rowsInserted, watcher_.get(),
                          [this](const QModelIndex&, int first, int last) { shiftItems(first, last - first + 1); });
+        QObject::connect(model, &OutlineItemModel::folderOpenChanged, watcher_.get(),
+                         [this](const FileNode* node, bool open) { tellOpenChanged(node, open); });
     }
 }
 
@@ -80,6 +90,22 @@ OutlineTableView* OutlineTreeAccessible::view() const { return qobject_cast<Outl
 int OutlineTreeAccessible::childCount() const {
     const OutlineItemModel* model = itemsOf(view());
     return model ? model->rowCount() : 0;
+}
+
+void OutlineTreeAccessible::tellOpenChanged(const FileNode* node, bool open) {
+    const OutlineItemModel* model = itemsOf(view());
+    if (!model) return;
+    const QModelIndex index = model->indexOf(node);
+    QAccessibleInterface* item = index.isValid() ? child(index.row()) : nullptr;
+    if (!item) return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(item, changed);
+    QAccessible::updateAccessibility(&event);
+    // Qt's own bridge passes neither state on: the item's own signals.
+    sendAtSpiStateChange(item, QStringLiteral("expanded"), open);
+    sendAtSpiStateChange(item, QStringLiteral("collapsed"), !open);
 }
 
 QAccessibleInterface* OutlineTreeAccessible::child(int index) const {

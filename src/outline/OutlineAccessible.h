@@ -42,6 +42,8 @@ private:
     // Rows from `from` on moved by `by`: their items follow.
     void shiftItems(int from, int by);
     static OutlineRowAccessible* item(QAccessible::Id id);
+    // A folder's row opened or closed: its item tells assistive technologies.
+    void tellOpenChanged(const FileNode* node, bool open);
 
     mutable std::unordered_map<const FileNode*, QAccessible::Id> items_;
     // Follows the model's changes for the items' sake.

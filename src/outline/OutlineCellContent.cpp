@@ -58,7 +58,9 @@ OutlineCollected outlineCollected(const FileNode& node, const AppState& state) {
 }
 
 QString outlineSizeText(const FileNode& node) {
-    if (node.kind() == FileNode::Kind::inaccessible) return QStringLiteral("—");
+    // A folder that couldn't be read counts its own blocks, where the file system
+    // gives them; an item with nothing known counts none.
+    if (node.kind() == FileNode::Kind::inaccessible && node.size() == 0) return QStringLiteral("—");
     return QString::fromStdString(formatByteCount(node.size()));
 }
 

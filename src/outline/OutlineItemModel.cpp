@@ -239,11 +239,13 @@ void OutlineItemModel::setOpen(const FileNode* node, bool open) {
     const int depth = rows_[static_cast<std::size_t>(row)].depth;
     const auto first = rows_.begin() + row + 1;
     const auto end = std::find_if(first, rows_.end(), [depth](const Row& r) { return r.depth <= depth; });
-    if (first == end) return;
-    beginRemoveRows({}, row + 1, row + static_cast<int>(end - first));
-    countDepths(first, end, -1);
-    rows_.erase(first, end);
-    endRemoveRows();
+    if (first != end) {
+        beginRemoveRows({}, row + 1, row + static_cast<int>(end - first));
+        countDepths(first, end, -1);
+        rows_.erase(first, end);
+        endRemoveRows();
+    }
+    emit folderOpenChanged(node, false);
 }
 
 void OutlineItemModel::open(std::span<const FileNode* const> folders) {
@@ -270,6 +272,8 @@ void OutlineItemModel::open(std::span<const FileNode* const> folders) {
         countDepths(below.begin(), below.end(), 1);
         endInsertRows();
     }
+    for (const FileNode* node : opened)
+        if (rowOf(node) >= 0) emit folderOpenChanged(node, true);
 }
 
 std::vector<NodeRef> OutlineItemModel::openFolders() const {

@@ -95,6 +95,8 @@ public:
 
 signals:
     void sortRequested(int column, Qt::SortOrder order);
+    // A folder's row was opened or closed (setOpen, open), after its rows changed.
+    void folderOpenChanged(const plenwick::FileNode* node, bool open);
 
 private:
     struct Row {

@@ -155,4 +155,9 @@ std::optional<UsersTrash> usersTrashHolding(const std::string& itemPath) {
     return trash;
 }
 
+bool isInHomeTrash(const std::string& itemPath) {
+    const std::optional<UsersTrash> trash = usersTrashHolding(itemPath);
+    return trash && trash->top.empty();
+}
+
 } // namespace plenwick

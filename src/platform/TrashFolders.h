@@ -45,6 +45,9 @@ struct UsersTrash {
 // nothing.
 std::optional<UsersTrash> usersTrashHolding(const std::string& itemPath);
 
+// Whether the item at `itemPath` lies directly in the files/ folder of the home Trash.
+bool isInHomeTrash(const std::string& itemPath);
+
 // Whether a name is one the Trash gives its folders at a mount's top (".Trash",
 // ".Trash-UID").
 bool isMountTrashName(std::string_view name);

@@ -100,6 +100,19 @@ std::optional<TrashRecord> trashRecordOf(const std::string& itemPath) {
     return TrashRecord{std::move(*trash), std::move(*text)};
 }
 
+// Whether `path` (absolute, normalised) lies on the mount whose top is `top` and
+// whose files are on `device`: below the top, its nearest existing folder on that
+// device, links on the way followed (a link on the mount to a folder elsewhere leads
+// off it).
+bool liesOnMount(const std::string& path, const std::string& top, dev_t device) {
+    if (!isInsideFolder(path, top)) return false;
+    for (std::string folder = parentPath(path);; folder = parentPath(folder)) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0) return st.st_dev == device;
+        if (folder == top || folder == "/") return false;
+    }
+}
+
 } // namespace
 
 std::optional<std::string> trashInfoPath(std::string_view text) {
@@ -135,12 +148,20 @@ std::optional<std::int64_t> trashInfoDeletionDate(std::string_view text) {
 std::optional<std::string> originalPathOfTrashedItem(const std::string& itemPath) {
     const std::optional<TrashRecord> record = trashRecordOf(itemPath);
     if (!record) return std::nullopt;
-    auto path = trashInfoPath(record->text);
-    if (!path || path->front() == '/') return path;
-    // A mount's Trash records paths below the mount's top folder; the home Trash
-    // records absolute ones only.
-    if (record->trash.top.empty()) return std::nullopt;
-    return appendingPathComponent(record->trash.top, *path);
+    const std::optional<std::string> path = trashInfoPath(record->text);
+    if (!path) return std::nullopt;
+    // The home Trash records absolute paths only.
+    const std::string& top = record->trash.top;
+    if (top.empty()) return path->front() == '/' ? path : std::nullopt;
+    // A mount's Trash records paths below the mount's top folder, and speaks for that
+    // mount alone: its records are written by whoever wrote the medium, and a path
+    // anywhere else (the user's own apps among them) is not theirs to name.
+    const std::optional<std::string> original =
+        normalizePath(path->front() == '/' ? *path : appendingPathComponent(top, *path));
+    struct stat trash {};
+    if (!original || ::fstat(record->trash.folder.get(), &trash) != 0 || !liesOnMount(*original, top, trash.st_dev))
+        return std::nullopt;
+    return original;
 }
 
 std::optional<std::int64_t> deletionDateOfTrashedItem(const std::string& itemPath) {

@@ -11,7 +11,9 @@ namespace plenwick {
 // For an item directly in the files/ folder of a Trash of the current user's (see
 // usersTrashHolding), the original path its info file names (the Path key,
 // percent-decoded; a path relative to a mount's top folder made absolute). Nothing
-// when the item lies anywhere else or its info is missing or unreadable.
+// when the item lies anywhere else or its info is missing or unreadable, and for a
+// mount's Trash when the path does not lie on that mount (below its top, on its
+// device): such a record is not trusted.
 std::optional<std::string> originalPathOfTrashedItem(const std::string& itemPath);
 
 // The Path value of a .trashinfo text, percent-decoded; nothing without a valid one.

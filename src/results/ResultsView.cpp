@@ -12,6 +12,7 @@
 #include "results/InspectorView.h"
 #include "results/PreviewWindow.h"
 #include "results/ResultsQuestions.h"
+#include "results/SidebarWidth.h"
 #include "runtime/Executor.h"
 #include "shell/Divider.h"
 
@@ -180,6 +181,10 @@ bool ResultsView::isInspectorSliding() const {
     return slide_ && slide_->state() == QAbstractAnimation::Running;
 }
 
+void ResultsView::focusOutline() {
+    if (auto* outline = qobject_cast<FileOutlineView*>(sidebar_)) outline->focusTable();
+}
+
 bool ResultsView::isSidebarVisible() const { return !sidebar_->isHidden(); }
 
 void ResultsView::setSidebarVisible(bool visible) {
@@ -205,10 +210,10 @@ void ResultsView::resizeEvent(QResizeEvent* event) {
 
 void ResultsView::fitSidebar() {
     if (sidebar_->isHidden() || isInspectorSliding() || outer_->width() <= 0) return;
-    const int wanted = qRound(sidebarWidth().displayed(state_.preferences()));
+    static constexpr SidebarWidths widths{kSidebarMinimum, kSidebarIdeal, kSidebarMaximum, kChartRoom, kChartShareFrom};
     const int inspector = inspectorColumn_->isHidden() ? 0 : inspectorWidth_ + detail_->handleWidth();
     const int panes = outer_->width() - outer_->handleWidth();
-    const int width = std::clamp(panes - inspector - kChartRoom, kSidebarMinimum, std::max(kSidebarMinimum, wanted));
+    const int width = widths.fit(panes, inspector, sidebarWidth().chosen(state_.preferences()));
     // Only a drag of the handle stores a width; this is the window's doing.
     if (sidebar_->width() != width) outer_->setSizes({width, std::max(0, panes - width)});
 }

@@ -51,6 +51,8 @@ public:
     InspectorSplitter* detailSplitter() const { return detail_; }
     const InspectorColumnWidth& inspectorWidthModel() const { return inspectorWidthModel_; }
 
+    // Gives the outline's table the keyboard focus.
+    void focusOutline();
     bool isSidebarVisible() const;
     void setSidebarVisible(bool visible);
 
@@ -60,6 +62,10 @@ public:
     // The chart's room that a narrow window keeps by narrowing the sidebar first (not
     // below its minimum); the sidebar's own width comes back as the window widens.
     static constexpr int kChartRoom = 400;
+    // Past about the chart's width in the default window, a wider window gives half of
+    // what it adds to the outline (up to the sidebar's maximum) while the user has not
+    // chosen the sidebar's width.
+    static constexpr int kChartShareFrom = 740;
     static const StoredColumnWidth& sidebarWidth();
     // The splitter between the sidebar and the rest.
     QSplitter* sidebarSplitter() const;

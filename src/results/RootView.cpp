@@ -244,6 +244,8 @@ void RootView::showPhase() {
     }
 
     if (switches && currentWidget() != previous) fadeFrom(picture);
+    // Results that appear take the keys in their outline, where the arrows move at once.
+    if (results_ && currentWidget() == results_ && previous != results_) results_->focusOutline();
 
     syncHomeToolbar();
     if (currentWidget() == results_ && results_) {

@@ -20,6 +20,12 @@ double StoredColumnWidth::stored(const Preferences& preferences) const {
     return read(preferences.value(key), defaultWidth);
 }
 
+std::optional<double> StoredColumnWidth::chosen(const Preferences& preferences) const {
+    const double width = read(preferences.value(key), std::nan(""));
+    if (std::isnan(width)) return std::nullopt;
+    return clamped(width);
+}
+
 void StoredColumnWidth::store(Preferences& preferences, double width) const { preferences.setValue(key, width); }
 
 } // namespace plenwick

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace plenwick {
 
 class Preferences;
@@ -22,6 +24,8 @@ struct StoredColumnWidth {
     double clamped(double width) const;
     double stored(const Preferences& preferences) const;
     double displayed(const Preferences& preferences) const { return clamped(stored(preferences)); }
+    // The width the user chose, clamped; none when none readable is kept.
+    std::optional<double> chosen(const Preferences& preferences) const;
     void store(Preferences& preferences, double width) const;
 };
 

@@ -5,6 +5,7 @@
 #include "base/Utf8.h"
 #include "base/MountTable.h"
 #include "base/SaturatingSize.h"
+#include "scanner/HardLinkCarriers.h"
 #include "scanner/ScanCompletion.h"
 #include "scanner/ScannerDirectory.h"
 #include "scanner/ScannerEngine.h"
@@ -86,21 +87,39 @@ void raiseOpenFileLimit() {
     }
 }
 
+// Why `target` (or `folder`, when given) can't be scanned, if it can't: it must be
+// found, and a folder opened. `normalized` and `status` receive what was found.
+std::optional<ScanError> targetFailure(std::string_view target, int folder, std::string& normalized,
+                                       TargetStatus& status) {
+    std::optional<std::string> path = normalizePath(target);
+    if (!path) return ScanError(ScanError::Kind::unreadable, std::string(target));
+    normalized = std::move(*path);
+    const std::string& p = normalized;
+    if (const int error = statTarget(p, folder, status)) {
+        if (error == EPERM || error == EACCES) return ScanError(ScanError::Kind::permissionDenied, p);
+        if (error == ENOENT || error == ENOTDIR) return ScanError(ScanError::Kind::notFound, p);
+        return ScanError(ScanError::Kind::unreadable, p);
+    }
+    if (!status.isDirectory) return std::nullopt;
+    const int probe = folder >= 0 ? ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (probe < 0) {
+        const int error = errno;
+        if (error == EPERM || error == EACCES) return ScanError(ScanError::Kind::permissionDenied, p);
+        return ScanError(ScanError::Kind::unreadable, p);
+    }
+    ::close(probe);
+    return std::nullopt;
+}
+
 // `hardLinks`, when given, receives the record of the tree's files with other links;
 // `folder`, when given, is the target open already.
 NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanProgressCallback& progress,
                 std::stop_token stop, std::vector<ScannedHardLink>* hardLinks = nullptr, int folder = -1) {
     if (stop.stop_requested()) throw CancellationError();
-    const std::optional<std::string> normalized = normalizePath(target);
-    if (!normalized) throw ScanError(ScanError::Kind::unreadable, std::string(target));
-    const std::string& p = *normalized;
-
+    std::string p;
     TargetStatus status;
-    if (const int error = statTarget(p, folder, status)) {
-        if (error == EPERM || error == EACCES) throw ScanError(ScanError::Kind::permissionDenied, p);
-        if (error == ENOENT || error == ENOTDIR) throw ScanError(ScanError::Kind::notFound, p);
-        throw ScanError(ScanError::Kind::unreadable, p);
-    }
+    if (std::optional<ScanError> failure = targetFailure(target, folder, p, status)) throw std::move(*failure);
 
     if (!status.isDirectory) {
         NodeRef node = FileNode::make(p, FileNode::Kind::file, bytesOfBlocks(status.blocks),
@@ -109,21 +128,14 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
         return node;
     }
 
-    const int probe = folder >= 0 ? ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                  : ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (probe < 0) {
-        const int error = errno;
-        if (error == EPERM || error == EACCES) throw ScanError(ScanError::Kind::permissionDenied, p);
-        throw ScanError(ScanError::Kind::unreadable, p);
-    }
-    ::close(probe);
-
     const FileNode::Kind kind = rootKind(p);
     ScannerVolumePolicy policy(readMountTable(), {status.device, status.mountID}, options.crossVolumes);
     raiseOpenFileLimit();
     auto engine = std::make_shared<ScannerEngine>(ScannerDirectory::create(p, kind, status.modified, nullptr, true),
                                                   options, options.workerCount, std::move(policy), progress);
-    if (hardLinks) engine->recordHardLinks();
+    // Files with several links are recorded whenever they count once, so that the
+    // same name carries their bytes in every scan.
+    if (hardLinks || options.deduplicateHardLinks) engine->recordHardLinks();
     engine->useRootFolder(folder);
 
     auto completion = std::make_shared<ScanCompletion>();
@@ -132,7 +144,8 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
         engine->start(completion);
         completion->waitUntilDone();
     }
-    if (completion->hasNode()) {
+    const bool complete = completion->hasNode();
+    if (complete) {
         // Every worker ends once the root is complete, each handing over its record.
         engine->awaitWorkers();
     } else {
@@ -143,11 +156,20 @@ NodeRef runScan(std::string_view target, const ScanOptions& options, const ScanP
         engine->awaitWorkers(ScannerEngine::windDownPatience);
     }
     NodeRef root = completion->wait();
-    if (hardLinks) *hardLinks = engine->takeHardLinks();
+    std::vector<ScannedHardLink> links = engine->takeHardLinks();
+    // Every worker has ended: the tree is this thread's alone.
+    if (complete && root && options.deduplicateHardLinks) settleHardLinkCarriers(links);
+    if (hardLinks) *hardLinks = std::move(links);
     return root;
 }
 
 } // namespace
+
+std::optional<ScanError> DiskScanner::startFailure(std::string_view path) {
+    std::string normalized;
+    TargetStatus status;
+    return targetFailure(path, -1, normalized, status);
+}
 
 NodeRef DiskScanner::scan(std::string_view path, const ScanOptions& options, ScanProgressCallback progress,
                           std::stop_token stop) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -74,6 +75,9 @@ public:
     // cancellation.
     static NodeRef scan(std::string_view path, const ScanOptions& options, ScanProgressCallback progress,
                         std::stop_token stop = {});
+    // The ScanError `scan` would end with before it starts, or none: whether `path` can
+    // be found and, when a folder, opened. Blocks on the disk as the scan would.
+    static std::optional<ScanError> startFailure(std::string_view path);
     // The same without progress reports.
     static NodeRef scanQuietly(std::string_view path, const ScanOptions& options, std::stop_token stop = {});
     // Quietly, and with the record of the tree's files that have other links (a

@@ -15,7 +15,7 @@ namespace plenwick {
 
 FileNode::FileNode(std::uint32_t nameLength, Kind kind, std::int64_t size, std::int64_t logicalSize,
                    double modified) noexcept
-    : nameLength_(nameLength), kind_(static_cast<std::uint8_t>(kind)), size_(size), logicalSize_(logicalSize),
+    : nameLength_(nameLength), kind_(static_cast<std::uint8_t>(kind)), special_(0), size_(size), logicalSize_(logicalSize),
       modified_(modified) {}
 
 static_assert(sizeof(FileNode) == 40, "the fields every node has: keep them small");

@@ -53,6 +53,9 @@ private:
 class FileNode {
 public:
     enum class Kind : std::uint8_t { file = 0, directory = 1, package = 2, symlink = 3, inaccessible = 4 };
+    // What a node of kind `file` that is no regular file is: a named pipe, a socket
+    // or a device (counted as a file all the same); `none` for everything else.
+    enum class Special : std::uint8_t { none = 0, pipe = 1, socket = 2, characterDevice = 3, blockDevice = 4 };
 
     // Creates a node with no children and no parent. `name` is taken as raw bytes.
     // Only a directory or a package can hold children; another kind counts at most
@@ -66,6 +69,8 @@ public:
     // The entry's own name as raw bytes; for a root, the full path that was scanned.
     std::string_view name() const noexcept { return {nameBytes(), nameLength_}; }
     Kind kind() const noexcept { return static_cast<Kind>(kind_); }
+    Special special() const noexcept { return static_cast<Special>(special_); }
+    void setSpecial(Special special) noexcept { special_ = static_cast<std::uint8_t>(special); }
     std::int64_t size() const noexcept { return size_; }
     std::int64_t logicalSize() const noexcept { return logicalSize_; }
     std::int64_t fileCount() const noexcept { return holdsChildren() ? container()->fileCount : *leafFileCount(); }
@@ -165,7 +170,8 @@ private:
 
     std::atomic<std::uint32_t> refs_{1};
     std::uint32_t nameLength_ : 24;
-    std::uint32_t kind_ : 8;
+    std::uint32_t kind_ : 4;
+    std::uint32_t special_ : 4;
     std::int64_t size_;
     std::int64_t logicalSize_;
     double modified_;

@@ -43,6 +43,16 @@ ScannerEntry::Type typeOfMode(unsigned mode) noexcept {
     }
 }
 
+FileNode::Special specialOfMode(unsigned mode) noexcept {
+    switch (mode & S_IFMT) {
+    case S_IFIFO: return FileNode::Special::pipe;
+    case S_IFSOCK: return FileNode::Special::socket;
+    case S_IFCHR: return FileNode::Special::characterDevice;
+    case S_IFBLK: return FileNode::Special::blockDevice;
+    default: return FileNode::Special::none;
+    }
+}
+
 bool isDotOrDotDot(const char* name, std::size_t length) noexcept {
     return name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
 }
@@ -68,6 +78,7 @@ inline void fill(const struct statx& stx, ScannerEntry& e) noexcept {
     constexpr unsigned usual = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BLOCKS | STATX_SIZE | STATX_MTIME;
     if ((mask & usual) == usual) { // what every local file system gives
         e.type = typeOfMode(stx.stx_mode);
+        if (e.type == ScannerEntry::Type::other) e.special = specialOfMode(stx.stx_mode);
         e.fileID = stx.stx_ino;
         e.linkCount = stx.stx_nlink;
         e.allocatedSize = bytesOfBlocks(stx.stx_blocks);
@@ -77,6 +88,7 @@ inline void fill(const struct statx& stx, ScannerEntry& e) noexcept {
         if (e.type == ScannerEntry::Type::file && e.linkCount == 1) return;
     } else {
         e.type = (mask & STATX_TYPE) ? typeOfMode(stx.stx_mode) : ScannerEntry::Type::other;
+        if (mask & STATX_TYPE) e.special = specialOfMode(stx.stx_mode);
         if (mask & STATX_INO) e.fileID = stx.stx_ino;
         if (mask & STATX_NLINK) e.linkCount = stx.stx_nlink;
         if (mask & STATX_BLOCKS) e.allocatedSize = bytesOfBlocks(stx.stx_blocks);
@@ -259,6 +271,7 @@ ScannerDirectoryReader::readFallback(int fd, std::uint64_t folderDevice, const s
             entry.type = item->d_type == DT_DIR ? ScannerEntry::Type::directory : ScannerEntry::Type::other;
         } else {
             entry.type = typeOfMode(st.st_mode);
+            entry.special = specialOfMode(st.st_mode);
             entry.device = st.st_dev;
             entry.fileID = st.st_ino;
             entry.linkCount = static_cast<std::uint32_t>(st.st_nlink);

@@ -3,6 +3,8 @@
 // accounting. The name points into the reader's buffer and is valid
 // only until the reader moves on.
 
+#include "scanner/FileNode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -15,6 +17,7 @@ struct ScannerEntry {
     const char* name = nullptr;   // raw bytes, not terminated as far as users care
     std::size_t nameLength = 0;
     Type type = Type::other;
+    FileNode::Special special = FileNode::Special::none; // for `other`: the kind of special file
     std::uint64_t device = 0;     // st_dev, 64-bit on Linux; left 0 for a file with one link
     std::uint64_t mountID = 0;    // STATX_MNT_ID, valid when hasMountID
     bool hasMountID = false;
@@ -37,6 +40,7 @@ struct ScannerEntry {
         name = newName;
         nameLength = length;
         type = Type::other;
+        special = FileNode::Special::none;
         device = 0;
         mountID = 0;
         hasMountID = false;

@@ -549,6 +549,7 @@ void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
         files_.push_back(FileNode::make(
             name, e.type == ScannerEntry::Type::symlink ? FileNode::Kind::symlink : FileNode::Kind::file, allocated,
             logical, 1, e.modified));
+        if (e.special != FileNode::Special::none) files_.back()->setSpecial(e.special);
         if (recordsHardLinks_ && e.type == ScannerEntry::Type::file && e.linkCount > 1)
             listingLinks_.push_back({files_.back(), e.device, e.fileID, e.linkCount});
     }

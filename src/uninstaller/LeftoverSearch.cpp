@@ -1,11 +1,13 @@
 #include "uninstaller/LeftoverSearch.h"
 
+#include "uninstaller/EntryProgram.h"
 #include "uninstaller/LeftoverPlaces.h"
 #include "uninstaller/OtherApps.h"
 
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "platform/TrashName.h"
+#include "apps/AppPlaces.h"
 #include "apps/DesktopEntry.h"
 #include "base/FolderEntries.h"
 #include "apps/LinuxApps.h"
@@ -405,15 +407,17 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     // When the app arrived on this disk: what was made before it is not what it made.
     const std::optional<std::int64_t> arrived = birthTime(app.url);
     const std::string appPath = normalizedPathOrSelf(app.url);
+    const auto isShared = [&](const std::string& path) {
+        return std::any_of(structural.begin(), structural.end(), [&](const SharedPlacePath& s) {
+            return isAtOrInsideFolder(s.path, path) || (!s.holdsPlaces && isInsideFolder(path, s.path));
+        });
+    };
     std::vector<Remnant> remnants;
     for (const auto& [path, found] : findings.all()) {
         if (stop.stop_requested()) return {};
         // The app itself, anything inside it and any folder holding it are never leftovers.
         if (isAtOrInsideFolder(appPath, path) || isInsideFolder(path, appPath)) continue;
-        const bool shared = std::any_of(structural.begin(), structural.end(), [&](const SharedPlacePath& s) {
-            return isAtOrInsideFolder(s.path, path) || (!s.holdsPlaces && isInsideFolder(path, s.path));
-        });
-        if (shared) continue;
+        if (isShared(path)) continue;
         const bool inSearchedFolder = std::any_of(searched.begin(), searched.end(),
                                                   [&](const std::string& folder) { return isInsideFolder(path, folder); });
         if (!inSearchedFolder) continue;
@@ -459,6 +463,20 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
         const Remnant::Confidence confidence =
             reason == Remnant::Reason::none ? Remnant::Confidence::certain : Remnant::Confidence::possible;
         remnants.push_back(Remnant{path, kind, confidence, needsAdmin, allocatedSize(path, stop), reason});
+    }
+    // A menu-entry app's program is part of the app, listed in its stead where it
+    // was found by a name as well. One lying in a place users keep programs (some
+    // shared, ~/.local/bin) is listed too, unticked as its folder holds more.
+    const auto inPlaceOfApps = [](const std::string& path) {
+        const std::vector<std::string> places = placesUsersKeepApps();
+        return std::any_of(places.begin(), places.end(),
+                           [&](const std::string& place) { return parentPath(path) == normalizedPathOrSelf(place); });
+    };
+    if (std::optional<Remnant> program = entryAppProgram(app, stop);
+        program && (!isShared(program->url) || inPlaceOfApps(program->url)) &&
+        !isAtOrInsideFolder(appPath, program->url)) {
+        std::erase_if(remnants, [&](const Remnant& r) { return r.url == program->url; });
+        remnants.push_back(std::move(*program));
     }
     if (stop.stop_requested()) return {};
     remnants = dropNestedRemnants(std::move(remnants));

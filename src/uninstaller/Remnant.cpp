@@ -12,14 +12,14 @@
 namespace plenwick {
 
 std::optional<Remnant::Kind> Remnant::kindFromRaw(int raw) noexcept {
-    if (raw < 0 || raw > static_cast<int>(Kind::state)) return std::nullopt;
+    if (raw < 0 || raw > static_cast<int>(Kind::program)) return std::nullopt;
     return static_cast<Kind>(raw);
 }
 
 const std::vector<Remnant::Kind>& Remnant::allKinds() {
     static const std::vector<Kind> kinds = [] {
         std::vector<Kind> all;
-        for (int raw = 0; raw <= static_cast<int>(Kind::state); ++raw) all.push_back(static_cast<Kind>(raw));
+        for (int raw = 0; raw <= static_cast<int>(Kind::program); ++raw) all.push_back(static_cast<Kind>(raw));
         return all;
     }();
     return kinds;
@@ -36,6 +36,7 @@ const char* Remnant::title(Kind kind) noexcept {
     case Kind::icon: return "Icons";
     case Kind::startsOnItsOwn: return "Starts on its own";
     case Kind::state: return "State and logs";
+    case Kind::program: return "Program";
     }
     return "";
 }
@@ -51,6 +52,7 @@ const char* Remnant::symbol(Kind kind) noexcept {
     case Kind::icon: return "photo";
     case Kind::startsOnItsOwn: return "power";
     case Kind::state: return "doc.text";
+    case Kind::program: return "terminal.fill";
     }
     return "";
 }

@@ -27,6 +27,7 @@ struct Remnant {
         icon = 6,           // the icon theme's app icons
         startsOnItsOwn = 7, // autostart entries and service units
         state = 8,          // $XDG_STATE_HOME
+        program = 9,        // a menu-entry app's program, or its folder
     };
     enum class Confidence { certain, possible };
     // Why a leftover is not certain, shown in its row: the evidence that it is the
@@ -39,6 +40,7 @@ struct Remnant {
         usedByAnotherProgram, // another program on this computer declares the name
         everyUser,            // a system-wide startup file, found by the program it starts
         mountPoint,           // another mount lies there
+        amongOtherFiles,      // a program whose folder may hold more than this app
     };
 
     std::string url;           // standardised path, raw bytes

@@ -2,6 +2,7 @@
 
 #include "uninstaller/LeftoverSearch.h"
 
+#include "base/FileIdentity.h"
 #include "base/PathNames.h"
 #include "base/SaturatingSize.h"
 #include "runtime/BackgroundTask.h"
@@ -159,20 +160,28 @@ void UninstallSession::moveToTrash() {
     // The move may wait on the administrator's password prompt or on a service being
     // stopped: it runs in the background, the window painting and answering meanwhile.
     // A move that throws moved nothing the session knows of; it is told as a failure.
+    // Each item's identity on disk is read just before it goes, so that what is told of
+    // the move names these items and no later copy at the same place.
     runInBackground(
-        *services_.executor, this, [trash = services_.trash, urls] { return trash(urls); },
-        [this, appPath, sizes = std::move(sizes)](ItemTrasher::Result result) {
-            applyMove(appPath, sizes, std::move(result));
+        *services_.executor, this,
+        [trash = services_.trash, urls] {
+            Move move;
+            for (const std::string& url : urls)
+                if (std::optional<std::string> identity = itemIdentity(url)) move.identities.emplace(url, *identity);
+            move.result = trash(urls);
+            return move;
         },
+        [this, appPath, sizes = std::move(sizes)](Move move) { applyMove(appPath, sizes, std::move(move)); },
         [this, appPath, urls](std::exception_ptr error) {
-            ItemTrasher::Result result;
-            for (const std::string& url : urls) result.failures.push_back({url, exceptionMessage(error)});
-            applyMove(appPath, {}, std::move(result));
+            Move move;
+            for (const std::string& url : urls) move.result.failures.push_back({url, exceptionMessage(error)});
+            applyMove(appPath, {}, std::move(move));
         });
 }
 
 void UninstallSession::applyMove(const std::string& appPath, const std::map<std::string, std::int64_t>& sizes,
-                                 ItemTrasher::Result result) {
+                                 Move move) {
+    ItemTrasher::Result& result = move.result;
     Operation op(observed_);
     std::int64_t freed = 0;
     bool appTrashed = false;
@@ -184,11 +193,21 @@ void UninstallSession::applyMove(const std::string& appPath, const std::map<std:
             freed = saturatingAdd(freed, it->second);
         }
     }
-    if (mode_ == Mode::uninstall && appTrashed && services_.postAppsHandled) services_.postAppsHandled({app_});
+    const auto identityOf = [&](const std::string& url) -> std::optional<std::string> {
+        const auto it = move.identities.find(url);
+        return it == move.identities.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    if (mode_ == Mode::uninstall && appTrashed && services_.postAppsHandled) {
+        AppInfo handled = app_;
+        handled.identity = identityOf(appPath);
+        services_.postAppsHandled({handled});
+    }
 
     // The owner may close (and drop) the session from its slots.
     QPointer<UninstallSession> self(this);
-    emit trashed(result.trashed);
+    std::vector<std::optional<std::string>> identities;
+    for (const std::string& url : result.trashed) identities.push_back(identityOf(url));
+    emit trashed(result.trashed, identities);
     if (!self) return;
     const std::unordered_set<std::string> moved(result.trashed.begin(), result.trashed.end());
     const bool someStayed = std::any_of(result.failures.begin(), result.failures.end(),

@@ -2,7 +2,7 @@
 // The model of one uninstaller window: an application, the leftovers found for it,
 // the user's ticks among them, and the move to the Trash (with the app when
 // uninstalling) or the hand-over to the collector. Lives on the GUI thread; only the
-// leftover search runs in the background.
+// leftover search and the move run in the background.
 //
 // Observers connect to `changed`: one signal per outermost public operation with a
 // bit per observed field whose value really changed. The owner connects to
@@ -150,8 +150,9 @@ signals:
     void changed(quint64 fields);
     // Collector mode: the leftovers the user chose to collect with the app.
     void leftoversChosen(const std::vector<plenwick::Remnant>& remnants);
-    // The items that really went to the Trash, by their standardised paths.
-    void trashed(const std::vector<std::string>& urls);
+    // The items that really went to the Trash, by their standardised paths, each with
+    // its identity on disk as it was read just before the move (itemIdentity).
+    void trashed(const std::vector<std::string>& urls, const std::vector<std::optional<std::string>>& identities);
     void closeRequested();
 
 private:
@@ -163,8 +164,11 @@ private:
     };
 
     void applySearch(std::uint64_t generation, SearchResult result, const std::function<void()>& whenDone);
-    void applyMove(const std::string& appPath, const std::map<std::string, std::int64_t>& sizes,
-                   ItemTrasher::Result result);
+    struct Move {
+        ItemTrasher::Result result;
+        std::map<std::string, std::string> identities; // of the items, read before the move
+    };
+    void applyMove(const std::string& appPath, const std::map<std::string, std::int64_t>& sizes, Move move);
 
     QUuid id_;
     AppInfo app_;

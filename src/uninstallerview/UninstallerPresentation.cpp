@@ -2,6 +2,7 @@
 
 #include "platform/ByteCountFormatter.h"
 #include "base/PathNames.h"
+#include "base/SaturatingSize.h"
 #include "base/Utf8.h"
 #include "services/Formatters.h"
 
@@ -19,6 +20,11 @@ namespace {
 
 using Mode = UninstallSession::Mode;
 using PhaseKind = UninstallSession::Phase::Kind;
+
+// The folder of a menu entry's program that holds that app alone.
+bool isAppsOwnProgram(const Remnant& r) {
+    return r.kind == Remnant::Kind::program && r.confidence == Remnant::Confidence::certain;
+}
 
 bool isReadyOrWorking(const UninstallSession& session) {
     const PhaseKind kind = session.phase().kind();
@@ -41,6 +47,7 @@ constexpr KindWords kindWords[] = {
     {Remnant::Kind::flatpakData, "Flatpak data"},
     {Remnant::Kind::startsOnItsOwn, "startup entries"},
     {Remnant::Kind::state, "logs"},
+    {Remnant::Kind::program, "its program"},
 };
 
 } // namespace
@@ -83,24 +90,33 @@ std::string statusLine(const UninstallSession& session) {
         if (phase.someStayed()) line += " Some items couldn’t be moved.";
         return line;
     }
-    const std::size_t n = session.remnants().size();
-    const std::string total = formatByteCount(session.remnantsSize());
+    // Uninstalling, the folder of a menu entry's program is the app as much as its
+    // entry: it counts in the app's size, not among what the app left behind.
+    std::vector<Remnant> leftovers;
+    std::int64_t appSize = session.appSize();
+    for (const Remnant& r : session.remnants()) {
+        if (session.mode() == Mode::uninstall && isAppsOwnProgram(r)) appSize = saturatingAdd(appSize, r.size);
+        else leftovers.push_back(r);
+    }
+    const std::size_t n = leftovers.size();
+    std::int64_t leftoversSize = 0;
+    for (const Remnant& r : leftovers) leftoversSize = saturatingAdd(leftoversSize, r.size);
+    const std::string total = formatByteCount(leftoversSize);
     if (n == 0) {
         if (session.mode() == Mode::uninstall)
-            return "No leftover files found — only the app itself (" + formatByteCount(session.appSize()) +
+            return "No leftover files found — only the app itself (" + formatByteCount(appSize) +
                    ") will be moved to the Trash.";
         return "It didn’t leave any files behind.";
     }
     switch (session.mode()) {
     case Mode::collector:
-        return "Found " + countPhrase(n) + " (" + total + "): " + leftoverKindsPhrase(session.remnants()) +
+        return "Found " + countPhrase(n) + " (" + total + "): " + leftoverKindsPhrase(leftovers) +
                ". Ticked items join the app in the collector.";
     case Mode::uninstall:
-        return "The app (" + formatByteCount(session.appSize()) + ") and " + countPhrase(n) + " (" + total +
-               ") it left behind: " + leftoverKindsPhrase(session.remnants()) + ".";
+        return "The app (" + formatByteCount(appSize) + ") and " + countPhrase(n) + " (" + total +
+               ") it left behind: " + leftoverKindsPhrase(leftovers) + ".";
     case Mode::afterTrash:
-        return "It left " + countPhrase(n) + " (" + total + ") behind: " + leftoverKindsPhrase(session.remnants()) +
-               ".";
+        return "It left " + countPhrase(n) + " (" + total + ") behind: " + leftoverKindsPhrase(leftovers) + ".";
     }
     return {};
 }
@@ -204,6 +220,7 @@ const char* reasonText(Remnant::Reason reason) {
     case Remnant::Reason::usedByAnotherProgram: return "Another program on this computer uses this name";
     case Remnant::Reason::everyUser: return "Starts for every user — check that only this app uses it";
     case Remnant::Reason::mountPoint: return "Another disk is mounted here";
+    case Remnant::Reason::amongOtherFiles: return "It lies among other programs or files — check that only this app uses it";
     case Remnant::Reason::none: break;
     }
     return "Matched by name — may belong to something else";

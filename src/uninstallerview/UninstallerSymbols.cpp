@@ -13,6 +13,7 @@ Symbol remnantKindSymbol(Remnant::Kind kind) {
     case Remnant::Kind::icon: return Symbol::photo;
     case Remnant::Kind::startsOnItsOwn: return Symbol::power;
     case Remnant::Kind::state: return Symbol::docText;
+    case Remnant::Kind::program: return Symbol::terminalFill;
     }
     return Symbol::folder;
 }

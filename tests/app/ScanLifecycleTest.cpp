@@ -106,6 +106,55 @@ TEST_F(StateTest, MissingPathFailsWithTheScannersText) {
     EXPECT_TRUE(state->scanRun().session().hasTask());
 }
 
+// A folder named from outside that can't be scanned leaves the open results and the
+// phase as they were, and the alert says why; one that can is scanned.
+TEST_F(StateTest, AFolderThatCantBeScannedLeavesTheOpenResults) {
+    makeState();
+    const std::string root = makeTree({{"a.txt", 100}, {"docs/b.txt", 10}});
+    // With nothing open the scan starts at once.
+    state->startScanIfItCan(root);
+    EXPECT_EQ(state->phase().kind(), Kind::scanning);
+    runUserJobs();
+    ASSERT_EQ(state->phase().kind(), Kind::results);
+    const NodeRef shown = state->root();
+
+    state->startScanIfItCan(root + "/-x");
+    EXPECT_EQ(state->phase().kind(), Kind::results) << "nothing changes before the answer";
+    runUserJobs();
+    EXPECT_EQ(state->phase().kind(), Kind::results);
+    EXPECT_EQ(state->root(), shown);
+    EXPECT_EQ(state->scanTarget(), root);
+    EXPECT_EQ(state->lastErrorTitle(), "Couldn’t Scan");
+    EXPECT_EQ(state->lastError(), "“" + root + "/-x” could not be found.");
+
+    // Only the latest request counts.
+    state->setLastError(std::nullopt, std::nullopt);
+    state->startScanIfItCan(root + "/missing");
+    state->startScanIfItCan(root + "/docs");
+    runUserJobs();
+    EXPECT_EQ(state->lastError(), std::nullopt);
+    EXPECT_EQ(state->scanTarget(), root + "/docs");
+    runUserJobs();
+    ASSERT_EQ(state->phase().kind(), Kind::results);
+    EXPECT_EQ(state->root()->name(), root + "/docs");
+
+    // A scan started or cancelled meanwhile overtakes the request.
+    state->startScanIfItCan(root + "/missing");
+    state->startScan(root);
+    runUserJobs();
+    EXPECT_EQ(state->lastError(), std::nullopt);
+    EXPECT_EQ(state->root()->name(), root);
+
+    // A running scan is kept as well.
+    state->startScan(root + "/docs");
+    state->startScanIfItCan(root + "/missing");
+    EXPECT_EQ(state->phase().kind(), Kind::scanning);
+    runUserJobs();
+    EXPECT_EQ(state->lastError(), "“" + root + "/missing” could not be found.");
+    ASSERT_EQ(state->phase().kind(), Kind::results);
+    EXPECT_EQ(state->root()->name(), root + "/docs");
+}
+
 TEST_F(StateTest, AFolderItsPermissionsDenyIsToldByThosePermissions) {
     // The temporary folder is the test's own (mode 0700): the user the scan runs as
     // (nobody when the tests run as root) may not list it.

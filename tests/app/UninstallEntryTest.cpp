@@ -134,7 +134,7 @@ TEST_F(UninstallEntryTest, OneSessionAtATimeClosedOnlyByItself) {
     const auto third = state->uninstallSession();
     state.reset();
     third->requestClose();
-    emit third->trashed({"/x"});
+    emit third->trashed({"/x"}, {});
 }
 
 TEST_F(UninstallEntryTest, AfterTrashShowsOnlyWhatFoundLeftovers) {
@@ -181,7 +181,7 @@ TEST_F(UninstallEntryTest, TrashedItemsOutsideTheTreeChangeNothing) {
     runUserJobs();
     log.emitted.clear();
     const auto pending = utility->pendingCount();
-    emit state->uninstallSession()->trashed({"/elsewhere/Example.app", "/scanned", "/sc"});
+    emit state->uninstallSession()->trashed({"/elsewhere/Example.app", "/scanned", "/sc"}, {});
     EXPECT_TRUE(log.emitted.empty());
     EXPECT_EQ(state->treeVersion(), version);
     EXPECT_EQ(utility->pendingCount(), pending); // no volume refresh

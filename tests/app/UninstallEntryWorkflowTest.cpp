@@ -39,13 +39,13 @@ TEST_F(UninstallEntryWorkflowTest, ASessionsSignalsReachTheEntryOnlyWhileItLives
         entry->makeUninstallSession(app("com.example.app"), UninstallSession::Mode::uninstall);
     entry->presentUninstallSession(session);
     entry->presentUninstallSession(session); // wired once
-    emit session->trashed({"/scan/t.txt"});
+    emit session->trashed({"/scan/t.txt"}, {});
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "edit"), 1);
     EXPECT_EQ(alerts.uninstallSession(), session);
 
     dropWorkflows();
     asked.clear();
-    emit session->trashed({"/scan/Big"});
+    emit session->trashed({"/scan/Big"}, {});
     session->requestClose();
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(alerts.uninstallSession(), session);

@@ -51,12 +51,17 @@ TEST(AppsHandledNotification, ReachesTheReceiverAsPlainText) {
     const QString marker = QString::fromStdString(folder);
     AppInfo withEntry = app(folder + "/Café ü.app", "com.x.two");
     withEntry.relatedIDs = {"appimagekit_1f-Cafe"}; // its menu entry, trashed with it as a leftover
+    withEntry.identity = "2049:1234:1700000000000000000"; // the item the move took
     postAppsHandled({app(folder + "/My App.app", "com.x.one"), withEntry});
     QList<QList<QVariant>> own;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(own += takeOwn(spy, marker)).isEmpty(); }, 5000));
     ASSERT_EQ(own.size(), 1);
     EXPECT_EQ(own[0][0].toStringList(), (QStringList{"com.x.one", "com.x.two", "appimagekit_1f-Cafe"}));
     EXPECT_EQ(own[0][1].toStringList(), (QStringList{marker + "/My App.app", marker + "/Café ü.app"}));
+    // Beside each key the item it names: the app's own identifier and path name the
+    // item moved; a related identifier, or an app whose item is unknown, none.
+    EXPECT_EQ(own[0][2].toStringList(), (QStringList{unknownItem, QString::fromStdString(*withEntry.identity), unknownItem}));
+    EXPECT_EQ(own[0][3].toStringList(), (QStringList{unknownItem, QString::fromStdString(*withEntry.identity)}));
 
     // A sender with a missing or mistyped entry is read as empty lists.
     const QString odd = "com.x.three." + marker;
@@ -97,7 +102,9 @@ std::pair<QStringList, QStringList> keysOf(const std::vector<AppInfo>& apps) {
 // Whether the receiver keeps all of a report: 256 of each list, keys of 4 KiB, 128 KiB.
 bool keptWhole(const AppsHandledReport& report) {
     qsizetype bytes = 0;
-    for (const QStringList* list : {&report.appIDs, &report.paths})
+    if (report.appIDItems.size() != report.appIDs.size() || report.pathItems.size() != report.paths.size())
+        return false;
+    for (const QStringList* list : {&report.appIDs, &report.paths, &report.appIDItems, &report.pathItems})
         for (const QString& key : *list) {
             const qsizetype size = key.toUtf8().size();
             if (key.isEmpty() || size > maximumHandledKeyBytes) return false;
@@ -150,6 +157,12 @@ TEST(AppsHandledNotification, AMoveIsToldInReportsTheReceiverKeepsWhole) {
     for (int i = 0; i < 70; ++i)
         deepApps.push_back(app(deep + "/App " + std::to_string(100 + i), "id" + std::to_string(100 + i)));
     cases.push_back({"70 paths of 4 KB", deepApps, 3});
+    // The items beside the keys count toward the bytes: 100 apps whose items take 1 KiB
+    // each side (about 2 KiB an app) fill two notifications, their keys alone one.
+    std::vector<AppInfo> withItems = ids256;
+    withItems.resize(100);
+    for (AppInfo& one : withItems) one.identity = std::string(1024, '7');
+    cases.push_back({"100 apps with items of 1 KiB", withItems, 2});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

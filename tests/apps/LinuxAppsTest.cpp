@@ -4,6 +4,7 @@
 #include "apps/LinuxApps.h"
 
 #include "common/AppImageFixture.h"
+#include "common/MountNamespace.h"
 #include "common/PlistFixtures.h"
 #include "common/ResourceLimits.h"
 #include "common/TestSupport.h"
@@ -100,7 +101,7 @@ TEST_F(LinuxAppsTest, AnAppFolderIsTheEntryWhoseProgramLiesInsideIt) {
     const std::string folder = home + "/Applications/Foo";
     std::filesystem::create_directories(folder + "/bin");
     writeProgram(folder + "/bin/foo");
-    writeFile(folder + "/a-help.desktop", entry("Foo Help", "/usr/bin/xdg-open help.html"));
+    writeFile(folder + "/help.desktop", entry("Foo Help", "\"" + folder + "/bin/foo\" --help"));
     writeFile(folder + "/foo.desktop",
               entry("Foo", "\"" + folder + "/bin/foo\" %f", "StartupWMClass=foo\nIcon=" + folder + "/foo.png\n"));
     writeFile(folder + "/link.desktop", "[Desktop Entry]\nType=Link\nName=Site\n");
@@ -207,8 +208,10 @@ TEST_F(LinuxAppsTest, NothingInsideADownloadButItsOwnEntryNamesTheApp) {
     std::filesystem::create_directories(folder);
     writeProgram(folder + "/handy");
     writeFile(folder + "/org.example.Handy.desktop", entry("Handy", "handy", "StartupWMClass=Data\n"));
-    for (const char* name : {"ssh.desktop", "dconf.desktop", "zz.desktop"}) writeFile(folder + "/" + name, entry("X", "/usr/bin/x"));
+    for (const char* name : {"ssh.desktop", "dconf.desktop", "zz.desktop"})
+        writeFile(folder + "/" + name, "[Desktop Entry]\nType=Link\nName=X\nURL=x\n");
     ASSERT_TRUE(readApp(folder));
+    EXPECT_EQ(readApp(folder)->appID, "org.example.Handy");
     EXPECT_EQ(readApp(folder)->relatedIDs, IDs{}) << "a generic word names nothing";
 
     // A desktop entry downloaded anywhere but the menu folder is no app, also in the
@@ -328,7 +331,7 @@ TEST_F(LinuxAppsTest, TheKindOfAnAppIsToldByItsNameHeaderOrTopLevel) {
     ASSERT_EQ(symlink((apps + "/Tool.AppImage").c_str(), (apps + "/ToolLink").c_str()), 0);
 
     EXPECT_EQ(appKindAt(apps + "/Tool.AppImage"), AppKind::appImage);
-    EXPECT_EQ(appKindAt(apps + "/renamed"), AppKind::appImage) << "by its header, whatever its name";
+    EXPECT_EQ(appKindAt(apps + "/renamed"), std::nullopt) << "by its name and its header, as a listing tells it";
     EXPECT_EQ(appKindAt(apps + "/fake.AppImage"), std::nullopt);
     EXPECT_EQ(appKindAt(apps + "/Foo"), AppKind::appFolder);
     EXPECT_EQ(appKindAt(apps + "/Viewer.app"), AppKind::bundleFolder);
@@ -488,4 +491,185 @@ TEST_F(LinuxAppsTest, AnAppFoldersProgramIsAnExecutableFileInsideIt) {
     writeProgram(folder + "/real/fake");
     EXPECT_TRUE(runs(folder + "/real/fake"));
     EXPECT_TRUE(runs(folder + "/./real/../real/fake %U"));
+}
+
+// An app folder moved or renamed after it was installed: its entry still names the
+// program at the former place. The same program inside the folder now is its own, and
+// the menu entries that run it from there go with it; while the former place is still
+// there, its program is another app's.
+TEST_F(LinuxAppsTest, AMovedOrRenamedAppFolderIsStillTheApp) {
+    const std::string former = home + "/Applications/Tallow";
+    const std::string folder = home + "/Applications/Tallow2";
+    std::filesystem::create_directories(folder + "/bin");
+    writeProgram(folder + "/bin/tallow");
+    writeFile(folder + "/tallow.desktop", entry("Tallow", former + "/bin/tallow %U"));
+    writeFile(applications("tallow-menu.desktop"), entry("Tallow", former + "/bin/tallow"));
+
+    const auto app = readApp(folder);
+    ASSERT_TRUE(app) << "“Tallow2” was no app";
+    EXPECT_EQ(app->url, folder);
+    EXPECT_EQ(app->appID, "tallow");
+    EXPECT_EQ(app->relatedIDs, IDs{"tallow-menu"}) << "the menu entry that runs it from its former place";
+
+    // A program the folder doesn't hold, or one at a place that still exists: not it.
+    writeFile(folder + "/tallow.desktop", entry("Tallow", former + "/bin/other"));
+    EXPECT_FALSE(readApp(folder));
+    std::filesystem::create_directories(former + "/bin");
+    writeProgram(former + "/bin/tallow");
+    writeFile(folder + "/tallow.desktop", entry("Tallow", former + "/bin/tallow"));
+    EXPECT_FALSE(readApp(folder)) << "the program of the folder still at the former place";
+    std::filesystem::remove_all(former);
+    std::filesystem::create_directories(former);
+    EXPECT_FALSE(readApp(folder)) << "a former place that exists holds someone else's";
+}
+
+// A folder is an app only when it holds that app alone: a download unpacked without a
+// folder of its own into a place of apps, or an honest entry saved beside the
+// AppImage it runs, never makes the folder around them the app.
+TEST_F(LinuxAppsTest, AFolderIsTheAppOnlyWhenItHoldsThatAppAlone) {
+    const std::string apps = home + "/Applications";
+    writeProgram(apps + "/Reader.AppImage", appImageStub());
+    writeProgram(apps + "/Other.AppImage", appImageStub());
+    std::filesystem::create_directories(apps + "/Foo");
+    writeProgram(apps + "/Foo/foo");
+    writeFile(apps + "/Foo/foo.desktop", entry("Foo", "foo"));
+    for (const std::string place : {"/Applications", "/opt", "/bin", "/.local/bin", "/snap", "/AppImages", "/.local/opt"}) {
+        const std::string folder = home + place;
+        std::filesystem::create_directories(folder);
+        writeProgram(folder + "/cool");
+        writeFile(folder + "/cool.desktop", entry("Cool", "cool"));
+        EXPECT_EQ(appKindAt(folder), std::nullopt) << place;
+        EXPECT_FALSE(readApp(folder)) << place;
+        EXPECT_EQ(appContaining(folder + "/cool"), std::nullopt) << place;
+        EXPECT_EQ(appKindOfListed({folder, true, false, {"cool", "cool.desktop"}}), std::nullopt) << place;
+    }
+    // Nor is a folder holding one of those places.
+    EXPECT_EQ(appKindOfListed({home + "/.local", true, false, {"bin", "x.desktop"}}), std::nullopt);
+    // The menu's entry for the program is then the app, not the place.
+    writeFile(applications("cool.desktop"), entry("Cool", apps + "/cool"));
+    ASSERT_TRUE(readApp(applications("cool.desktop")));
+    EXPECT_EQ(readApp(applications("cool.desktop"))->url, applications("cool.desktop"));
+    // The apps in the place are apps still.
+    EXPECT_EQ(appKindAt(apps + "/Foo"), AppKind::appFolder);
+    EXPECT_EQ(appContaining(apps + "/Foo/foo"), apps + "/Foo");
+
+    // An honest entry saved beside its AppImage in a folder of any name: the AppImage
+    // is the app, the folder is not.
+    const std::string saved = home + "/Programs";
+    std::filesystem::create_directories(saved);
+    writeProgram(saved + "/Reader.AppImage", appImageStub());
+    writeFile(saved + "/reader.desktop", entry("Reader", saved + "/Reader.AppImage"));
+    EXPECT_EQ(appKindAt(saved), std::nullopt);
+    EXPECT_FALSE(readApp(saved));
+    EXPECT_EQ(appKindOfListed({saved, true, false, {"Reader.AppImage", "reader.desktop"}}), std::nullopt);
+    EXPECT_EQ(appContaining(saved + "/Reader.AppImage"), saved + "/Reader.AppImage");
+
+    // A folder holding another app folder, a bundle-style folder or an entry that
+    // starts a program elsewhere holds more than one app.
+    const std::string games = home + "/Games";
+    std::filesystem::create_directories(games + "/Chess");
+    writeProgram(games + "/launcher");
+    writeFile(games + "/launcher.desktop", entry("Launcher", "launcher"));
+    writeProgram(games + "/Chess/chess");
+    writeFile(games + "/Chess/chess.desktop", entry("Chess", "chess"));
+    EXPECT_EQ(appKindAt(games), std::nullopt);
+    EXPECT_EQ(appContaining(games + "/launcher"), std::nullopt);
+    EXPECT_EQ(appContaining(games + "/Chess/chess"), games + "/Chess");
+    using Subfolders = std::vector<std::pair<std::string_view, std::vector<std::string_view>>>;
+    EXPECT_EQ(appKindOfListed({games, true, false, {"Chess", "launcher", "launcher.desktop"},
+                               Subfolders{{"Chess", {"chess", "chess.desktop"}}}}),
+              std::nullopt);
+    EXPECT_EQ(appKindOfListed({games, true, false, {"Viewer.app", "launcher", "launcher.desktop"},
+                               Subfolders{{"Viewer.app", {}}}}),
+              std::nullopt);
+    std::filesystem::remove_all(games + "/Chess");
+    EXPECT_EQ(appKindAt(games), AppKind::appFolder);
+    writeFile(games + "/site.desktop", entry("Site", "/usr/bin/xdg-open https://example.com"));
+    EXPECT_FALSE(readApp(games)) << "an entry starting a program elsewhere is another app's";
+    EXPECT_EQ(appContaining(games + "/launcher"), std::nullopt);
+
+    // An app folder's top holds a few folders; one with more than an app's top holds
+    // can't be told apart from a folder of apps.
+    const std::string wide = home + "/Wide";
+    std::filesystem::create_directories(wide);
+    writeProgram(wide + "/wide");
+    writeFile(wide + "/wide.desktop", entry("Wide", "wide"));
+    std::vector<std::string_view> names{"wide", "wide.desktop"};
+    Subfolders listed;
+    std::vector<std::string> folderNames;
+    for (std::size_t i = 0; i < maxAppFolderSubfolders + 1; ++i) folderNames.push_back("d" + std::to_string(i));
+    for (std::size_t i = 0; i < maxAppFolderSubfolders + 1; ++i) {
+        std::filesystem::create_directories(wide + "/" + folderNames[i]);
+        names.push_back(folderNames[i]);
+        listed.emplace_back(folderNames[i], std::vector<std::string_view>{});
+        const bool within = i + 1 <= maxAppFolderSubfolders;
+        EXPECT_EQ(appKindAt(wide).has_value(), within) << i + 1 << " folders";
+        EXPECT_EQ(readApp(wide).has_value(), within) << i + 1 << " folders";
+        EXPECT_EQ(appKindOfListed({wide, true, false, names, listed}).has_value(), within) << i + 1 << " folders";
+    }
+}
+
+// One answer on the disk and from a listing: an AppImage is named as one and has its
+// header, so the menu offers to uninstall only what collecting offers leftovers for.
+TEST_F(LinuxAppsTest, AnAppImageIsNamedAsOneOnTheDiskAsInAListing) {
+    const std::string downloads = home + "/Downloads";
+    std::filesystem::create_directories(downloads);
+    writeProgram(downloads + "/Tool", appImage({ImageNode::file("org.example.Tool.desktop", entry("Tool", "tool"))}));
+    writeProgram(downloads + "/Tool2.AppImage", "#!/bin/sh\n");
+    writeProgram(downloads + "/Tool3.appimage", appImage({ImageNode::file("org.example.Tool3.desktop", entry("Tool", "tool"))}));
+    for (const char* name : {"/Tool", "/Tool2.AppImage"}) {
+        EXPECT_EQ(appKindAt(downloads + name), std::nullopt) << name;
+        EXPECT_FALSE(readApp(downloads + name)) << name << ": collecting it brings no offer";
+    }
+    EXPECT_EQ(appKindOfListed({downloads + "/Tool", false, false, {}}), std::nullopt);
+    EXPECT_EQ(appKindAt(downloads + "/Tool3.appimage"), AppKind::appImage);
+    EXPECT_EQ(appKindOfListed({downloads + "/Tool3.appimage", false, false, {}}), AppKind::appImage);
+    ASSERT_TRUE(readApp(downloads + "/Tool3.appimage"));
+    EXPECT_EQ(readApp(downloads + "/Tool3.appimage")->appID, "org.example.Tool3");
+    // A menu entry running the suffix-less one is an app of its own.
+    writeFile(applications("tool.desktop"), entry("Tool", downloads + "/Tool"));
+    ASSERT_TRUE(readApp(applications("tool.desktop")));
+    EXPECT_EQ(readApp(applications("tool.desktop"))->url, applications("tool.desktop"));
+}
+
+// A stick whose maker gave its .Trash-UID to the user's uid: its records name paths on
+// the stick alone, and a trashed entry found anywhere but the home Trash stands for no
+// app, whatever its record says.
+TEST_F(LinuxAppsTest, AMountsTrashSpeaksOnlyForItself) {
+    const std::string real = home + "/Applications/Foliate.AppImage";
+    const std::string foliate = appImage({ImageNode::file("com.github.johnfactotum.Foliate.desktop", entry("Foliate", "foliate"))});
+    writeProgram(real, foliate);
+    writeFile(applications("foliate.desktop"), entry("Foliate", real));
+    const std::string stick = dir.path() + "/stick";
+    std::filesystem::create_directories(stick);
+    const std::string outcome = inMountNamespace([&]() -> std::string {
+        if (mount("tmpfs", stick.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0) return "no tmpfs";
+        const std::string trash = stick + "/.Trash-" + std::to_string(getuid());
+        std::filesystem::create_directories(trash + "/files");
+        std::filesystem::create_directories(trash + "/info");
+        for (const std::string& folder : {trash, trash + "/files", trash + "/info"}) chmod(folder.c_str(), 0700);
+        std::string out;
+        // A stranger's entry, its record naming the user's menu folder.
+        writeFile(trash + "/files/foliate.desktop", entry("Foliate", real));
+        writeFile(trash + "/info/foliate.desktop.trashinfo", "[Trash Info]\nPath=" + applications("foliate.desktop") + "\n");
+        if (appKindAt(trash + "/files/foliate.desktop")) out += "the stick's entry is taken for an app; ";
+        if (const auto app = readApp(trash + "/files/foliate.desktop")) out += "the stick's entry stands for " + app->url + "; ";
+        // Its record naming a menu folder on the stick itself: still not the home Trash.
+        writeFile(trash + "/info/foliate.desktop.trashinfo", "[Trash Info]\nPath=share/applications/foliate.desktop\n");
+        setenv("XDG_DATA_DIRS", (stick + "/share").c_str(), 1);
+        if (readApp(trash + "/files/foliate.desktop")) out += "an entry outside the home Trash is an app; ";
+        // A trashed AppImage whose record names the user's: the user's menu entry
+        // running that one is not this one's.
+        writeProgram(trash + "/files/Foliate.AppImage", foliate);
+        writeFile(trash + "/info/Foliate.AppImage.trashinfo", "[Trash Info]\nPath=" + real + "\n");
+        const auto image = readApp(trash + "/files/Foliate.AppImage");
+        if (!image) out += "the stick's AppImage is not read; ";
+        else if (!image->relatedIDs.empty()) out += "the stick's AppImage takes the user's entry " + image->relatedIDs.front() + "; ";
+        return out;
+    });
+    if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
+    EXPECT_EQ(outcome, "");
+    // The user's own stays the user's.
+    ASSERT_TRUE(readApp(applications("foliate.desktop")));
+    EXPECT_EQ(readApp(applications("foliate.desktop"))->url, real);
 }

@@ -74,6 +74,12 @@ TEST(HandledAppsEndToEnd, AnAppTheMainProgramTrashedIsNotOffered) {
     ASSERT_EQ(world.windows->made.size(), 1u);
     EXPECT_EQ(world.windows->made[0].title, "Leftovers of Dragged");
     EXPECT_EQ(world.windows->made[0].session->app().url, world.trash + "/Dragged.app");
+
+    // A new copy of the uninstalled app, at the same place and within the report's two
+    // minutes, dragged to the Trash: the report named the item it moved, not this one.
+    moveToTrash(world.makeApp(world.apps, "Handled", "com.example.handled"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !helper.queue().empty(); }, 10000)) << "the new copy is offered";
+    EXPECT_EQ(helper.queue()[0]->app().appID, "com.example.handled");
     unsetenv("XDG_DATA_HOME");
 }
 

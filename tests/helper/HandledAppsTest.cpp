@@ -90,3 +90,37 @@ TEST(HandledApps, ABusReportRepeatingOwnKeysLendsNoTrustToItsOthers) {
         << "a bus key matched by the name in the Trash alone";
 }
 
+
+// A key that knows its item names that item only: a new copy of the app, at the same
+// place and of the same identifier, trashed within the two minutes is judged anew.
+TEST(HandledApps, AKeyWithAnItemNamesThatItemOnly) {
+    HandledApps handled;
+    const std::string path = "/home/u/Applications/Tool.AppImage";
+    handled.mark({"org.example.Tool", "appimagekit_1-Tool", path}, Source::bus, 0ms, 10'000,
+                 {"1:100:5", std::nullopt, "1:100:5"});
+    handled.mark({"/home/u/.local/share/applications/tool.desktop"}, Source::ownSession, 0ms, 10'000, {"1:200:7"});
+    const auto arrival = [&](std::string id, std::string trashedName, std::optional<std::string> from,
+                             std::optional<std::string> identity) {
+        return HandledApps::Arrival{std::move(id), std::move(trashedName), std::move(from), 10'000,
+                                    std::move(identity)};
+    };
+    EXPECT_TRUE(handled.wasRecentlyHandled(arrival("org.example.Tool", "Tool.AppImage", path, "1:100:5"), 1ms));
+    EXPECT_FALSE(handled.wasRecentlyHandled(arrival("org.example.Tool", "Tool 2.AppImage", path, "1:101:9"), 1ms))
+        << "a new copy at the same place";
+    EXPECT_FALSE(handled.wasRecentlyHandled(arrival("org.example.Tool", "Tool.AppImage", "/x/Tool.AppImage", "1:100:9"), 1ms))
+        << "the inode of the moved item reused by a later file";
+    EXPECT_FALSE(handled.wasRecentlyHandled(arrival("org.example.Tool", "Tool.AppImage", path, std::nullopt), 1ms))
+        << "an arrival that can't be told apart";
+    // A related identifier names menu entries the report never read: by identifier, as before.
+    EXPECT_TRUE(handled.wasRecentlyHandled(arrival("appimagekit_1-Tool", "x.desktop", "/x/x.desktop", "2:3:4"), 1ms));
+    // This program's own moves: the item it moved, renamed in the Trash or not.
+    const std::string entry = "/home/u/.local/share/applications/tool.desktop";
+    EXPECT_TRUE(handled.wasRecentlyHandled(arrival("tool", "tool 2.desktop", entry, "1:200:7"), 1ms));
+    EXPECT_FALSE(handled.wasRecentlyHandled(arrival("tool", "tool 3.desktop", entry, "1:201:8"), 1ms));
+    // The identity's bytes count toward what is kept, and one too long is not kept.
+    HandledApps sized;
+    sized.mark({"k"}, Source::bus, 0ms, 0, {std::string(HandledApps::maximumKeyBytes + 1, 'i')});
+    const std::size_t bare = sized.bytes();
+    sized.mark({"k"}, Source::bus, 0ms, 0, {std::string(HandledApps::maximumKeyBytes, 'i')});
+    EXPECT_EQ(sized.bytes(), bare + HandledApps::maximumKeyBytes);
+}

@@ -51,6 +51,8 @@ protected:
         env.systemTrayAvailable = [this] { return trayAvailable; };
         env.uninstallApp = uninstallApp;
         env.openStartupItems = openStartupItems;
+        env.trash = trash;
+        env.volumeRefreshMs = volumeRefreshMs;
         return env;
     }
 
@@ -95,6 +97,8 @@ protected:
     bool trayAvailable = true; // what the desktop says of its system tray
     std::function<void()> uninstallApp;
     std::function<void()> openStartupItems;
+    TrashChangeWatcher* trash = nullptr;
+    int volumeRefreshMs = 3'600'000; // no timed reload unless a test asks
     std::unique_ptr<VolumePickerView> page;
 };
 

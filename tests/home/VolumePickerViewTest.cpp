@@ -13,6 +13,7 @@
 #include "home/ToolCards.h"
 #include "home/VolumeCard.h"
 #include "platform/MotionPreference.h"
+#include "platform/TrashChangeWatcher.h"
 #include "shell/FileIconCache.h"
 #include "shell/WrappedToolTip.h"
 
@@ -21,6 +22,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace plenwick::test {
 namespace {
@@ -318,6 +323,65 @@ TEST_F(HomeTest, VolumeChangesKeepTheIconsAndOnlyTheLastLoadApplies) {
     deliver();
     ASSERT_EQ(home.volumeCards().size(), 1u);
     EXPECT_EQ(home.volumeCards()[0]->volume().name, "Three");
+}
+
+// The disks' figures follow the Trash and a calm interval while the page shows, each
+// reload made off the GUI thread (on the state's executor, which the test runs), the
+// cards kept and given their new figures.
+TEST_F(HomeTest, TheDiskCardsFollowTheTrashWhileThePageShows) {
+    TempFolder data;
+    TrashChangeWatcher watcher(QString::fromStdString(data.path()));
+    ASSERT_TRUE(watcher.isWatching());
+    trash = &watcher;
+    VolumePickerView& home = open();
+    mount({disk("/srv/one", "One", 1000, 500)});
+    ASSERT_EQ(home.volumeCards().size(), 1u);
+    VolumeCard* card = home.volumeCards()[0];
+
+    volumes->mounted = {disk("/srv/one", "One", 1000, 700)};
+    std::filesystem::create_directories(data.path() + "/Trash/files");
+    writeFile(data.path() + "/Trash/files/old.iso", "x");
+    ::unlink((data.path() + "/Trash/files/old.iso").c_str()); // emptied
+    ASSERT_TRUE(QTest::qWaitFor([&] { return userInitiated->pendingCount() > 0; }, 5000)) << "the Trash changed unseen";
+    EXPECT_EQ(userInitiated->pendingCount(), 1u) << "a burst reloads once";
+    EXPECT_EQ(card->volume().availableCapacity, 500) << "nothing is read on the GUI thread";
+    runUserJobs();
+    ASSERT_EQ(home.volumeCards().size(), 1u);
+    EXPECT_EQ(home.volumeCards()[0], card) << "the page is not built again for new figures";
+    EXPECT_EQ(card->volume().availableCapacity, 700);
+    EXPECT_NE(card->accessibleDescription().indexOf(home::volumeFreeText(card->volume())), -1);
+
+    // Another folder in the data folder is no Trash.
+    std::filesystem::create_directories(data.path() + "/other");
+    QTest::qWait(VolumePickerView::kTrashSettleMs + 100);
+    EXPECT_EQ(userInitiated->pendingCount(), 0u);
+
+    // Hidden, the page reloads nothing.
+    page->hide();
+    writeFile(data.path() + "/Trash/files/new.iso", "x");
+    QTest::qWait(VolumePickerView::kTrashSettleMs + 100);
+    EXPECT_EQ(userInitiated->pendingCount(), 0u);
+}
+
+TEST_F(HomeTest, TheDiskCardsReloadAtACalmIntervalOneReloadAtATime) {
+    volumeRefreshMs = 40;
+    VolumePickerView& home = open();
+    mount({disk("/srv/one", "One", 1000, 500)});
+    volumes->mounted = {disk("/srv/one", "One", 1000, 300)};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return userInitiated->pendingCount() > 0; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(userInitiated->pendingCount(), 1u) << "no reload starts while one is under way";
+    runUserJobs();
+    EXPECT_EQ(home.volumeCards()[0]->volume().availableCapacity, 300);
+    // A disk that came meanwhile builds the cards anew.
+    volumes->mounted = {disk("/srv/one", "One", 1000, 300), disk("/srv/two", "Two", 10, 5)};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return userInitiated->pendingCount() > 0; }, 5000));
+    runUserJobs();
+    EXPECT_EQ(home.volumeCards().size(), 2u);
+    page->hide();
+    runUserJobs();
+    QTest::qWait(200);
+    EXPECT_EQ(userInitiated->pendingCount(), 0u) << "hidden, the page reloads nothing";
 }
 
 TEST_F(HomeTest, PathPresenceAsksOncePerPathAndRefreshesOnRequest) {

@@ -18,6 +18,9 @@
 #include "mainprogram/MainWindow.h"
 #include "mainprogram/PlenwickApp.h"
 #include "mainprogram/StartupItemsWindow.h"
+#include "outline/FileOutlineView.h"
+#include "outline/OutlineTableCoordinator.h"
+#include "outline/OutlineTableView.h"
 #include "results/ResultsView.h"
 #include "results/RootView.h"
 
@@ -92,6 +95,13 @@ TEST(HomeFlow, ADiskScannedFromItsCardIsRememberedAndOfferedAgain) {
     ASSERT_TRUE(waitFor([&] { return state.phase().kind() == Kind::results; }));
     EXPECT_EQ(state.root()->url(), tree);
     EXPECT_EQ(root->currentWidget(), static_cast<QWidget*>(root->resultsView()));
+    // The outline has the keys: Down selects its first row at once.
+    auto outlineTable = [&]() -> QWidget* {
+        return &qobject_cast<FileOutlineView*>(root->resultsView()->sidebar())->coordinator().view();
+    };
+    EXPECT_EQ(program.mainWindow().focusWidget(), outlineTable());
+    QTest::keyClick(program.mainWindow().focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(state.selection()) << "Down did nothing";
 
     // The scan is remembered with its size once the progress screen has gone.
     std::vector<RecentScan> recents;
@@ -114,6 +124,7 @@ TEST(HomeFlow, ADiskScannedFromItsCardIsRememberedAndOfferedAgain) {
     clickOnPage(page, page->returnBanner()->returnButton());
     EXPECT_EQ(state.phase().kind(), Kind::results);
     EXPECT_EQ(root->currentWidget(), static_cast<QWidget*>(root->resultsView()));
+    EXPECT_EQ(program.mainWindow().focusWidget(), outlineTable()) << "results shown again take the keys too";
 
     // A double click on the remembered folder scans it again.
     state.goHome();

@@ -40,12 +40,29 @@ TEST(ProgramArguments, HelpAndVersionWinWhereverTheyStandBeforeTheEnd) {
         EXPECT_EQ(read(help).request, Request::help);
     EXPECT_EQ(read({"--version"}).request, Request::version);
     EXPECT_EQ(read({"--version", "--help"}).request, Request::version) << "the first asked";
-    EXPECT_TRUE(asksForHelpOrVersion({"plenwick", "-style", "fusion", "--help"}));
-    EXPECT_FALSE(asksForHelpOrVersion({"plenwick", "-platform", "offscreen", "/tmp"}))
-        << "Qt's options are the application object's to take";
-    EXPECT_FALSE(asksForHelpOrVersion({"plenwick", "--", "--version"}));
     EXPECT_TRUE(helpText().starts_with("Usage: plenwick [FOLDER]\n"));
     EXPECT_EQ(versionText("1.2"), "Plenwick 1.2\n");
+}
+
+// Read before the application object exists: Qt's options are passed over, ours and
+// every other option are not.
+TEST(ProgramArguments, QtsOwnOptionsAreLeftForTheApplicationObject) {
+    using Line = std::vector<std::string>;
+    const std::string me = "plenwick";
+    EXPECT_EQ(withoutQtOptions({me, "-platform", "offscreen", "/tmp"}), (Line{me, "/tmp"}));
+    EXPECT_EQ(withoutQtOptions({me, "--style", "fusion", "-reverse", "--help"}), (Line{me, "--help"}));
+    EXPECT_EQ(withoutQtOptions({me, "-style=fusion", "--stylesheet=a.qss", "-qmljsdebugger=port:1", "a"}), (Line{me, "a"}));
+    EXPECT_EQ(withoutQtOptions({me, "-display", ":1", "-name", "x", "-sync", "-widgetcount"}), (Line{me}));
+    // A value-taking option that stands last is not Qt's: it takes nothing.
+    EXPECT_EQ(withoutQtOptions({me, "/tmp", "-style"}), (Line{me, "/tmp", "-style"}));
+    // After "--" nothing is an option, Qt's neither.
+    EXPECT_EQ(withoutQtOptions({me, "--", "-reverse", "-style", "x"}), (Line{me, "--", "-reverse", "-style", "x"}));
+    EXPECT_EQ(withoutQtOptions({me, "-x", "-platformx", "-"}), (Line{me, "-x", "-platformx", "-"}));
+    EXPECT_EQ(withoutQtOptions({}), Line{});
+
+    EXPECT_EQ(readProgramArguments(withoutQtOptions({me, "-platform", "offscreen", "--bogus"})).error,
+              "plenwick: unknown option “--bogus”");
+    EXPECT_EQ(readProgramArguments(withoutQtOptions({me, "-platform", "offscreen", "/tmp"})).folder, "/tmp");
 }
 
 } // namespace

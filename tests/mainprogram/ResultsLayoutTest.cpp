@@ -70,6 +70,26 @@ TEST_F(ResultsLayout, ANarrowWindowNarrowsTheSidebarBeforeTheChartAndKeepsItsSto
     EXPECT_EQ(results()->sidebar()->width(), stored) << "the sidebar's own width comes back";
 }
 
+TEST_F(ResultsLayout, AWideWindowGivesTheOutlineAShareOfItsWidth) {
+    resizeWindow({1280, 820});
+    scanKinds();
+    ASSERT_NE(results(), nullptr);
+    EXPECT_EQ(results()->sidebar()->width(), ResultsView::kSidebarIdeal);
+    const int chart = results()->chart()->width();
+
+    resizeWindow({1580, 820});
+    EXPECT_GE(results()->sidebar()->width(), ResultsView::kSidebarIdeal + 140);
+    EXPECT_GE(results()->chart()->width(), chart + 140);
+    resizeWindow({2400, 820});
+    EXPECT_EQ(results()->sidebar()->width(), ResultsView::kSidebarMaximum);
+    EXPECT_FALSE(ResultsView::sidebarWidth().chosen(state().preferences())) << "the window's doing is not stored";
+
+    // A width the user chose holds.
+    ResultsView::sidebarWidth().store(state().preferences(), 300);
+    resizeWindow({1580, 820});
+    EXPECT_EQ(results()->sidebar()->width(), 300);
+}
+
 TEST_F(ResultsLayout, NoButtonOfTheInspectorShowsCutAtEitherSize) {
     scanKinds();
     for (const QSize size : {QSize(1280, 820), QSize(960, 620)}) {

@@ -104,6 +104,14 @@ TEST_F(NodeMenuTest, TheListedKindFollowsTheNamesOfTheScan) {
     EXPECT_EQ(appKindOfNode(*child(child(data, "applications"), "org.example.Tool.desktop")), AppKind::desktopEntry);
     EXPECT_EQ(appKindOfNode(*child(opt, "Docs")), std::nullopt);
     EXPECT_EQ(appKindOfNode(*child(data, "applications")), std::nullopt) << "the menu's own folder is no app";
+    // A folder holding an app of its own beside the entry is none, as on the disk; the
+    // app in it still is.
+    NodeRef games = folder("/data/Games", {file("launcher", 9), file("launcher.desktop", 1),
+                                           folder("Chess", {file("chess", 9), file("chess.desktop", 1)})});
+    EXPECT_EQ(appKindOfNode(*games), std::nullopt);
+    EXPECT_EQ(appKindOfNode(*child(games, "Chess")), AppKind::appFolder);
+    NodeRef saved = folder("/data/Saved", {file("Reader.AppImage", 9), file("reader.desktop", 1)});
+    EXPECT_EQ(appKindOfNode(*saved), std::nullopt);
 }
 
 // "Uninstall…" stands where the kind test takes the item on disk for an app, and
@@ -167,7 +175,6 @@ protected:
 TEST_F(NodeMenuAppsTest, AppsOfEveryKindOfferUninstall) {
     EXPECT_TRUE(offered("data/Tools.APP", FileNode::Kind::package));
     EXPECT_TRUE(offered("data/Tool-1.0-x86_64.AppImage", FileNode::Kind::file));
-    EXPECT_TRUE(offered("data/renamed", FileNode::Kind::file)) << "an AppImage is known by its header";
     EXPECT_TRUE(offered("opt/Foo"));
     EXPECT_TRUE(offered("home/.local/share/applications/org.example.Tool.desktop", FileNode::Kind::file));
     EXPECT_TRUE(offered("home/.local/share/applications/wine/Programs/game.desktop", FileNode::Kind::file));
@@ -184,6 +191,10 @@ TEST_F(NodeMenuAppsTest, FoldersOfLaunchersAndWhatIsNoAppOfferNone) {
     EXPECT_FALSE(offered("home"));
     EXPECT_FALSE(offered("data/Fake.app", FileNode::Kind::file)) << "a file named like an app";
     EXPECT_FALSE(offered("data/notes.AppImage", FileNode::Kind::file)) << "no AppImage's header";
+    EXPECT_FALSE(offered("data/renamed", FileNode::Kind::file)) << "an AppImage is named as one, as a scan lists it";
+    // A download unpacked without a folder of its own into the place of apps.
+    makeTree({{"home/Applications/cool", 9}, {"home/Applications/cool.desktop", 1}});
+    EXPECT_FALSE(offered("home/Applications"));
     EXPECT_FALSE(offered("data/docs"));
     EXPECT_FALSE(offered("data/FooLink", FileNode::Kind::symlink)) << "a link to an app";
     // The desktop folder xdg-user-dirs names is one too, and the default stays one.

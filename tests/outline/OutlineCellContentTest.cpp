@@ -3,6 +3,7 @@
 
 #include "app/StateFixture.h"
 #include "outline/OutlineCellContent.h"
+#include "platform/ByteCountFormatter.h"
 #include "scanner/FileCategory.h"
 #include "scanner/TypeFilter.h"
 
@@ -111,6 +112,9 @@ TEST_F(OutlineCellTest, CollectedMarksAndTooltips) {
 
 TEST_F(OutlineCellTest, ColumnTextsAndTypeFilterDimming) {
     EXPECT_EQ(outlineSizeText(*child(root, "locked")), QStringLiteral("—"));
+    // An unreadable folder whose own blocks are in the total shows them.
+    NodeRef ownBlocks = FileNode::make("locked2", FileNode::Kind::inaccessible, 4096, 4096, 0, 0);
+    EXPECT_EQ(outlineSizeText(*ownBlocks), QString::fromStdString(formatByteCount(4096)));
     EXPECT_EQ(outlineItemsText(*photos), QStringLiteral("2"));
     EXPECT_EQ(outlineItemsText(*a), QString());
     NodeRef big = node("big", FileNode::Kind::directory, 0);

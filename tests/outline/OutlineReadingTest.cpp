@@ -4,10 +4,13 @@
 #include "OutlineTableFixture.h"
 #include "app/ScanRun.h"
 #include "outline/OutlineColumns.h"
+#include "outline/OutlineItemModel.h"
 
+#include <QTest>
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <gmock/gmock.h>
 
@@ -130,6 +133,55 @@ TEST_F(OutlineReadingTest, TheTableReadsAsATreeOfRowsWithLevelsKindsStatesAndNam
     EXPECT_EQ(tree()->indexOfChild(topItem), 2);
 }
 
+// Opening or closing a folder, through its item's action or the keys, tells it once
+// (the tree's accessible sends the expanded and collapsed state changes from this;
+// tests/outline/screen_reader_test.py hears them on the accessibility bus).
+TEST_F(OutlineReadingTest, OpeningOrClosingAFolderTellsItOnce) {
+    NodeRef root = folder("/scan", {folder("Docs", {file("a.pdf", 300)}), file("top.bin", 20)});
+    NodeRef docs = child(root, "Docs");
+    scan(root);
+    QAccessibleInterface* docsItem = item(docs);
+    ASSERT_TRUE(docsItem);
+    auto* model = qobject_cast<OutlineItemModel*>(table().model());
+    ASSERT_TRUE(model);
+    std::vector<std::pair<const FileNode*, bool>> told;
+    QObject::connect(model, &OutlineItemModel::folderOpenChanged, model,
+                     [&](const FileNode* node, bool open) { told.emplace_back(node, open); });
+    const auto toldOnce = [&](bool open) {
+        const bool once = told == std::vector<std::pair<const FileNode*, bool>>{{docs.get(), open}} &&
+                          docsItem->state().expanded == open && docsItem->state().collapsed == !open;
+        told.clear();
+        return once;
+    };
+    toggle(docsItem);
+    EXPECT_TRUE(toldOnce(true)) << "opened through its action";
+    toggle(docsItem);
+    EXPECT_TRUE(toldOnce(false)) << "closed through its action";
+    table().setCurrentIndex(indexOf(docs));
+    told.clear();
+    QTest::keyClick(&table(), Qt::Key_Right);
+    EXPECT_TRUE(toldOnce(true)) << "opened by →";
+    QTest::keyClick(&table(), Qt::Key_Left);
+    EXPECT_TRUE(toldOnce(false)) << "closed by ←";
+    // A folder already closed tells nothing.
+    model->setOpen(docs.get(), false);
+    EXPECT_TRUE(told.empty());
+}
+
+// A named pipe, a socket or a device is read as what it is, not as a file.
+TEST_F(OutlineReadingTest, SpecialFilesAreReadAsWhatTheyAre) {
+    NodeRef root = folder("/scan", {file("fifo", 0), file("sock", 0), file("tty", 0), file("disk", 0), file("a.txt", 1)});
+    child(root, "fifo")->setSpecial(FileNode::Special::pipe);
+    child(root, "sock")->setSpecial(FileNode::Special::socket);
+    child(root, "tty")->setSpecial(FileNode::Special::characterDevice);
+    child(root, "disk")->setSpecial(FileNode::Special::blockDevice);
+    scan(root);
+    for (const auto& [name, kind] : std::vector<std::pair<std::string, std::string>>{
+             {"fifo", "Named pipe"}, {"sock", "Socket"}, {"tty", "Character device"}, {"disk", "Block device"}, {"a.txt", "File"}})
+        EXPECT_THAT(item(child(root, name))->text(QAccessible::Description).toStdString(), StartsWith(kind + ", level 2, "))
+            << name;
+}
+
 TEST_F(OutlineReadingTest, AFolderOfAHundredThousandRowsIsReadRowByRowAsItsItemsAreAskedFor) {
     std::vector<NodeRef> many;
     many.reserve(100000);
@@ -182,6 +234,22 @@ TEST_F(OutlineReadingTest, APlaceholderNamesItselfOnlyWhileItShows) {
     state->scanRun().reset();
     deliver();
     EXPECT_THAT(sidebarNames(), Contains("Nothing Scanned"));
+}
+
+// Every button of the filter field is read by a name: its magnifier and, once there
+// is text, its clear button.
+TEST_F(OutlineReadingTest, TheFilterFieldsButtonsHaveNames) {
+    scan(folder("/scan", {file("notes.txt", 10)}));
+    view->searchField()->setText("no");
+    settle();
+    QStringList names;
+    for (QToolButton* button : view->searchField()->findChildren<QToolButton*>()) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(read);
+        names << read->text(QAccessible::Name);
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Clear Filter", "Filter by Name"}));
 }
 
 TEST_F(OutlineReadingTest, DeepRowsNarrowTheirIndentationAndKeepTheRoomOfTheirNames) {

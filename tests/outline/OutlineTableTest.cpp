@@ -263,7 +263,13 @@ TEST_F(OutlineTableTest, WhatTheRowsShowRepaintsThemAndLeavesRowsSelectionAndScr
     int resets = 0;
     QObject::connect(&model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
     const auto paintsAfter = [&](auto change) {
-        QApplication::processEvents();
+        // Paints still due from before (a busy machine delivers them late) are let
+        // through first: until a short wait sees none.
+        for (int round = 0; round < 50; ++round) {
+            counter.paints = 0;
+            QTest::qWait(20);
+            if (counter.paints == 0) break;
+        }
         counter.paints = 0;
         change();
         QApplication::processEvents();

@@ -5,9 +5,10 @@ Starts an X server (Xvfb) and the program on it with the accessibility bridge on
 scanning a folder that holds a folder of 100,000 files and a chain 40 folders deep,
 then walks what the accessibility bus offers: the outline is a tree of items with
 their levels, kinds, open states and named columns, before and after opening the
-wide folder; the sunburst, inspector and collector keep their texts; switched from the
-View menu, the treemap reads as one picture named after its focus, in the sunburst's
-place, and the sunburst comes back the same way.
+wide folder, whose item tells when it opens and closes; the sunburst, inspector and
+collector keep their texts; switched from the View menu, the treemap reads as one
+picture named after its focus, in the sunburst's place, and the sunburst comes back
+the same way.
 
 Run under a session bus of its own: dbus-run-session -- screen_reader_test.py PROGRAM XVFB
 """
@@ -20,6 +21,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 WIDE = 100_000
 CHAIN = 40
@@ -33,9 +35,17 @@ def check(condition, what):
     return condition
 
 
+def pump():
+    """Delivers the accessibility events that arrived."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait_for(what, probe, timeout=60.0):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
+        pump()
         try:
             value = probe()
         except Exception:  # the program is still building what is asked for
@@ -44,6 +54,34 @@ def wait_for(what, probe, timeout=60.0):
             return value
         time.sleep(0.2)
     raise SystemExit(f"timed out waiting for {what}")
+
+
+# The outline's open and close events as they arrive: (state, on, name of the item).
+heard = []
+
+
+def hear(event):
+    try:
+        name = event.source.name
+    except Exception:
+        name = None
+    heard.append((event.type.minor, event.detail1, name))
+
+
+def heard_open_change(name, opened, timeout=10.0):
+    """Whether the item `name` told that it opened (or closed): expanded on or off,
+    collapsed off or on."""
+    wanted = {("expanded", 1 if opened else 0, name), ("collapsed", 0 if opened else 1, name)}
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        pump()
+        if wanted <= set(heard):
+            heard.clear()
+            return True
+        time.sleep(0.05)
+    print("heard:", heard, flush=True)
+    heard.clear()
+    return False
 
 
 def make_folder(root):
@@ -186,6 +224,7 @@ def main():
 
 def run(scan):
     desktop = pyatspi.Registry.getDesktop(0)
+    pyatspi.Registry.registerEventListener(hear, "object:state-changed:expanded", "object:state-changed:collapsed")
     app = wait_for("the program on the accessibility bus",
                    lambda: next((a for a in children(desktop) if a is not None and a.name in ("Plenwick", "plenwick")), None))
     tree = wait_for("the outline", lambda: find(app, lambda o: o.getRole() == pyatspi.ROLE_TREE and o.name == "Files"))
@@ -204,6 +243,7 @@ def run(scan):
     print(f"opened {WIDE + 1} rows in {opened_in:.2f} s", flush=True)
     check(opened_in < 10, f"the folder opens quickly with a reader listening: {opened_in:.2f} s")
     check(states(wide).contains(pyatspi.STATE_EXPANDED), "the opened folder says so")
+    check(heard_open_change("wide", True), "opening the folder sends expanded and collapsed state changes")
     wide_row = wide.getIndexInParent()
     started = time.monotonic()
     for row in (wide_row + 1, wide_row + 2, wide_row + WIDE // 2, wide_row + WIDE + 1):
@@ -221,6 +261,7 @@ def run(scan):
     # ---- The chain, opened level by level ----
     action(wide, "Toggle")
     wait_for("the wide folder closed", lambda: tree.childCount == rows_before)
+    check(heard_open_change("wide", False), "closing the folder sends expanded and collapsed state changes")
     item = next(tree.getChildAtIndex(i) for i in range(tree.childCount) if tree.getChildAtIndex(i).name == "level1")
     for level in range(1, CHAIN + 1):
         check(item.name == f"level{level}" and level_of(item) == level + 1,

@@ -90,6 +90,38 @@ TEST(TrashInfo, AMountsTrashRecordsPathsBelowItsTop) {
     EXPECT_EQ(outcome, "");
 }
 
+// A mount's Trash speaks for that mount alone: whoever wrote the medium wrote its
+// records, so a record naming a path off the mount (by an absolute path, by ".." past
+// its top, or through a link on the mount to a folder elsewhere) is not trusted.
+TEST(TrashInfo, AMountsTrashNamesPathsOnThatMountOnly) {
+    TempFolder top, home;
+    std::filesystem::create_directories(home / "Applications");
+    const std::string outcome = plenwick::test::inMountNamespace([&]() -> std::string {
+        if (mount("tmpfs", top.path().c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0) return "no tmpfs";
+        const std::string trash = top / (".Trash-" + std::to_string(getuid()));
+        std::filesystem::create_directories(trash + "/files");
+        std::filesystem::create_directories(trash + "/info");
+        for (const std::string& folder : {trash, trash + "/files", trash + "/info"}) chmod(folder.c_str(), 0700);
+        std::filesystem::create_directories(top / "Apps");
+        std::filesystem::create_directory_symlink(home / "Applications", top / "Linked");
+        const auto recorded = [&](const std::string& path) {
+            writeFile(trash + "/files/Foliate.AppImage", "x");
+            writeFile(trash + "/info/Foliate.AppImage.trashinfo", "[Trash Info]\nPath=" + path + "\n");
+            return originalPathOfTrashedItem(trash + "/files/Foliate.AppImage");
+        };
+        std::string out;
+        for (const std::string& path : std::vector<std::string>{home / "Applications/Foliate.AppImage", "../../" + (home / "Applications/F"),
+                                        top / "Apps/../../elsewhere/F", "Linked/Foliate.AppImage",
+                                        top / "Linked/Foliate.AppImage", "/Foliate.AppImage"})
+            if (recorded(path)) out += path + " is trusted; ";
+        if (recorded(top / "Apps/Foliate.AppImage") != top / "Apps/Foliate.AppImage") out += "an absolute path on it is not; ";
+        if (recorded("Apps/Gone/Foliate.AppImage") != top / "Apps/Gone/Foliate.AppImage") out += "a path below a folder gone is not; ";
+        return out;
+    });
+    if (outcome == noMountNamespace) GTEST_SKIP() << "the kernel gives no mount namespace";
+    EXPECT_EQ(outcome, "");
+}
+
 // On a shared mount anyone may make a folder named for the user's Trash and fill it
 // with records; so may anyone in one the user left writable to others. Neither says
 // where anything came from.

@@ -203,8 +203,8 @@ TEST_F(InstalledProgram, LaysOutBothBundlesTheLauncherAndTheDesktopsFiles) {
     EXPECT_EQ(entryValue(entry, "Exec"), "plenwick %f");
     EXPECT_EQ(entryValue(entry, "Icon"), "tarnwell.Plenwick");
     EXPECT_EQ(entryValue(entry, "DBusActivatable"), std::nullopt) << "no bus activation file is installed";
-    // One main category, so that menus list it once.
-    EXPECT_EQ(entryValue(entry, "Categories"), "Utility;Filesystem;");
+    // One main category, so that menus list it once, and the one Filesystem belongs under.
+    EXPECT_EQ(entryValue(entry, "Categories"), "System;Filesystem;");
     // The helper's entry names the helper where the prefix puts it, not where it is staged.
     const std::string helperEntry = installed("share/applications/tarnwell.Plenwick.Helper.desktop");
     EXPECT_EQ(entryValue(helperEntry, "NoDisplay"), "true");
@@ -213,12 +213,11 @@ TEST_F(InstalledProgram, LaysOutBothBundlesTheLauncherAndTheDesktopsFiles) {
 
 TEST_F(InstalledProgram, ItsDesktopEntriesAndMetainfoPassTheirValidators) {
     for (const char* entry : {"tarnwell.Plenwick.desktop", "tarnwell.Plenwick.Helper.desktop"}) {
+        // The validator has nothing to say: no error, warning or hint.
         const Finished validated = runToEnd(QStringLiteral(PLENWICK_DESKTOP_FILE_VALIDATE),
                                             {QString::fromStdString(installed(std::string("share/applications/") + entry))});
-        EXPECT_EQ(validated.output.find("main categor"), std::string::npos) << entry << ":\n" << validated.output;
-        expectValid(runToEnd(QStringLiteral(PLENWICK_DESKTOP_FILE_VALIDATE),
-                             {QString::fromStdString(installed(std::string("share/applications/") + entry))}),
-                    entry);
+        EXPECT_EQ(validated.status, 0) << entry;
+        EXPECT_EQ(validated.output, "") << entry;
     }
     expectValid(runToEnd(QStringLiteral(PLENWICK_APPSTREAMCLI),
                          {QStringLiteral("validate"), QStringLiteral("--no-net"), appstreamOverride,

@@ -178,8 +178,8 @@ TEST_F(ProgramRun, AScanOfAMountThatNeverAnswersHoldsNothingUp) {
     EXPECT_EQ(nameOwnerPid(), first.processId());
 }
 
-// The program's command line: help and version answer on standard output without a
-// display or a running copy; an option is never a folder to scan.
+// The program's command line: help, version and a misuse answer without a display or a
+// running copy; an option is never a folder to scan.
 class ProgramCommandLine : public ProgramFixture {
 protected:
     struct Ran {
@@ -202,7 +202,7 @@ protected:
     }
 };
 
-TEST_F(ProgramCommandLine, HelpAndVersionAnswerWithoutADisplay) {
+TEST_F(ProgramCommandLine, HelpVersionAndAMisuseAnswerWithoutADisplay) {
     QProcessEnvironment bare = environment;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) bare.remove(QString::fromLatin1(name));
     for (const QString& help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
@@ -216,6 +216,14 @@ TEST_F(ProgramCommandLine, HelpAndVersionAnswerWithoutADisplay) {
     EXPECT_EQ(version.out, "Plenwick " PLENWICK_VERSION "\n");
     // Help wins over a mistake before or after it.
     EXPECT_EQ(run({QStringLiteral("--bogus"), QStringLiteral("--help")}, bare).code, 0);
+    // A misuse is told as with a display, Qt's own options passed over.
+    for (const QStringList& wrong : {QStringList{QStringLiteral("--bogus")},
+                                     QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--bogus")}}) {
+        const Ran ran = run(wrong, bare);
+        EXPECT_EQ(ran.code, 2) << wrong.join(' ').toStdString();
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err, "plenwick: unknown option “--bogus”\nTry “plenwick --help” for more information.\n");
+    }
 }
 
 TEST_F(ProgramCommandLine, ARunningCopyIsLeftAloneByOptionsAndScansAFolderNamedLikeOne) {
@@ -237,10 +245,16 @@ TEST_F(ProgramCommandLine, ARunningCopyIsLeftAloneByOptionsAndScansAFolderNamedL
         EXPECT_NE(ran.err.find("plenwick: "), std::string::npos) << ran.err;
         EXPECT_NE(ran.err.find("Try “plenwick --help” for more information."), std::string::npos) << ran.err;
     }
-    // (The application object, made before Qt's options are known, may warn first.)
-    EXPECT_TRUE(run({QStringLiteral("--bogus")}, environment)
-                    .err.ends_with("plenwick: unknown option “--bogus”\nTry “plenwick --help” for more information.\n"));
+    EXPECT_EQ(run({QStringLiteral("--bogus")}, environment).err,
+              "plenwick: unknown option “--bogus”\nTry “plenwick --help” for more information.\n");
     // None of them reached the running copy: its results stand.
+    EXPECT_TRUE(x.shownWindow(first.processId(), "scan me").has_value());
+    EXPECT_FALSE(x.shownWindow(first.processId(), "Scan Failed").has_value());
+
+    // A folder that can't be scanned leaves them too, and the running copy says why.
+    EXPECT_EQ(run({QStringLiteral("--"), QStringLiteral("-y")}, environment).code, 0);
+    EXPECT_TRUE(waitFor([&] { return x.shownWindow(first.processId(), "Couldn’t Scan").has_value(); }))
+        << "no alert tells why";
     EXPECT_TRUE(x.shownWindow(first.processId(), "scan me").has_value());
     EXPECT_FALSE(x.shownWindow(first.processId(), "Scan Failed").has_value());
 

@@ -120,6 +120,48 @@ TEST(ScannerAccounting, HardLinksInsideTheScanAreCountedOnce) {
     EXPECT_EQ(twice->logicalSize(), 2 * static_cast<std::int64_t>(MiB) + foldersLength(t, {".", "x", "y"}));
 }
 
+// Whichever worker meets a name first, the name first by path carries the bytes: the
+// root's own "z" is listed before "a" is opened, yet "a/m" carries them.
+TEST(ScannerAccounting, TheNameFirstByPathCarriesAHardLinkedFileInEveryScan) {
+    TempTree t;
+    t.dir("a");
+    t.dir("b");
+    t.dir("b/c");
+    t.dir("x");
+    t.file("z", 16 * 4096);
+    t.hardlink(t.path("z"), t.path("a/m"));
+    t.hardlink(t.path("z"), t.path("b/c/d"));
+    t.file("x/q", 4 * 4096);
+    t.hardlink(t.path("x/q"), t.path("x/p"));
+    const std::int64_t big = allocatedOf(t.path("z")), small = allocatedOf(t.path("x/q"));
+    ASSERT_GT(small, 0);
+
+    for (int workers : {1, 4, 8}) {
+        for (int round = 0; round < 5; ++round) {
+            const ScanWithHardLinks scan = DiskScanner::scanRecordingHardLinks(t.root(), withWorkers(workers));
+            const FileNode* root = scan.root.get();
+            ASSERT_TRUE(root);
+            EXPECT_EQ(find(root, "a/m")->size(), big) << workers;
+            EXPECT_EQ(find(root, "a/m")->logicalSize(), 16 * 4096);
+            EXPECT_EQ(find(root, "z")->size(), 0) << workers;
+            EXPECT_EQ(find(root, "b/c/d")->size(), 0) << workers;
+            EXPECT_EQ(find(root, "x/p")->size(), small) << workers;
+            EXPECT_EQ(find(root, "x/q")->size(), 0) << workers;
+            // The folders' figures follow; the whole is as before.
+            EXPECT_EQ(find(root, "a")->size(), big + allocatedOf(t.path("a")));
+            EXPECT_EQ(find(root, "b")->size(), foldersAllocated(t, {"b", "b/c"}));
+            EXPECT_EQ(find(root, "b")->logicalSize(), foldersLength(t, {"b", "b/c"}));
+            EXPECT_EQ(root->size(), big + small + foldersAllocated(t, {".", "a", "b", "b/c", "x"}));
+            EXPECT_EQ(root->fileCount(), 5);
+            EXPECT_EQ(treeViolation(root), "") << "children are in order again";
+            // The record names the nodes as they count now.
+            EXPECT_EQ(scan.hardLinks.size(), 5u);
+        }
+        EXPECT_EQ(find(DiskScanner::scanQuietly(t.root(), withWorkers(workers)).get(), "a/m")->size(), big)
+            << "a scan that records nothing decides alike";
+    }
+}
+
 TEST(ScannerAccounting, HardLinkWhoseTwinIsOutsideTheScanCountsFully) {
     TempTree t;
     t.dir("in");
@@ -276,6 +318,17 @@ TEST(ScannerAccounting, PipesAndSocketsCountAsFiles) {
     EXPECT_EQ(root->fileCount(), 2);
     EXPECT_EQ(find(root.get(), "pipe")->kind(), FileNode::Kind::file);
     EXPECT_EQ(find(root.get(), "sock")->kind(), FileNode::Kind::file);
+    // Each says what it is, for the views to name it.
+    EXPECT_EQ(find(root.get(), "pipe")->special(), FileNode::Special::pipe);
+    EXPECT_EQ(find(root.get(), "sock")->special(), FileNode::Special::socket);
+    t.file("plain", 10);
+    EXPECT_EQ(find(DiskScanner::scanQuietly(t.root(), {}).get(), "plain")->special(), FileNode::Special::none);
+    NodeRef devices = DiskScanner::scanQuietly("/dev", {});
+    for (const char* name : {"null", "zero"}) {
+        if (const FileNode* device = find(devices.get(), name)) {
+            EXPECT_EQ(device->special(), FileNode::Special::characterDevice) << name;
+        }
+    }
 }
 
 TEST(ScannerAccounting, ChildrenAreSortedBySizeThenName) {

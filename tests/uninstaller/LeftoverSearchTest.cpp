@@ -640,7 +640,72 @@ TEST_F(LeftoverSearchTest, RealAppsKeepTheirLeftoversReverseDnsForCertainOneWord
                                  {data + "/notes", possible(Kind::data)},
                                  {state + "/notes", possible(Kind::state)},
                                  {config + "/autostart/notes.desktop", possible(Kind::startsOnItsOwn)},
+                                 {home + "/bin/notes", possible(Kind::program)},
                              }));
+}
+
+// A menu-entry app's program is part of it: the folder of the program when it holds
+// that app alone, certain; otherwise the program file, possible, with its reason.
+TEST_F(LeftoverSearchTest, AMenuEntryAppsProgramIsPartOfIt) {
+    const auto program = [&](const std::string& path, std::size_t bytes = 10) {
+        make(path, std::string(bytes, 'x'));
+        chmod(path.c_str(), 0755);
+    };
+    const auto entryApp = [&](const std::string& id, const std::string& exec) {
+        make(data + "/applications/" + id + ".desktop", desktopEntry(exec));
+        const std::optional<AppInfo> read = readApp(data + "/applications/" + id + ".desktop");
+        EXPECT_TRUE(read && read->kind == AppKind::desktopEntry) << id;
+        return read.value_or(AppInfo{});
+    };
+    const auto programRow = [&](const AppInfo& of) -> std::optional<Remnant> {
+        for (const Remnant& r : findRemnants(of, roots))
+            if (r.kind == Kind::program) return r;
+        return std::nullopt;
+    };
+
+    // A new user's tarball: its program, its libraries and its data in a folder of its own.
+    const std::string ledger = home + "/.local/opt/ledger";
+    program(ledger + "/ledger", 1'500'000);
+    program(ledger + "/libledger.so.1");
+    make(ledger + "/share/ledger.png");
+    const AppInfo ledgerApp = entryApp("com.example.Ledger", ledger + "/ledger");
+    EXPECT_EQ(found(ledgerApp), (Found{{ledger, certain(Kind::program)}}));
+    ASSERT_TRUE(programRow(ledgerApp));
+    EXPECT_GE(programRow(ledgerApp)->size, 1'500'000);
+    EXPECT_EQ(programRow(ledgerApp)->reason, Remnant::Reason::none);
+    // Unpacked anywhere else, its folder is the app's when named after it.
+    const std::string unpacked = home + "/Software/Ledger-2.0";
+    program(unpacked + "/ledger");
+    EXPECT_EQ(found(entryApp("com.example.Ledger2", unpacked + "/ledger")), (Found{{unpacked, certain(Kind::program)}}));
+
+    // A program among others, or in a place of apps: the file alone, unticked.
+    program(home + "/.local/bin/tool");
+    program(home + "/Kit/kit");
+    program(home + "/Kit/other-tool");
+    program(home + "/Reader/reader");
+    program(home + "/Reader/Other.AppImage");
+    program(home + "/Game/game");
+    program(home + "/Game/Chess/chess");
+    make(home + "/Game/Chess/chess.desktop", desktopEntry("chess"));
+    program(home + "/Downloads/script");
+    // A folder of the user's own holding one script, named otherwise.
+    program(home + "/Projects/run.sh");
+    make(home + "/Projects/notes.txt");
+    for (const std::string& path : {home + "/.local/bin/tool", home + "/Kit/kit", home + "/Reader/reader",
+                                    home + "/Game/game", home + "/Downloads/script", home + "/Projects/run.sh"}) {
+        const AppInfo of = entryApp("com.example." + lastPathComponent(path), path);
+        EXPECT_EQ(found(of), (Found{{path, possible(Kind::program)}})) << path;
+        ASSERT_TRUE(programRow(of)) << path;
+        EXPECT_EQ(programRow(of)->reason, Remnant::Reason::amongOtherFiles) << path;
+    }
+    // A program that isn't there, or is a link, lists nothing.
+    const AppInfo gone = entryApp("com.example.Gone", home + "/Gone/gone");
+    EXPECT_EQ(found(gone), Found{});
+    std::filesystem::create_directories(home + "/Linked");
+    ASSERT_EQ(symlink((ledger + "/ledger").c_str(), (home + "/Linked/ledger").c_str()), 0);
+    EXPECT_EQ(found(entryApp("com.example.Linked", home + "/Linked/ledger")), Found{});
+    // Another kind of app has no program of this sort: an app folder's is inside it.
+    EXPECT_EQ(found(app), Found{});
 }
 
 // A leftover holding a mount point (a bind mount of a big folder, of one big file):

@@ -40,9 +40,10 @@ std::int64_t blocksOf(const std::string& path) {
 
 TEST(Remnant, KindsTitlesAndEquality) {
     EXPECT_EQ(Remnant::kindFromRaw(8), Remnant::Kind::state);
-    EXPECT_FALSE(Remnant::kindFromRaw(9).has_value());
+    EXPECT_EQ(Remnant::kindFromRaw(9), Remnant::Kind::program);
+    EXPECT_FALSE(Remnant::kindFromRaw(10).has_value());
     EXPECT_FALSE(Remnant::kindFromRaw(-1).has_value());
-    ASSERT_EQ(Remnant::allKinds().size(), 9u);
+    ASSERT_EQ(Remnant::allKinds().size(), 10u);
     // What a Linux user calls the places the leftovers come from.
     EXPECT_STREQ(Remnant::title(Remnant::Kind::settings), "Settings");
     EXPECT_STREQ(Remnant::title(Remnant::Kind::data), "Data");
@@ -54,6 +55,7 @@ TEST(Remnant, KindsTitlesAndEquality) {
     EXPECT_STREQ(Remnant::title(Remnant::Kind::icon), "Icons");
     // Autostart entries start at login, system services at boot: the title holds for both.
     EXPECT_STREQ(Remnant::title(Remnant::Kind::startsOnItsOwn), "Starts on its own");
+    EXPECT_STREQ(Remnant::title(Remnant::Kind::program), "Program");
 
     // Same url, different confidence: different values, same identity.
     const Remnant a = remnant("/L/Caches/x", Remnant::Kind::cache, 1);

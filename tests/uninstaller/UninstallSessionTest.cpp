@@ -1,6 +1,7 @@
 #include "uninstaller/UninstallSession.h"
 
 #include "SessionFixture.h"
+#include "base/FileIdentity.h"
 #include "common/StrictState.h"
 
 #include <algorithm>
@@ -103,8 +104,12 @@ TEST_F(SessionTest, OnlyTheNewestSearchApplies) {
 TEST_F(SessionTest, UninstallMovesLeftoversThenTheApp) {
     auto session = searched(Mode::uninstall);
     std::vector<std::string> reported;
+    std::vector<std::optional<std::string>> reportedItems;
     QObject::connect(session.get(), &UninstallSession::trashed,
-                     [&](const std::vector<std::string>& urls) { reported = urls; });
+                     [&](const std::vector<std::string>& urls, const std::vector<std::optional<std::string>>& items) {
+                         reported = urls;
+                         reportedItems = items;
+                     });
     const std::int64_t expected = session->selectedSize();
     session->moveToTrash();
     background.runAll();
@@ -113,8 +118,14 @@ TEST_F(SessionTest, UninstallMovesLeftoversThenTheApp) {
     EXPECT_EQ(trashCalls[0], (std::vector<std::string>{pref(), cache(), app.url}));
     EXPECT_EQ(reported, trashCalls[0]);
     EXPECT_EQ(session->phase(), Phase::finished(expected, std::nullopt));
+    // What is told of the move names the items it took, as they were just before it.
+    AppInfo told = app;
+    told.identity = itemIdentity(app.url);
+    ASSERT_TRUE(told.identity);
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0], std::vector<AppInfo>{app});
+    EXPECT_EQ(posted[0], std::vector<AppInfo>{told});
+    EXPECT_EQ(reportedItems, (std::vector<std::optional<std::string>>{itemIdentity(pref()), itemIdentity(cache()),
+                                                                     told.identity}));
 
     // A second press does nothing.
     session->moveToTrash();

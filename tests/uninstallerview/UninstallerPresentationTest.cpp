@@ -5,6 +5,7 @@
 #include "platform/ByteCountFormatter.h"
 
 #include <set>
+#include <sys/stat.h>
 
 using namespace plenwick;
 using namespace plenwick::test;
@@ -60,6 +61,47 @@ TEST_F(PresentationTest, TitlesAndStatusLinesByModeAndPhase) {
     EXPECT_EQ(phaseArea(*empty), PhaseArea::empty);
     EXPECT_EQ(statusLine(*searched(Mode::afterTrash)), "It didn’t leave any files behind.");
     EXPECT_EQ(statusLine(*searched(Mode::collector)), "It didn’t leave any files behind.");
+}
+
+// The folder of a menu entry's program is the app as much as its entry: ticked and
+// counted in the app's size. A program among others is a leftover, unticked, saying why.
+TEST_F(PresentationTest, AMenuEntrysProgramCountsInTheAppsSize) {
+    const std::string ledger = home + "/.local/opt/ledger";
+    make(ledger + "/ledger", 1'500'000);
+    chmod((ledger + "/ledger").c_str(), 0755);
+    const std::string entry = home + "/.local/share/applications/com.example.Ledger.desktop";
+    std::filesystem::create_directories(home + "/.local/share/applications");
+    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Ledger\nExec=" + ledger + "/ledger\n");
+    app = AppInfo{};
+    app.url = entry;
+    app.name = "Ledger";
+    app.appID = "com.example.Ledger";
+    app.kind = AppKind::desktopEntry;
+
+    auto uninstall = searched(Mode::uninstall);
+    ASSERT_EQ(uninstall->remnants().size(), 1u);
+    const Remnant folder = uninstall->remnants().front();
+    EXPECT_EQ(folder.url, ledger);
+    EXPECT_EQ(folder.kind, Remnant::Kind::program);
+    EXPECT_GE(folder.size, 1'500'000);
+    EXPECT_TRUE(uninstall->selected().count(ledger));
+    EXPECT_EQ(statusLine(*uninstall), "No leftover files found — only the app itself (" +
+                                          formatByteCount(uninstall->appSize() + folder.size) +
+                                          ") will be moved to the Trash.");
+    EXPECT_EQ(uninstall->selectedSize(), uninstall->appSize() + folder.size);
+    EXPECT_EQ(statusLine(*searched(Mode::afterTrash)),
+              "It left 1 leftover item (" + formatByteCount(folder.size) + ") behind: its program.");
+
+    make(ledger + "/other-tool", 10);
+    chmod((ledger + "/other-tool").c_str(), 0755);
+    auto shared = searched(Mode::uninstall);
+    ASSERT_EQ(shared->remnants().size(), 1u);
+    const Remnant file = shared->remnants().front();
+    EXPECT_EQ(file.url, ledger + "/ledger");
+    EXPECT_FALSE(shared->selected().count(file.url));
+    EXPECT_EQ(rowDetail(file), "It lies among other programs or files — check that only this app uses it");
+    EXPECT_EQ(statusLine(*shared), "The app (" + formatByteCount(shared->appSize()) + ") and 1 leftover item (" +
+                                       formatByteCount(file.size) + ") it left behind: its program.");
 }
 
 TEST(UninstallerPresentation, TheLeftoverOfferNamesOnlyTheKindsFound) {

@@ -91,6 +91,7 @@ public:
     explicit FixedVolumes(std::vector<VolumeInfo> volumes = {}) : volumes_(std::move(volumes)) {}
     std::vector<VolumeInfo> mountedVolumes() override { return volumes_; }
     std::optional<VolumeInfo> containing(const std::string&) override { return std::nullopt; }
+    void setVolumes(std::vector<VolumeInfo> volumes) { volumes_ = std::move(volumes); }
 
 private:
     std::vector<VolumeInfo> volumes_;
@@ -439,8 +440,21 @@ void shootShortAndDeepNames(Shooter& shooter) {
 // a denied probe shows it; a folder dragged over the window.
 void shootHome(Shooter& shooter, const std::string& tree) {
     {
-        Scene scene(sampleVolumes(), sampleRecentScans(tree));
+        std::shared_ptr<FixedVolumes> source;
+        Scene scene(sampleVolumes(), sampleRecentScans(tree), [&](AppEnvironment& env) {
+            source = std::static_pointer_cast<FixedVolumes>(env.volumeSource);
+        });
         shooter.save(QStringLiteral("home-disks"), *scene.window);
+        // The Trash emptied meanwhile: the startup disk's card shows its new figures.
+        std::vector<VolumeInfo> emptied = sampleVolumes();
+        emptied[0].availableCapacity += 72'000'000'000;
+        source->setVolumes(emptied);
+        scene.state->refreshVolumes();
+        scene.settle();
+        shooter.save(QStringLiteral("home-disks-refreshed"), *scene.window);
+        source->setVolumes(sampleVolumes());
+        scene.state->refreshVolumes();
+        scene.settle();
         if (VolumePickerView* page = scene.home()) {
             page->scrollArea()->ensureVisible(0, 100000);
             QApplication::processEvents();
@@ -774,6 +788,22 @@ void shootAll(Shooter& shooter, const std::string& tree, const QString& samples)
         scene.settle();
         if (results && results->previewWindow())
             shooter.save(QStringLiteral("preview-file-facts"), *results->previewWindow());
+    }
+    {
+        // A wide window: the outline has a share of the width beyond the default.
+        Scene scene;
+        scene.window->resize(1580, MainWindow::kDefaultHeight);
+        scene.state->startScan(tree);
+        scene.settle();
+        shooter.save(QStringLiteral("results-wide"), *scene.window);
+        // A folder named from outside that can't be scanned: the results stay, and an
+        // alert says why.
+        scene.window->resize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight);
+        scene.state->startScanIfItCan(tree + "/no such folder");
+        scene.settle();
+        shooter.save(QStringLiteral("results-cant-scan"), *scene.window);
+        if (auto* alert = scene.window->findChild<QWidget*>(QStringLiteral("ErrorAlert")))
+            shooter.save(QStringLiteral("results-cant-scan-alert"), *alert);
     }
     shootUninstaller(shooter);
     shootOutline(shooter, tree);
