@@ -1,5 +1,5 @@
 // "Rescan This Folder" on wide folders of every width around the sizes where node
-// memory changes course: a folder of N sub-folders, of N files and of N sub-folders
+// memory changes course: a folder of N sub-folders, of N files or of N sub-folders
 // holding a file each, deep inside a scanned tree, rescanned in place with pages made
 // resident ahead of use and faulted in. Each rescan ends, gives the folder du's
 // figures and every child back, and leaves the tree's totals as they were.
@@ -15,7 +15,7 @@ using namespace plenwick::test;
 
 namespace {
 
-class RescanSweep : public StateTest, public ::testing::WithParamInterface<int> {};
+class RescanSweep : public StateTest, public ::testing::WithParamInterface<std::tuple<WideShape, int>> {};
 
 // A folder's {allocated, logical} bytes, as du -s -B1 counts them and as its node does.
 std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> duOf(const std::string& path) {
@@ -25,21 +25,14 @@ std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> totalsOf(con
     return {node->size(), node->logicalSize()};
 }
 
-TEST_P(RescanSweep, EveryShapeRescannedInPlaceEqualsDu) {
-    const int width = GetParam();
+TEST_P(RescanSweep, RescannedInPlaceEqualsDu) {
+    const auto [shape, width] = GetParam();
     QTemporaryDir base(QString::fromStdString(sweepBase() + "/plenwick-rescan-XXXXXX"));
     ASSERT_TRUE(base.isValid());
     const std::string top = base.path().toStdString();
-    const WideShape shapes[] = {WideShape::folders, WideShape::files, WideShape::foldersWithAFile};
-    std::vector<std::string> wides;
-    for (WideShape shape : shapes) {
-        const std::string holder = top + "/" + shapeName(shape);
-        ASSERT_EQ(::mkdir(holder.c_str(), 0755), 0);
-        wides.push_back(makeDeepWideTree(holder, shape, width));
-        ASSERT_FALSE(wides.back().empty()) << "could not make the fixture";
-    }
-    std::vector<std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>>> du;
-    for (const std::string& wide : wides) du.push_back(duOf(wide));
+    const std::string wide = makeDeepWideTree(top, shape, width);
+    ASSERT_FALSE(wide.empty()) << "could not make the fixture";
+    const auto du = duOf(wide);
     makeState();
     state->startScan(top);
     settle();
@@ -48,21 +41,20 @@ TEST_P(RescanSweep, EveryShapeRescannedInPlaceEqualsDu) {
     const std::int64_t size = root->size(), logical = root->logicalSize(), files = root->fileCount();
 
     for (bool populates : {true, false}) {
+        if (!populates && !nodeMemoryUsesChunks()) break; // the same path again (nodes from operator new)
         setNodeMemoryPopulates(populates);
-        for (std::size_t i = 0; i < wides.size(); ++i) {
-            const NodeRef old = state->nodeForURL(wides[i]);
-            ASSERT_TRUE(old);
-            state->rescanFolder(old);
-            settle();
-            const NodeRef fresh = state->nodeForURL(wides[i]);
-            ASSERT_TRUE(fresh) << shapeName(shapes[i]);
-            EXPECT_NE(fresh, old) << shapeName(shapes[i]) << ": not rescanned";
-            EXPECT_EQ(fresh->childCount(), static_cast<std::size_t>(width)) << shapeName(shapes[i]);
-            EXPECT_EQ(totalsOf(fresh), du[i]) << shapeName(shapes[i]);
-            EXPECT_EQ(state->root()->size(), size);
-            EXPECT_EQ(state->root()->logicalSize(), logical);
-            EXPECT_EQ(state->root()->fileCount(), files);
-        }
+        const NodeRef old = state->nodeForURL(wide);
+        ASSERT_TRUE(old);
+        state->rescanFolder(old);
+        settle();
+        const NodeRef fresh = state->nodeForURL(wide);
+        ASSERT_TRUE(fresh);
+        EXPECT_NE(fresh, old) << "not rescanned";
+        EXPECT_EQ(fresh->childCount(), static_cast<std::size_t>(width));
+        EXPECT_EQ(totalsOf(fresh), du);
+        EXPECT_EQ(state->root()->size(), size);
+        EXPECT_EQ(state->root()->logicalSize(), logical);
+        EXPECT_EQ(state->root()->fileCount(), files);
     }
     setNodeMemoryPopulates(true);
 }
@@ -74,6 +66,13 @@ std::vector<int> oddWidths() {
     return widths;
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, RescanSweep, ::testing::ValuesIn(oddWidths()));
+INSTANTIATE_TEST_SUITE_P(Widths, RescanSweep,
+                         ::testing::Combine(::testing::Values(WideShape::folders, WideShape::files,
+                                                              WideShape::foldersWithAFile),
+                                            ::testing::ValuesIn(oddWidths())),
+                         [](const auto& info) {
+                             return std::string(shapeName(std::get<0>(info.param))) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 } // namespace

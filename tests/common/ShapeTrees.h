@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ inline const char* shapeName(WideShape shape) {
     }
     return "";
 }
+// Names the shape in a test's parameters.
+inline void PrintTo(WideShape shape, std::ostream* out) { *out << shapeName(shape); }
 
 // The widths of the sweeps: on both sides of every power of two from 2^12 to 2^17,
 // and at it.

@@ -74,6 +74,7 @@ TEST_P(ShapeSweep, EveryScanEndsAndEqualsDu) {
     bool first = true;
     for (int workers : {1, 0})
         for (bool populates : {true, false}) {
+            if (!populates && !nodeMemoryUsesChunks()) break; // the same path again (nodes from operator new)
             EXPECT_EQ(scanAndCompare(t.root(), wide, expected, width, workers, populates, first), "")
                 << (workers == 1 ? "one worker" : "default workers")
                 << (populates ? ", pages made resident" : ", pages faulted in");
