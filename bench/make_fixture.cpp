@@ -387,14 +387,10 @@ int main(int argc, char** argv) {
                              "       plenwick-make-fixture --wide DIR N   (N at least 251,000)\n"
                              "       plenwick-make-fixture --spread DIR N   (N files in 1,000 folders)\n"
                              "       plenwick-make-fixture --empty-folders DIR N\n"
-                             "       plenwick-make-fixture --files DIR N
-"
-                             "       plenwick-make-fixture --folders-with-a-file DIR N
-"
-                             "       plenwick-make-fixture --chain DIR DEPTH
-"
-                             "       plenwick-make-fixture --shape NAME DIR   (--shapes lists them)
-");
+                             "       plenwick-make-fixture --files DIR N\n"
+                             "       plenwick-make-fixture --folders-with-a-file DIR N\n"
+                             "       plenwick-make-fixture --chain DIR DEPTH\n"
+                             "       plenwick-make-fixture --shape NAME DIR   (--shapes lists them)\n");
         return 2;
     }
     std::string root = argv[1];
