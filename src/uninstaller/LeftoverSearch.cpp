@@ -245,7 +245,7 @@ std::vector<Remnant> dropNestedRemnants(std::vector<Remnant> remnants) {
 }
 
 std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& roots, std::stop_token stop,
-                                  const std::optional<std::string>& formerLocation) {
+                                  const std::optional<std::string>& formerLocation, const BirthReader& births) {
     if (isSystemApp(app)) return {};
 
     // Every identifier, the related ones too (its menu entries' IDs, its window
@@ -396,7 +396,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
         return *others;
     };
     // When the app arrived on this disk: what was made before it is not what it made.
-    const std::optional<Birth> arrived = birthOf(app.url);
+    const std::optional<Birth> arrived = births(app.url);
     const std::int64_t now = nowForBirths();
     const std::string appPath = normalizedPathOrSelf(app.url);
     const auto isShared = [&](const std::string& path) {
@@ -445,7 +445,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
                 isIcon ? otherApps().declaresIcon(found.ownName) : otherApps().declares(found.ownName);
             evidence.installed = installed;
             evidence.everythingRead = !otherApps().cutShort();
-            evidence.age = ageAgainstApp(birthOf(path), arrived, now);
+            evidence.age = ageAgainstApp(births(path), arrived, now);
             reason = ownNameReason(evidence);
             break;
         }
