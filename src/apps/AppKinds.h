@@ -23,7 +23,7 @@
 // these.
 
 #include "apps/AppInfo.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 #include <optional>
 #include <span>

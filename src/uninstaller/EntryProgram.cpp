@@ -1,7 +1,7 @@
 #include "uninstaller/EntryProgram.h"
 
 #include "apps/DesktopEntry.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 #include "apps/ProgramFolder.h"
 #include "base/PathNames.h"
 

@@ -12,7 +12,7 @@
 #include "apps/AppPlaces.h"
 #include "apps/DesktopEntry.h"
 #include "base/FolderEntries.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 #include "base/RegularFile.h"
 #include "services/UnitFile.h"
 

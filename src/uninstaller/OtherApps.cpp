@@ -5,7 +5,7 @@
 #include "apps/AppKinds.h"
 #include "apps/DesktopEntry.h"
 #include "apps/KeptApps.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 #include "base/Descriptor.h"
 #include "base/FolderEntries.h"
 #include "base/PathNames.h"
