@@ -115,6 +115,7 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         nullptr,
         AppRuns::entryProgram,
         AppPictureHeld::byEntry,
+        true,
     },
     {
         AppKind::appImage,
@@ -133,6 +134,7 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         appImageLooksWhole,
         AppRuns::fromItselfOrImageVariable,
         AppPictureHeld::inImage,
+        false,
     },
     {
         AppKind::bundleFolder,
@@ -145,6 +147,7 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         nullptr,
         AppRuns::byIdentifier,
         AppPictureHeld::byBundle,
+        false,
     },
     {
         AppKind::appFolder,
@@ -173,6 +176,7 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         [](const std::string& path) { return isAppFolder(path); },
         AppRuns::fromItself,
         AppPictureHeld::inFolder,
+        false,
     },
 }};
 

@@ -1,8 +1,8 @@
 #pragma once
 // The kinds of app (see AppInfo.h), one row each in `appKinds`: how a path is told to
 // be one, how the app is read, the icon its own entry names, how it is found from a
-// program inside it, whether it looks whole, how its running instances are told and
-// where its picture is. Every question asked by kind goes through that table, so a
+// program inside it, whether it looks whole, how its running instances are told,
+// where its picture is and whether it starts a program lying apart from it. Every question asked by kind goes through that table, so a
 // kind is added or changed in one place.
 //
 // What kind of app a path is (appKindAt) is told cheaply enough for any caller to ask,
@@ -89,6 +89,10 @@ struct AppKindRow {
     bool (*looksWhole)(const std::string& path);
     AppRuns runs;
     AppPictureHeld picture;
+    // The app is a menu entry that starts a program lying apart from it: that program
+    // is the app's, and the entry is installed wherever it lies (only a folder of
+    // installed entries holds one).
+    bool startsProgramApart;
 };
 
 // One row per kind.

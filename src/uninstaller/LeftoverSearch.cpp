@@ -9,6 +9,7 @@
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "platform/TrashName.h"
+#include "apps/AppKinds.h"
 #include "apps/AppPlaces.h"
 #include "apps/DesktopEntry.h"
 #include "base/FolderEntries.h"
@@ -271,7 +272,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     // The program a desktop entry that is the app starts is the app's own; any other
     // that is there, started from outside the app, is another program.
     std::optional<std::string> entryProgram;
-    if (app.kind == AppKind::desktopEntry)
+    if (appKindRow(app.kind).startsProgramApart)
         if (const auto entry = readDesktopEntryFile(app.url))
             if (std::string program = execProgram(entry->exec); !program.empty())
                 entryProgram = normalizedPathOrSelf(program);
@@ -381,7 +382,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     // menu entry of the user's starts it; a desktop entry is one. A download that never
     // was owns nothing by its names: what was there before it arrived may bear them.
     const bool installed =
-        app.kind == AppKind::desktopEntry || liesInAppPlace(formerLocation.value_or(app.url), roots.appPlaces) ||
+        appKindRow(app.kind).startsProgramApart || liesInAppPlace(formerLocation.value_or(app.url), roots.appPlaces) ||
         std::any_of(findings.all().begin(), findings.all().end(), [](const auto& finding) {
             const Finding& f = finding.second;
             return f.by == FoundBy::program && f.place->kind == Remnant::Kind::desktopEntry && !f.place->needsAdmin;
