@@ -116,6 +116,7 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         AppRuns::entryProgram,
         AppPictureHeld::byEntry,
         true,
+        nullptr,
     },
     {
         AppKind::appImage,
@@ -135,6 +136,12 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         AppRuns::fromItselfOrImageVariable,
         AppPictureHeld::inImage,
         false,
+        [](const std::string& path, const std::stop_token& stop,
+           EntryReads&) -> std::optional<std::pair<std::string, std::string>> {
+            std::optional<AppImageContents> contents = readAppImage(path, stop);
+            if (!contents) return std::nullopt;
+            return std::pair{std::string(withoutDesktopEntrySuffix(contents->fileName)), std::move(contents->entry.icon)};
+        },
     },
     {
         AppKind::bundleFolder,
@@ -148,6 +155,7 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         AppRuns::byIdentifier,
         AppPictureHeld::byBundle,
         false,
+        nullptr,
     },
     {
         AppKind::appFolder,
@@ -177,6 +185,12 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         AppRuns::fromItself,
         AppPictureHeld::inFolder,
         false,
+        [](const std::string& path, const std::stop_token& stop,
+           EntryReads& reads) -> std::optional<std::pair<std::string, std::string>> {
+            std::optional<AppFolderEntries> entries = appFolderEntries(path, stop, reads);
+            if (!entries) return std::nullopt;
+            return std::pair{entries->identity->first, std::move(entries->identity->second.icon)};
+        },
     },
 }};
 
