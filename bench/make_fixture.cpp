@@ -9,6 +9,8 @@
 // plenwick-make-fixture --spread DIR N: N files spread evenly over 1,000 folders
 // that the root holds (a home or project folder: many folders of a few hundred
 // entries side by side), named, sized and linked as above.
+// plenwick-make-fixture --shape NAME DIR: one of the extreme shapes of FixtureShapes.h;
+// --shapes lists their names and descriptions.
 //
 // The shape depends only on N: about 22 files per folder (44,000 folders for a
 // million files), folders nested about eight deep, a few packages (*.app folders
@@ -19,6 +21,7 @@
 // tree is the same whichever thread makes which part of it.
 
 #include "BenchCommon.h"
+#include "FixtureShapes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -321,6 +324,12 @@ int makeChain(const std::string& root, std::uint64_t depth) {
 
 int main(int argc, char** argv) {
     std::uint64_t count = 0;
+    if (argc == 2 && std::string_view(argv[1]) == "--shapes") {
+        for (const plenwick::bench::Shape& shape : plenwick::bench::shapes())
+            std::printf("%s\t%s\n", shape.name, shape.description);
+        return 0;
+    }
+    if (argc == 4 && std::string_view(argv[1]) == "--shape") return plenwick::bench::makeShape(argv[2], argv[3]);
     if (argc == 4 && std::string_view(argv[1]) == "--empty-folders" &&
         plenwick::bench::parseNumber(argv[3], count) && count > 0 && count <= 10'000'000)
         return makeEmptyFolders(argv[2], count);
@@ -341,7 +350,8 @@ int main(int argc, char** argv) {
                              "       plenwick-make-fixture --wide DIR N   (N at least 251,000)\n"
                              "       plenwick-make-fixture --spread DIR N   (N files in 1,000 folders)\n"
                              "       plenwick-make-fixture --empty-folders DIR N\n"
-                             "       plenwick-make-fixture --chain DIR DEPTH\n");
+                             "       plenwick-make-fixture --chain DIR DEPTH\n"
+                             "       plenwick-make-fixture --shape NAME DIR   (--shapes lists them)\n");
         return 2;
     }
     std::string root = argv[1];

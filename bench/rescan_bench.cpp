@@ -5,8 +5,9 @@
 // take turns; each keeps its best of N runs (default 5). Prints one line:
 //   rescan_s, fresh_scan_s, ratio (rescan / fresh), files (in FOLDER),
 //   max_frame_ms (the GUI thread's longest stretch without turning its event loop
-//   during the rescan), and same_totals (1 when every rescan left ROOT's totals as
-//   they were)
+//   during the rescan), same_totals (1 when every rescan left ROOT's totals as
+//   they were), and prune_frame_ms (the longest such stretch while one file of
+//   FOLDER is pruned as after a move to the Trash, its statistics update included)
 
 #include "BenchCommon.h"
 #include "NoVolumes.h"
@@ -14,6 +15,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppState.h"
 #include "app/Preferences.h"
+#include "app/TreeUpkeep.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -104,6 +106,32 @@ int main(int argc, char** argv) {
         bestFresh = std::min(bestFresh, bench::secondsSince(start));
     }
 
+    // One file of the folder pruned, as after moving it to the Trash.
+    NodeRef file;
+    for (const NodeRef& child : state->nodeForURL(folderPath)->children())
+        if (!child->isContainer()) {
+            file = child;
+            break;
+        }
+    double pruneFrame = -1;
+    if (file) {
+        double maxFrame = 0;
+        QElapsedTimer sinceTurn;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            maxFrame = std::max(maxFrame, static_cast<double>(sinceTurn.nsecsElapsed()) / 1e6);
+            sinceTurn.start();
+        });
+        bool pruned = false;
+        sinceTurn.start();
+        probe.start();
+        QTimer::singleShot(0, [&] { state->treeUpkeep().pruneInSlices({file}, [&](auto&&...) { pruned = true; }); });
+        waitUntil([&] { return pruned && !state->treeUpkeep().isPruning() && !state->hasStatsUpdates(); });
+        probe.stop();
+        pruneFrame = maxFrame;
+    }
+
     bench::ResultLine line;
     line.add("rescan_s", bestRescan);
     line.add("fresh_scan_s", bestFresh);
@@ -111,6 +139,7 @@ int main(int argc, char** argv) {
     line.add("files", files);
     line.add("max_frame_ms", bestFrame, 2);
     line.add("same_totals", sameTotals ? 1 : 0);
+    line.add("prune_frame_ms", pruneFrame, 2);
     line.print();
     return 0;
 }

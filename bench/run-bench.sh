@@ -16,11 +16,16 @@
 # of PLENWICK_UI_RUNS runs (default 3).
 # With --cold the 1,000,000-file tree is also walked after dropping the caches (root);
 # with --scan-only the UI benchmark is left out.
-# usage: bench/run-bench.sh BUILD_DIR [--workers N] [--cold] [--scan-only]
+# Last, every goal on each of the extreme shapes (plenwick-make-fixture --shapes), made
+# once under the same folder as shape-NAME, the sparse one on a tmpfs
+# (${PLENWICK_BENCH_TMPFS:-/dev/shm}; left out when none is writable): one table, each
+# figure from PLENWICK_SHAPE_RUNS runs (default 1). --shapes runs only that table,
+# --shape NAME only that shape's row; --no-shapes leaves it out.
+# usage: bench/run-bench.sh BUILD_DIR [--workers N] [--cold] [--scan-only] [--shapes | --shape NAME | --no-shapes]
 set -euo pipefail
 export LC_ALL=C
 
-usage() { echo "usage: $0 BUILD_DIR [--workers N] [--cold] [--scan-only]" >&2; exit 2; }
+usage() { echo "usage: $0 BUILD_DIR [--workers N] [--cold] [--scan-only] [--shapes | --shape NAME | --no-shapes]" >&2; exit 2; }
 
 [ $# -ge 1 ] || usage
 bin="$1/bench"
@@ -29,6 +34,8 @@ workers=()
 gdu_workers=()
 cold=0
 scan_only=0
+shapes=all   # all: the whole benchmark and the shapes; only: the shapes; none
+only_shape=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --workers)
@@ -36,6 +43,9 @@ while [ $# -gt 0 ]; do
       workers=(--workers "$2"); gdu_workers=(-m "$2"); shift 2 ;;
     --cold) cold=1; shift ;;
     --scan-only) scan_only=1; shift ;;
+    --shapes) shapes=only; shift ;;
+    --shape) [ -n "${2:-}" ] || usage; shapes=only; only_shape="$2"; shift 2 ;;
+    --no-shapes) shapes=none; shift ;;
     *) usage ;;
   esac
 done
@@ -55,6 +65,93 @@ ui_runs="${PLENWICK_UI_RUNS:-3}"
 for program in plenwick-make-fixture plenwick-bare-walk plenwick-scan-bench plenwick-rescan-bench; do
   [ -x "$bin/$program" ] || { echo "missing $bin/$program: build with PLENWICK_BENCH=ON" >&2; exit 1; }
 done
+
+
+# The value of `key` in a line of key=value figures.
+field() { awk -v key="$2" '{ for (i = 1; i <= NF; i++) { n = index($i, "="); if (substr($i, 1, n - 1) == key) print substr($i, n + 1) } }' <<<"$1"; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# From lines of key=value figures, one line with each key's lowest value.
+lowest() {
+  awk '{ for (i = 1; i <= NF; i++) {
+           n = index($i, "="); if (n == 0) continue
+           k = substr($i, 1, n - 1); v = substr($i, n + 1)
+           if (!(k in low)) { keys[++count] = k; low[k] = v } else if (v + 0 < low[k] + 0) low[k] = v } }
+       END { for (i = 1; i <= count; i++) printf "%s%s=%s", (i > 1 ? " " : ""), keys[i], low[keys[i]]; print "" }'
+}
+# Arithmetic on decimals.
+calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
+
+# Every goal on every extreme shape, one row each. A figure past its goal is marked
+# with "!"; the goals are in the header.
+shape_table() {
+  local tmpfs="${PLENWICK_BENCH_TMPFS:-/dev/shm}/plenwick-bench"
+  local shape_runs="${PLENWICK_SHAPE_RUNS:-1}" name description dir folder
+  [[ "$shape_runs" =~ ^[1-9][0-9]*$ ]] || { echo "PLENWICK_SHAPE_RUNS must be a positive number" >&2; exit 2; }
+  echo
+  echo "Every goal on the extreme shapes (load average now: $(load)); \"!\" marks a figure past its goal:"
+  # key:goal:heading, the goal as an awk condition on the value v.
+  local columns=(
+    "scan_ratio:v<=1.1:scan/floor<=1.1" "bytes_per_node:v<=80:B/node<=80" "stats_ms:v<=30:stats<=30"
+    "results_first_paint_ms:v<=100:paint<=100" "largest_ms:v<=40:largest<=40" "search_ms:v<=50:search<=50"
+    "search_nonascii_ms:v<=50:nonASCII<=50" "nonascii_ratio:v<=2:nonASCII/ASCII<=2"
+    "wide_expand_max_ms:v<=8:expand<=8" "wide_sort_max_ms:v<=8:sort<=8" "writer_wait_ms:v<=10:writer<=10"
+    "treemap_hover_ms:v<=2:tm.hover<=2" "sunburst_hover_ms:v<=2:sb.hover<=2"
+    "rescan_ratio:v<=1.2:rescan/fresh<=1.2" "rescan_frame_ms:v<=8:rescan.frame<=8" "prune_frame_ms:v<=8:trash1.frame<=8"
+  )
+  local header="shape" column
+  for column in "${columns[@]}"; do header+=" ${column##*:}"; done
+  local rows=("$header")
+  while IFS=$'\t' read -r name description; do
+    [ -n "$only_shape" ] && [ "$name" != "$only_shape" ] && continue
+    dir="$base/shape-$name"
+    [ "$name" = sparse-2e63 ] && dir="$tmpfs/shape-$name"
+    if [ ! -d "$dir" ]; then
+      echo "Making $name, $description (once)..."
+      mkdir -p -- "$(dirname -- "$dir")" 2>/dev/null || true
+      rm -rf -- "$dir.partial"
+      if ! "$bin/plenwick-make-fixture" --shape "$name" "$dir.partial" >/dev/null; then
+        rm -rf -- "$dir.partial"
+        echo "  $name: left out (could not be made here)"
+        continue
+      fi
+      mv -- "$dir.partial" "$dir"
+    fi
+    "$bin/plenwick-bare-walk" "$dir" >/dev/null # warm
+    local figures="" i scan floor ui rescan s f
+    for ((i = 0; i < shape_runs; i++)); do
+      scan="$("$bin/plenwick-scan-bench" "$dir" "${workers[@]}")"
+      floor="$("$bin/plenwick-bare-walk" "$dir" "${workers[@]}")"
+      figures+="scan_ratio=$(calc "$(field "$scan" seconds) / $(field "$floor" seconds)" 2) bytes_per_node=$(field "$scan" bytes_per_node) stats_ms=$(field "$scan" stats_ms)"$'\n'
+      ui="$(QT_QPA_PLATFORM=offscreen "$bin/plenwick-ui-bench" "$dir" 2>/dev/null || true)"
+      s="$(field "$ui" search_ms)" f="$(field "$ui" search_nonascii_ms)"
+      [ -n "$s" ] && [ -n "$f" ] && ui+=" nonascii_ratio=$(calc "$f / ($s > 0 ? $s : 0.001)" 2)"
+      figures+="$ui"$'\n'
+    done
+    # A folder of the shape rescanned in place and one of its files pruned.
+    folder="$(find "$dir" -mindepth 1 -maxdepth 1 -type d -print -quit)"
+    if [ -n "$folder" ]; then
+      rescan="$("$bin/plenwick-rescan-bench" "$dir" "$folder" --runs "$shape_runs" 2>/dev/null || true)"
+      figures+="rescan_ratio=$(field "$rescan" ratio) rescan_frame_ms=$(field "$rescan" max_frame_ms) prune_frame_ms=$(field "$rescan" prune_frame_ms)"$'\n'
+    fi
+    local line row="$name" key goal value
+    line="$(lowest <<<"$figures")"
+    echo "  $name: $line" >&2
+    for column in "${columns[@]}"; do
+      key="${column%%:*}" goal="${column#*:}" goal="${goal%%:*}" value="$(field "$line" "$key")"
+      if [ -z "$value" ] || [ "$value" = "-1" ]; then row+=" -"; continue; fi
+      awk -v v="$value" "BEGIN { exit !($goal) }" || value+="!"
+      row+=" $value"
+    done
+    rows+=("$row")
+  done < <("$bin/plenwick-make-fixture" --shapes)
+  printf '%s\n' "${rows[@]}" | column -t | sed 's/^/  /'
+}
+
+if [ "$shapes" = only ]; then
+  shape_table
+  exit 0
+fi
 
 # make DIR ARGS…: runs the fixture maker into DIR.partial and renames it when done.
 make_once() {
@@ -83,13 +180,8 @@ if [ ! -d "$rescan" ]; then
   mv -- "$rescan.partial" "$rescan"
 fi
 
-# The value of `key` in a line of key=value figures.
-field() { awk -v key="$2" '{ for (i = 1; i <= NF; i++) { n = index($i, "="); if (substr($i, 1, n - 1) == key) print substr($i, n + 1) } }' <<<"$1"; }
-# Arithmetic on decimals.
-calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
 less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "MISSED"; fi; }
-load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # The totals a plain walk (find, on the tree's volume) gives: files, allocated and
 # logical bytes as du counts them (hard links once, every folder's own blocks and
@@ -250,15 +342,6 @@ echo "  rescan $(field "$line" rescan_s) s, fresh scan $(field "$line" fresh_sca
 echo "  rescan / fresh scan         $ratio   (goal <= 1.2)   $(verdict "$ratio <= 1.2")"
 echo "  totals kept by the rescans  $([ "$(field "$line" same_totals)" = 1 ] && echo met || echo MISSED)"
 
-# From lines of key=value figures, one line with each key's lowest value.
-lowest() {
-  awk '{ for (i = 1; i <= NF; i++) {
-           n = index($i, "="); if (n == 0) continue
-           k = substr($i, 1, n - 1); v = substr($i, n + 1)
-           if (!(k in low)) { keys[++count] = k; low[k] = v } else if (v + 0 < low[k] + 0) low[k] = v } }
-       END { for (i = 1; i <= count; i++) printf "%s%s=%s", (i > 1 ? " " : ""), keys[i], low[keys[i]]; print "" }'
-}
-
 ui_bench() {
   local name="$1" dir="$2" line lines="" i
   echo
@@ -370,3 +453,6 @@ if [ -x "$bin/plenwick-leftover-bench" ]; then
   echo "  the same with a 100,000-file leftover   $ms ms"
   rm -rf -- "$home"
 fi
+
+[ "$shapes" = all ] && shape_table
+exit 0

@@ -51,16 +51,15 @@ TreeCounts countTree(const FileNode& root) {
     return counts;
 }
 
-// Median time of the file-type statistics (collect + makeStats) over the finished tree.
+// Median time of the file-type statistics over the finished tree, as the program makes them.
 double statsMilliseconds(const plenwick::NodeRef& root) {
     using plenwick::FileTypeStatsBuilder;
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        const auto entries = FileTypeStatsBuilder::collect(root);
-        const auto stats = FileTypeStatsBuilder::makeStats(*entries);
+        const auto stats = FileTypeStatsBuilder::collectStats(root);
         times.push_back(plenwick::bench::secondsSince(start) * 1000.0);
-        if (stats.empty() && root->fileCount() > 0) return -1;
+        if (!stats || (stats->empty() && root->fileCount() > 0)) return -1;
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

@@ -1,4 +1,4 @@
-// Times the file-type statistics (collect + makeStats) over a synthetic tree of
+// Times the file-type statistics (as the program makes them) over a synthetic tree of
 // 1,000,000 files in about 44,000 folders, with names as a real disk has them.
 // Prints `stats_ms=<median of the runs>`.
 
@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
     std::size_t statCount = 0;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const auto entries = FileTypeStatsBuilder::collect(root);
-        const auto stats = FileTypeStatsBuilder::makeStats(*entries);
+        const auto stats = *FileTypeStatsBuilder::collectStats(root);
         const auto end = std::chrono::steady_clock::now();
         statCount = stats.size();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());

@@ -28,9 +28,8 @@ RemovedTotals collectRemoved(const std::vector<NodeRef>& removed, std::stop_toke
 } // namespace
 
 std::vector<FileTypeStat> StatsUpdates::compute(const NodeRef& root, std::stop_token stop) {
-    auto collected = FileTypeStatsBuilder::collect(root, stop);
-    if (!collected) return {};
-    return FileTypeStatsBuilder::makeStats(*collected);
+    auto stats = FileTypeStatsBuilder::collectStats(root, std::move(stop));
+    return stats ? std::move(*stats) : std::vector<FileTypeStat>();
 }
 
 void StatsUpdates::apply(std::vector<FileTypeStat> stats) {

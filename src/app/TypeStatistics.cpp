@@ -6,13 +6,14 @@ void TypeStatistics::replace(std::vector<FileTypeStat> stats) {
     ExtensionColors colors;
     for (const FileTypeStat& stat : stats) colors.emplace(stat.ext, stat.rgb);
     nextColorIndex_ = static_cast<int>(stats.size());
-    changes_.assign(stats_, std::move(stats), StateField::typeStats);
+    if (changes_.assign(stats_, std::move(stats), StateField::typeStats)) index_ = indexTypeStats(stats_);
     assignColors(std::move(colors));
 }
 
 void TypeStatistics::clear() {
     updates_.cancelAll();
     changes_.assign(stats_, std::vector<FileTypeStat>(), StateField::typeStats);
+    index_.clear();
     assignColors(ExtensionColors());
 }
 
@@ -29,11 +30,14 @@ void TypeStatistics::finishUpdate(std::uint64_t id, std::optional<TypeTotals> re
 }
 
 void TypeStatistics::applyDelta(const TypeTotals& removed, const TypeTotals& added) {
-    std::vector<FileTypeStat> stats = stats_;
-    ExtensionColors colors = colors_;
-    applyTypeStatsDelta(stats, colors, nextColorIndex_, removed, added);
-    assignColors(std::move(colors));
-    changes_.assign(stats_, std::move(stats), StateField::typeStats);
+    // In place: an update costs what it changes, not what the statistics hold.
+    const std::size_t colorsBefore = colors_.size(); // an update only adds colours
+    if (applyTypeStatsDelta(stats_, index_, colors_, nextColorIndex_, removed, added))
+        changes_.touch(StateField::typeStats);
+    if (colors_.size() != colorsBefore) {
+        changes_.touch(StateField::extensionColors);
+        ++colorsVersion_;
+    }
 }
 
 void TypeStatistics::assignColors(ExtensionColors colors) {

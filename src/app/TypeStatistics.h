@@ -54,6 +54,7 @@ private:
 
     StateChanges& changes_;
     std::vector<FileTypeStat> stats_;
+    TypeStatsIndex index_; // of stats_
     ExtensionColors colors_;
     std::int64_t colorsVersion_ = 0;
     int nextColorIndex_ = 0;

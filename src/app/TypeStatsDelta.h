@@ -2,10 +2,14 @@
 // The file-type statistics updated by difference after an edit of the tree: the
 // totals of what left are subtracted, those of what entered are added, and new
 // extensions continue the colour sequence. Colours of known extensions never change.
+// The update is made in place, at the cost of what changed: each changed extension
+// is found through an index of the sort keys and moved to its new place.
 
+#include "base/StringHash.h"
 #include "scanner/Color.h"
 #include "scanner/FileTypeStatsBuilder.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,11 +18,24 @@ namespace plenwick {
 
 using TypeTotals = FileTypeStatsBuilder::Entries;
 
+// Each extension of sorted statistics with its size, which with the extension gives
+// its place in their order.
+using TypeStatsIndex = StringMap<std::int64_t>;
+TypeStatsIndex indexTypeStats(const std::vector<FileTypeStat>& stats);
+
 // Adds `more` into `into`; an extension already present keeps its first category.
 void mergeTypeTotals(TypeTotals& into, const TypeTotals& more);
 
-// Applies one update. `stats` comes back sorted (size descending, then extension);
-// new extensions get colours from `nextColorIndex` on, recorded in `colors`.
+// Updates of up to this many extensions move each changed statistic on its own; larger
+// ones take them out and merge them back in one pass.
+inline constexpr std::size_t kTypeStatsMovedOneByOne = 8;
+
+// Applies one update to `stats` (sorted: size descending, then extension), which stay
+// sorted, and to their `index`; new extensions get colours from `nextColorIndex` on,
+// recorded in `colors`. Returns whether the statistics changed.
+bool applyTypeStatsDelta(std::vector<FileTypeStat>& stats, TypeStatsIndex& index, ExtensionColors& colors,
+                         int& nextColorIndex, const TypeTotals& removed, const TypeTotals& added);
+// The same for statistics without an index.
 void applyTypeStatsDelta(std::vector<FileTypeStat>& stats, ExtensionColors& colors, int& nextColorIndex,
                          const TypeTotals& removed, const TypeTotals& added);
 

@@ -5,7 +5,9 @@
 namespace plenwick {
 
 UninstallServices standardUninstallServices(std::shared_ptr<Executor> executor) {
-    return completedUninstallServices({}, std::move(executor));
+    UninstallServices services;
+    services.trashExecutor = std::make_shared<ThreadPoolExecutor>(2);
+    return completedUninstallServices(std::move(services), std::move(executor));
 }
 
 UninstallServices completedUninstallServices(UninstallServices services, std::shared_ptr<Executor> executor) {

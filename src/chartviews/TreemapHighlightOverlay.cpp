@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QPaintEvent>
 
+#include <cmath>
+
 namespace plenwick {
 
 TreemapHighlight treemapHighlight(const TreemapLayout* layout, std::optional<std::int32_t> hoverCell,
@@ -48,14 +50,27 @@ TreemapHighlightOverlay::TreemapHighlightOverlay(AppState& state, TreemapModel& 
     });
 }
 
-QRegion TreemapHighlightOverlay::outlinedRegion() const {
-    const TreemapLayout* layout = model_.layout().get();
-    QRegion out;
-    if (!layout) return out;
-    // With a margin for the antialiased edges.
-    for (const std::optional<std::int32_t>& cell : {highlight_.hover, highlight_.selection})
-        if (cell) out += treemapCellRect(*layout, *cell, size()).adjusted(-2, -2, 2, 2).toAlignedRect();
-    return out;
+TreemapHighlightPaint treemapHighlightPaint(const TreemapLayout* layout, const TreemapHighlight& highlight,
+                                            QSizeF canvas) {
+    TreemapHighlightPaint paint;
+    if (!layout) return paint;
+    for (const std::optional<std::int32_t>& cell : {highlight.hover, highlight.selection}) {
+        if (!cell) continue;
+        const QRectF r = treemapCellRect(*layout, *cell, canvas);
+        // The selection's outline reaches 3.25 pixels into its cell.
+        QRegion frame(r.adjusted(-2, -2, 2, 2).toAlignedRect());
+        const QRect inside(QPoint(static_cast<int>(std::ceil(r.left() + 4)), static_cast<int>(std::ceil(r.top() + 4))),
+                           QPoint(static_cast<int>(std::floor(r.right() - 4)) - 1,
+                                  static_cast<int>(std::floor(r.bottom() - 4)) - 1));
+        if (inside.isValid()) frame -= QRegion(inside);
+        paint.edges += frame;
+        if (cell == highlight.hover) paint.wash = r.toAlignedRect();
+    }
+    return paint;
+}
+
+QRegion treemapHighlightDirty(const TreemapHighlightPaint& before, const TreemapHighlightPaint& after) {
+    return QRegion(before.wash).xored(QRegion(after.wash)) + before.edges + after.edges;
 }
 
 void TreemapHighlightOverlay::refresh() {
@@ -65,15 +80,14 @@ void TreemapHighlightOverlay::refresh() {
     if (next == highlight_ && layout == shownLayout_) return;
     highlight_ = next;
     shownLayout_ = layout;
-    const QRegion now = outlinedRegion();
-    // Only where an outline was and where one is now.
-    const QRegion dirty = shown_ + now;
-    shown_ = now;
+    TreemapHighlightPaint now = treemapHighlightPaint(layout, highlight_, size());
+    const QRegion dirty = treemapHighlightDirty(shown_, now);
+    shown_ = std::move(now);
     if (!dirty.isEmpty()) update(dirty);
 }
 
 void TreemapHighlightOverlay::resizeEvent(QResizeEvent*) {
-    shown_ = outlinedRegion();
+    shown_ = treemapHighlightPaint(model_.layout().get(), highlight_, size());
     update();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The outlines of the hovered and the selected cell, on a layer of their own above
 // the treemap picture: pointer feedback redraws only this layer, and only where an
-// outline was or now is. It takes no part in hit testing.
+// outline or the hover's wash was or now is (a wash that stays is not redrawn, so
+// moving between nested cells of a deep chain redraws thin frames, not the chart).
+// It takes no part in hit testing.
 
 #include "charts/TreemapLayout.h"
 
@@ -33,6 +35,18 @@ TreemapHighlight treemapHighlight(const TreemapLayout* layout, std::optional<std
 // The rectangle of a cell on a canvas of `canvas` size showing the whole layout.
 QRectF treemapCellRect(const TreemapLayout& layout, std::int32_t cell, QSizeF canvas);
 
+// What a highlight paints on a canvas of `canvas` size: the hover's wash over its
+// cell, and the outlines along the cells' edges (with room for their antialiasing).
+struct TreemapHighlightPaint {
+    QRect wash;
+    QRegion edges;
+};
+TreemapHighlightPaint treemapHighlightPaint(const TreemapLayout* layout, const TreemapHighlight& highlight,
+                                            QSizeF canvas);
+// Where going from `before` to `after` repaints: the edges of both, and the wash only
+// where it came or went.
+QRegion treemapHighlightDirty(const TreemapHighlightPaint& before, const TreemapHighlightPaint& after);
+
 class TreemapHighlightOverlay final : public QWidget {
     Q_OBJECT
 
@@ -48,12 +62,11 @@ protected:
 private:
     // Recomputes the outlines and repaints where they were and where they are now.
     void refresh();
-    QRegion outlinedRegion() const;
 
     AppState& state_;
     TreemapModel& model_;
     TreemapHighlight highlight_;
-    QRegion shown_;                          // what the outlines drawn last cover
+    TreemapHighlightPaint shown_;            // what was drawn last
     const TreemapLayout* shownLayout_ = nullptr; // identity only: the layout they were drawn on
 };
 

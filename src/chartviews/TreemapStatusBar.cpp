@@ -45,6 +45,21 @@ TreemapStatusBar::TreemapStatusBar(AppState& state, TreemapModel& model, QWidget
     });
 }
 
+namespace {
+
+// `text` cut to at most `most` characters on either side of an ellipsis in its middle,
+// so that measuring and eliding the path of a node thousands of folders deep costs
+// what the bar can show, not what the path holds.
+QString cappedInTheMiddle(const QString& text, qsizetype most) {
+    if (text.size() <= 2 * most + 1) return text;
+    qsizetype head = most, tail = text.size() - most;
+    if (text.at(head - 1).isHighSurrogate()) --head;
+    if (text.at(tail).isLowSurrogate()) ++tail;
+    return text.left(head) + QChar(0x2026) + text.mid(tail);
+}
+
+} // namespace
+
 std::optional<TreemapStatusInfo> TreemapStatusBar::info() const {
     return treemapStatusInfo(model_.chartState(), state_.hovered().get(), state_.selection().get(),
                              model_.layout().get(), model_.hoverCell());
@@ -55,6 +70,10 @@ QSize TreemapStatusBar::sizeHint() const { return {400, kHeight}; }
 std::optional<TreemapStatusBar::Line> TreemapStatusBar::line() const {
     const std::optional<TreemapStatusInfo> shown = info();
     if (!shown) return std::nullopt;
+    return line(*shown);
+}
+
+TreemapStatusBar::Line TreemapStatusBar::line(const TreemapStatusInfo& shown) const {
     Line line;
     const double midY = height() / 2.0;
     double x = padding;
@@ -65,8 +84,8 @@ std::optional<TreemapStatusBar::Line> TreemapStatusBar::line() const {
 
     const QFontMetricsF fm(shellFont(ShellTextStyle::callout)), sizeFm(shellFont(ShellTextStyle::callout, QFont::Medium));
     const QString unknown = QStringLiteral("—");
-    line.size = shown->sizeKnown ? QString::fromStdString(formatByteCount(shown->size)) : unknown;
-    line.share = shown->sizeKnown ? QString::fromStdString(formatPercent(shown->fraction)) : unknown;
+    line.size = shown.sizeKnown ? QString::fromStdString(formatByteCount(shown.size)) : unknown;
+    line.share = shown.sizeKnown ? QString::fromStdString(formatPercent(shown.fraction)) : unknown;
     const double shareWidth = std::max<double>(minShareWidth, fm.horizontalAdvance(line.share));
     const double sizeWidth = sizeFm.horizontalAdvance(line.size);
     const double right = width() - padding;
@@ -74,10 +93,13 @@ std::optional<TreemapStatusBar::Line> TreemapStatusBar::line() const {
     // The size and the share always show; the title keeps its room next, and the kind
     // takes what is left, or stays out when that is no more than an ellipsis.
     const double fixedRight = spacing + sizeWidth + spacing + shareWidth;
-    const double titleWidth = std::clamp(right - x - minSpacer - fixedRight, 0.0, fm.horizontalAdvance(shown->title));
-    line.title = fm.elidedText(shown->title, Qt::ElideMiddle, titleWidth);
-    const double kindWidth = std::clamp(right - x - titleWidth - minSpacer - fixedRight, 0.0, fm.horizontalAdvance(shown->kind));
-    line.kind = fm.elidedText(shown->kind, Qt::ElideRight, kindWidth);
+    // No glyph of a path is narrower than a pixel: more characters than the bar is wide
+    // never show.
+    const QString title = cappedInTheMiddle(shown.title, static_cast<qsizetype>(width()) + 1);
+    const double titleWidth = std::clamp(right - x - minSpacer - fixedRight, 0.0, fm.horizontalAdvance(title));
+    line.title = fm.elidedText(title, Qt::ElideMiddle, titleWidth);
+    const double kindWidth = std::clamp(right - x - titleWidth - minSpacer - fixedRight, 0.0, fm.horizontalAdvance(shown.kind));
+    line.kind = fm.elidedText(shown.kind, Qt::ElideRight, kindWidth);
     if (line.kind == QStringLiteral("…")) line.kind.clear();
 
     line.shareRect = QRectF(right - shareWidth, 0, shareWidth, height());
@@ -91,8 +113,8 @@ void TreemapStatusBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), shellWindowBackgroundColor(palette()));
     const std::optional<TreemapStatusInfo> shown = info();
-    const std::optional<Line> line = this->line();
-    if (!shown || !line) return;
+    if (!shown) return;
+    const std::optional<Line> line = this->line(*shown);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QColor primary = shellPrimaryColor(palette());
     const QColor secondary = shellSecondaryColor(palette());

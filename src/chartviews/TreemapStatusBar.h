@@ -31,6 +31,7 @@ public:
         QRectF swatch, symbol, titleRect, kindRect, sizeRect, shareRect;
     };
     std::optional<Line> line() const;
+    Line line(const TreemapStatusInfo& shown) const;
 
     QSize sizeHint() const override;
 

@@ -33,10 +33,8 @@ QString collectorFigureText(const CollectorFigure& figure) {
 
 QString collectorItemCountText(std::int64_t count) { return QString::fromStdString(countText(count, "item", "items")); }
 
-QString collectorFreedMessage(std::int64_t bytes) { return QStringLiteral("Freed ") + collectorBytes(bytes); }
-
 QString collectorMovedMessage(std::int64_t bytes) {
-    return QStringLiteral("Moved ") + collectorBytes(bytes) + QStringLiteral(" to the Trash");
+    return collectorBytes(bytes) + QStringLiteral(" moved to the Trash");
 }
 
 QString collectorSummaryHelp(std::int64_t count, const CollectorFigure& total) {

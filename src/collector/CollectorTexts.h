@@ -20,10 +20,7 @@ QString collectorBytes(std::int64_t bytes);
 QString collectorFigureText(const CollectorFigure& figure);
 // "1 item", else the count with the locale's grouping and " items".
 QString collectorItemCountText(std::int64_t count);
-// "Freed 1.2 MB".
-QString collectorFreedMessage(std::int64_t bytes);
-// "Moved 1.2 MB to the Trash": what went to a Trash inside the scanned folder, which
-// still counts it.
+// "1.2 MB moved to the Trash": the bytes are freed only once the Trash is emptied.
 QString collectorMovedMessage(std::int64_t bytes);
 // The compact summary's help: "3 items, 1.2 MB to free. Click to show them."
 QString collectorSummaryHelp(std::int64_t count, const CollectorFigure& total);

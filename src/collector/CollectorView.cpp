@@ -295,14 +295,14 @@ void CollectorView::confirmTrash() {
     if (state_.isTrashingCollector()) return;
     const QPointer<CollectorView> self(this);
     state_.trashCollected([self](const TrashMoves::TrashOutcome& outcome) {
-        if (self && outcome.bytes > 0) self->showFreed(outcome.bytes, outcome.intoScannedTrash);
+        if (self && outcome.bytes > 0) self->showFreed(outcome.bytes);
     });
 }
 
 // ---- Freed badge ----
 
-void CollectorView::showFreed(std::int64_t bytes, bool intoScannedTrash) {
-    freedMessage_ = intoScannedTrash ? collectorMovedMessage(bytes) : collectorFreedMessage(bytes);
+void CollectorView::showFreed(std::int64_t bytes) {
+    freedMessage_ = collectorMovedMessage(bytes);
     const int token = ++freedToken_;
     clock_->schedule(kFreedShown, this, [this, token] {
         if (freedToken_ != token) return;

@@ -53,9 +53,8 @@ public:
     void requestDelete();
     void confirmTrash();
     void cancelConfirm();
-    // The badge after a move: "Freed …", or "Moved … to the Trash" where the bytes went
-    // to a Trash inside the scanned folder and still count there.
-    void showFreed(std::int64_t bytes, bool intoScannedTrash = false);
+    // The badge after a move: "… moved to the Trash".
+    void showFreed(std::int64_t bytes);
     void storeChipStripWidth(double width);
     void setShowItems(bool show);
 

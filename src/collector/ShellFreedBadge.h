@@ -1,5 +1,5 @@
 #pragma once
-// The capsule that reports the space freed by a move to the Trash. It fades in and
+// The capsule that reports how much a move to the Trash moved. It fades in and
 // out with a slight scale about its centre and lets every click through.
 
 #include <QWidget>

@@ -3,6 +3,7 @@
 #include "base/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plenwick {
 
@@ -45,15 +46,26 @@ std::string_view trimmedQuery(std::string_view text) noexcept {
 bool containsFoldingASCII(std::string_view haystack, std::string_view needle) noexcept {
     if (needle.empty()) return true;
     if (haystack.size() < needle.size()) return false;
+    // Candidates are found with memchr, for either spelling of the first byte.
     const char first = needle.front();
-    const std::size_t last = haystack.size() - needle.size();
-    for (std::size_t i = 0; i <= last; ++i) {
-        if (foldByte(haystack[i]) != first) continue;
+    const char other = first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first;
+    const char* const begin = haystack.data();
+    const char* const stop = begin + (haystack.size() - needle.size()) + 1; // past the last start
+    auto find = [stop](const char* from, char c) -> const char* {
+        const void* at = std::memchr(from, c, static_cast<std::size_t>(stop - from));
+        return at ? static_cast<const char*>(at) : stop;
+    };
+    const char* nextFirst = find(begin, first);
+    const char* nextOther = other != first ? find(begin, other) : stop;
+    for (;;) {
+        const char* at = std::min(nextFirst, nextOther);
+        if (at == stop) return false;
         std::size_t j = 1;
-        while (j < needle.size() && foldByte(haystack[i + j]) == needle[j]) ++j;
+        while (j < needle.size() && foldByte(at[j]) == needle[j]) ++j;
         if (j == needle.size()) return true;
+        if (at == nextFirst) nextFirst = find(at + 1, first);
+        else nextOther = find(at + 1, other);
     }
-    return false;
 }
 
 OutlineNameMatcher::OutlineNameMatcher(std::string_view text, const TextFolding* folding)
@@ -64,17 +76,20 @@ OutlineNameMatcher::OutlineNameMatcher(std::string_view text, const TextFolding*
     if (!isASCII_ && folding_) {
         foldedQuery_ = folding_->fold(query_);
         foldedQueryIsASCII_ = isASCIIText(foldedQuery_);
+        if (!foldedQuery_.empty()) filter_ = folding_->filterFor(foldedQuery_);
     }
 }
 
 bool OutlineNameMatcher::matches(std::string_view name) const {
     if (isASCII_) return !needle_.empty() && containsFoldingASCII(name, needle_);
     if (!folding_ || foldedQuery_.empty()) return false;
+    if (filter_ && !filter_->mayContain(name)) return false;
     if (isASCIIText(name)) {
         // An ASCII name folds to itself in lower case: only an ASCII query can be in it.
         return foldedQueryIsASCII_ && containsFoldingASCII(name, foldedQuery_);
     }
-    return folding_->fold(name).find(foldedQuery_) != std::string::npos;
+    thread_local std::string buffer; // one per searching thread, not one per name
+    return folding_->foldInto(name, buffer).find(foldedQuery_) != std::string_view::npos;
 }
 
 } // namespace plenwick

@@ -4,6 +4,7 @@
 // and diacritics away, through TextFolding (the program uses Unicode folding,
 // UnicodeTextFolding.h), so that this stays free of any text library.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,20 @@ public:
     // `text` (UTF-8; invalid bytes stand for U+FFFD) with case and diacritics folded
     // away, so that two texts that differ only in those compare equal. Any thread.
     virtual std::string fold(std::string_view text) const = 0;
+    // The same in `buffer`, whose storage is reused from one text to the next; valid
+    // until the buffer changes.
+    virtual std::string_view foldInto(std::string_view text, std::string& buffer) const { return buffer = fold(text); }
+
+    // A quick look at a text's bytes that rules out most texts whose folding cannot
+    // contain a given folded text; made once per query. Any thread.
+    class Filter {
+    public:
+        virtual ~Filter() = default;
+        // False only when the folding of `text` cannot contain the folded text.
+        virtual bool mayContain(std::string_view text) const = 0;
+    };
+    // The filter for `folded` (a folding's result), or none when every text may contain it.
+    virtual std::shared_ptr<const Filter> filterFor(std::string_view /*folded*/) const { return nullptr; }
 };
 
 // `text` without white space and line breaks (Unicode's) at either end.
@@ -44,6 +59,7 @@ private:
     bool isASCII_ = true;
     const TextFolding* folding_ = nullptr;
     std::string foldedQuery_;       // for queries that are not ASCII
+    std::shared_ptr<const TextFolding::Filter> filter_; // for those, when the folding has one
     bool foldedQueryIsASCII_ = false;
 };
 

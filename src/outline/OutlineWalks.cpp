@@ -2,7 +2,6 @@
 
 #include "outline/CanonicalNames.h"
 #include "scanner/FileTreeLock.h"
-#include "scanner/NodeWalkStack.h"
 
 #include <algorithm>
 #include <deque>
@@ -63,17 +62,6 @@ private:
     std::vector<NodeRef>* retired_;
 };
 
-// Runs `visit` on every popped node, batch by batch under the read lock, until the
-// stack is empty or `stop` is requested (tested before each batch).
-template <class Visit>
-void walkInBatches(NodeWalkStack& stack, const std::stop_token& stop, Visit visit) {
-    while (!stack.empty() && !stop.stop_requested()) {
-        FileTreeLock::ReadGuard lock;
-        for (std::size_t budget = kOutlineWalkBatch; budget > 0 && !stack.empty(); --budget) visit(*stack.pop());
-        stack.holdAll();
-    }
-}
-
 // The candidates in the final order: size descending, then names by the code points
 // of their canonical composition, then as met in the walk.
 std::vector<NodeRef> finalOrder(std::vector<Candidate> candidates) {
@@ -109,6 +97,15 @@ struct alignas(64) SearchPart {
     std::int64_t matches = 0;
 };
 
+// The first `limit` of every thread's first `limit` are the first `limit` of all.
+void keepFirst(std::vector<Candidate>& found, int limit, std::vector<NodeRef>& retired) {
+    const std::size_t kept = static_cast<std::size_t>(std::max(limit, 0));
+    if (found.size() <= kept) return;
+    std::nth_element(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(), ranksBefore);
+    for (std::size_t i = kept; i < found.size(); ++i) retired.push_back(std::move(found[i].node));
+    found.resize(kept);
+}
+
 } // namespace
 
 void sortBySizeThenName(std::vector<NodeRef>& nodes) {
@@ -118,30 +115,41 @@ void sortBySizeThenName(std::vector<NodeRef>& nodes) {
     nodes = finalOrder(std::move(candidates));
 }
 
-OutlineWalkResult largestFiles(const NodeRef& root, int limit, std::stop_token stop) {
+OutlineWalkResult largestFiles(const NodeRef& root, int limit, std::stop_token stop, const WalkSpread& spread) {
     OutlineWalkResult result;
     if (!root || limit <= 0) return result;
-    BoundedHeap heap(limit, result.retired);
-    WalkOrder order = 0;
-    {
-        NodeWalkStack stack(result.retired);
-        stack.push(root.get());
-        stack.holdAll(); // the root too may be detached before the walk ends
-        walkInBatches(stack, stop, [&](FileNode& node) {
-            if (&node == root.get() && node.isContainer()) {
-                stack.pushChildren(node);
-                return;
-            }
-            // A folder's size is the total of its contents: nothing inside can be larger.
-            if (heap.rejects(node.size())) return;
-            switch (node.kind()) {
-            case FileNode::Kind::directory: stack.pushChildren(node); break;
-            case FileNode::Kind::inaccessible: break;
-            default: heap.offer(&node, order++); break;
-            }
-        });
+    std::deque<SearchPart> parts; // in place: each heap refers to its part's list
+    for (unsigned i = 0; i < spread.resolvedThreads(); ++i) parts.emplace_back(limit);
+    const FileNode* const rootNode = root.get();
+    auto gather = [&] {
+        std::vector<Candidate> found;
+        for (SearchPart& part : parts) {
+            std::vector<Candidate> kept = part.heap.take();
+            std::move(kept.begin(), kept.end(), std::back_inserter(found));
+            std::move(part.retired.begin(), part.retired.end(), std::back_inserter(result.retired));
+        }
+        keepFirst(found, limit, result.retired);
+        result.nodes = finalOrder(std::move(found));
+    };
+    try {
+        walkTreeInParallel(root, std::move(stop), result.retired, FileTreeLock::shared(), spread,
+                           [&](unsigned thread, FileNode& node, WalkOrder order) {
+                               if (&node == rootNode && node.isContainer()) return true;
+                               BoundedHeap& heap = parts[thread].heap;
+                               // A folder's size is the total of its contents: nothing
+                               // inside can be larger.
+                               if (heap.rejects(node.size())) return false;
+                               switch (node.kind()) {
+                               case FileNode::Kind::directory: return true;
+                               case FileNode::Kind::inaccessible: return false;
+                               default: heap.offer(&node, order); return false;
+                               }
+                           });
+    } catch (...) {
+        gather();
+        throw;
     }
-    result.nodes = finalOrder(heap.take());
+    gather();
     return result;
 }
 
@@ -162,13 +170,7 @@ OutlineSearchResult searchNodesByName(std::string_view query, const NodeRef& roo
             std::move(kept.begin(), kept.end(), std::back_inserter(found));
             std::move(part.retired.begin(), part.retired.end(), std::back_inserter(result.retired));
         }
-        // The first `cap` of every thread's first `cap` are the first `cap` of all.
-        const std::size_t limit = static_cast<std::size_t>(std::max(cap, 0));
-        if (found.size() > limit) {
-            std::nth_element(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(limit), found.end(), ranksBefore);
-            for (std::size_t i = limit; i < found.size(); ++i) result.retired.push_back(std::move(found[i].node));
-            found.resize(limit);
-        }
+        keepFirst(found, cap, result.retired);
         result.nodes = finalOrder(std::move(found));
     };
     try {

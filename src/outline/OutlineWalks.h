@@ -1,6 +1,6 @@
 #pragma once
 // The two walks behind the outline's flat lists: the largest files below a folder,
-// and the nodes whose names contain a query, the latter spread over threads
+// and the nodes whose names contain a query, both spread over threads
 // (ParallelTreeWalk.h). They run on background threads and read the tree under the
 // tree lock's read lock, taken anew for each batch of at most `kOutlineWalkBatch`
 // nodes, so that a tree edit on the GUI thread waits one batch at most; a stop
@@ -40,7 +40,9 @@ struct OutlineSearchResult : OutlineWalkResult {
 // below the root (a package counts as one item of its total size); folders and
 // unreadable items never. A root that is not a folder is itself a candidate. Subtrees
 // no larger than the smallest kept file are skipped. Nothing for a limit of 0 or less.
-OutlineWalkResult largestFiles(const NodeRef& root, int limit, std::stop_token stop = {});
+// Spread over threads like the search; the result does not depend on `spread`.
+OutlineWalkResult largestFiles(const NodeRef& root, int limit, std::stop_token stop = {},
+                               const WalkSpread& spread = {});
 
 // The nodes below `root` (never the root itself) whose names match `query` (see
 // OutlineNameMatcher; `folding` serves queries that are not ASCII, from several

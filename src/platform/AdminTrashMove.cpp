@@ -255,7 +255,8 @@ public:
             return true;
         };
         const std::string trashKey = std::to_string(trash->mount) + ":" + std::to_string(trash->device);
-        const auto taken = takeFreeTrashName(name, probe, &names_, trashKey);
+        const auto taken = takeFreeTrashName(name, S_ISDIR(st.st_mode) ? TrashItemKind::folder : TrashItemKind::file, probe,
+                                             &names_, trashKey);
         if (!taken) return {EEXIST, 0};
         if (error) return {error, 0};
         const int ownershipError = giveToUser(item.get(), st, mount, uid_, gid_);

@@ -123,7 +123,7 @@ TrashNameMemory& rememberedNames() {
 
 // Reserves a free name in `trash` for the item: writes its .trashinfo (`info`)
 // exclusively, skipping names taken in files/ or info/. Returns the name.
-std::string reserveName(const OpenTrash& trash, const std::string& name, const std::string& info) {
+std::string reserveName(const OpenTrash& trash, const std::string& name, TrashItemKind kind, const std::string& info) {
     TrashNameProbe probe;
     probe.isTaken = [&trash](const std::string& candidate) {
         return trashNameInUse(trash.files.get(), trash.info.get(), candidate);
@@ -145,7 +145,7 @@ std::string reserveName(const OpenTrash& trash, const std::string& name, const s
         }
         return true;
     };
-    const auto reserved = takeFreeTrashName(name, probe, &rememberedNames(), trash.path);
+    const auto reserved = takeFreeTrashName(name, kind, probe, &rememberedNames(), trash.path);
     if (!reserved) fail(EEXIST, "trash name");
     return *reserved;
 }
@@ -223,8 +223,9 @@ std::string moveToTrash(const std::string& path) {
     const std::string info = trashInfoText(infoPath, static_cast<long long>(std::time(nullptr)));
     // The name is reserved, but something may still appear there meanwhile: then the
     // next free name is taken.
+    const TrashItemKind kind = S_ISDIR(st.st_mode) ? TrashItemKind::folder : TrashItemKind::file;
     for (int attempt = 0;; ++attempt) {
-        const std::string trashName = reserveName(trash, name, info);
+        const std::string trashName = reserveName(trash, name, kind, info);
         const int error = moveWithoutReplacing(folder.get(), name, trash.files.get(), trashName, S_ISDIR(st.st_mode));
         if (error == 0) return trash.path + "/files/" + trashName;
         releaseName(trash, trashName);

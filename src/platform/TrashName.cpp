@@ -7,6 +7,8 @@ namespace {
 
 // What a shortened name keeps of its base at least, else the extension goes too.
 constexpr std::size_t minimumBaseLength = 16;
+// The one extension a folder keeps: a bundle-style app's.
+constexpr std::string_view bundleAppExtension = "app";
 
 // The first `length` bytes of `text` at most, ending before a character of valid
 // UTF-8 text rather than inside it.
@@ -26,10 +28,11 @@ std::string_view nameExtension(std::string_view name) {
     return name.substr(dot + 1);
 }
 
-std::string trashNameCandidate(std::string_view name, int n) {
+std::string trashNameCandidate(std::string_view name, int n, TrashItemKind kind) {
     if (n < 2 && name.size() <= maximumTrashNameLength) return std::string(name);
     const std::string number = n < 2 ? std::string() : ' ' + std::to_string(n);
     std::string_view ext = nameExtension(name);
+    if (kind == TrashItemKind::folder && ext != bundleAppExtension) ext = {};
     std::string_view base = ext.empty() ? name : name.substr(0, name.size() - ext.size() - 1);
     std::size_t tail = number.size() + (ext.empty() ? 0 : ext.size() + 1);
     if (tail + minimumBaseLength > maximumTrashNameLength) {
@@ -65,9 +68,9 @@ void TrashNameMemory::remember(std::string_view trash, std::string_view name, in
     if (entries_.size() > capacity) entries_.pop_back();
 }
 
-std::optional<std::string> takeFreeTrashName(std::string_view name, const TrashNameProbe& probe,
+std::optional<std::string> takeFreeTrashName(std::string_view name, TrashItemKind kind, const TrashNameProbe& probe,
                                              TrashNameMemory* memory, std::string_view trash, int limit) {
-    const auto candidate = [name](int n) { return trashNameCandidate(name, n); };
+    const auto candidate = [name, kind](int n) { return trashNameCandidate(name, n, kind); };
     const auto tryTaking = [&](int n) -> std::optional<std::string> {
         std::string chosen = candidate(n);
         if (!probe.take(chosen)) return std::nullopt;

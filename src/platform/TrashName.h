@@ -19,11 +19,15 @@ inline constexpr std::size_t maximumTrashNameLength = 245;
 // The extension: the text after the last dot, empty when there is none or the only
 // dot starts the name.
 std::string_view nameExtension(std::string_view name);
+// What is named: a file's name has an extension to keep, a folder's is one whole
+// ("org.example.Inkwell 2", never "org.example 2.Inkwell") but for a bundle-style
+// app's ("Example 2.app"), whose extension is what makes it an app.
+enum class TrashItemKind { file, folder };
 // The n-th candidate for `name`: the name itself for n < 2, else "<base> n.<ext>"
-// ("<base> n" without an extension). A candidate longer than
+// for a name with an extension to keep, "<name> n" otherwise. A candidate longer than
 // maximumTrashNameLength has its base shortened (at a character's start when the
 // name is valid UTF-8); the extension stays unless it leaves too little of the base.
-std::string trashNameCandidate(std::string_view name, int n);
+std::string trashNameCandidate(std::string_view name, int n, TrashItemKind kind = TrashItemKind::file);
 // The numbers names took in Trashes lately, so that the next item of a name looks on
 // from there: items named alike, moved one after the other, cost a few looks each.
 // Keeps the last `capacity` names; safe among threads.
@@ -56,7 +60,7 @@ struct TrashNameProbe {
 // double and then halve (from the number `memory` remembers for the name, when it is
 // still taken), never by trying every number from 2; a name taken meanwhile makes it
 // look on from there. None when every number up to `limit` is taken.
-std::optional<std::string> takeFreeTrashName(std::string_view name, const TrashNameProbe& probe,
+std::optional<std::string> takeFreeTrashName(std::string_view name, TrashItemKind kind, const TrashNameProbe& probe,
                                              TrashNameMemory* memory = nullptr, std::string_view trash = {},
                                              int limit = std::numeric_limits<int>::max());
 

@@ -14,6 +14,7 @@
 #include "services/Formatters.h"
 #include "shell/ShellPictureFade.h"
 #include "shell/Symbols.h"
+#include "shell/WindowPlacement.h"
 #include "uninstaller/UninstallSession.h"
 #include "uninstallerview/UninstallerView.h"
 
@@ -160,6 +161,12 @@ void RootView::syncUninstallSheet() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new UninstallerView(session, sheet_));
+    // Placed by us, over the window it belongs to: left to the window system, a dialog
+    // may open in the screen's corner. It grows about its centre once the search has
+    // found what it lists.
+    sheet_->adjustSize();
+    placeNewWindow(*sheet_, window());
+    keepCentredWhenResized(*sheet_);
     sheetSession_ = session.get();
     // Dismissing the sheet in any other way closes the session it shows.
     connect(sheet_, &QDialog::finished, this, [this] {

@@ -39,6 +39,17 @@ public:
             merge(longTotal(ext, more.first, [&] { return more.entry.category; }), more);
     }
 
+    // The totals as statistics, in no order, without colours.
+    std::vector<FileTypeStat> takeStats() {
+        std::vector<FileTypeStat> stats;
+        stats.reserve(long_.size() + short_.size());
+        for (auto& [ext, total] : long_) stats.push_back({ext, total.entry.category, total.entry.size, total.entry.count, {}});
+        for (ShortRecord& record : short_)
+            stats.push_back({std::move(record.ext), record.total.entry.category, record.total.entry.size,
+                             record.total.entry.count, {}});
+        return stats;
+    }
+
     FileTypeStatsBuilder::Entries take() {
         FileTypeStatsBuilder::Entries entries;
         entries.reserve(long_.size() + short_.size());
@@ -138,12 +149,9 @@ struct alignas(64) ThreadTotals {
     Totals totals;
 };
 
-} // namespace
-
-std::optional<FileTypeStatsBuilder::Entries> FileTypeStatsBuilder::collect(const NodeRef& root, std::stop_token stop,
-                                                                           std::vector<NodeRef>& heldNodes,
-                                                                           FileTreeLock& lock,
-                                                                           const WalkSpread& spread) {
+// The totals of the walk below `root`, merged into the first thread's; none when stopped.
+std::optional<ThreadTotals> walkTotals(const NodeRef& root, std::stop_token stop, std::vector<NodeRef>& heldNodes,
+                                       FileTreeLock& lock, const WalkSpread& spread) {
     std::vector<ThreadTotals> threads(spread.resolvedThreads());
     auto visit = [&threads](unsigned thread, const FileNode& node, WalkOrder order) {
         switch (node.kind()) {
@@ -160,7 +168,57 @@ std::optional<FileTypeStatsBuilder::Entries> FileTypeStatsBuilder::collect(const
     };
     if (!walkTreeInParallel(root, std::move(stop), heldNodes, lock, spread, visit)) return std::nullopt;
     for (std::size_t i = 1; i < threads.size(); ++i) threads[0].totals.absorb(threads[i].totals);
-    return threads[0].totals.take();
+    return std::move(threads[0]);
+}
+
+// Sorts by size descending, then by extension (unique), comparing the first eight
+// bytes of the extensions as one number and the rest only when those are equal.
+void sortDistinct(std::vector<FileTypeStat>& stats) {
+    struct Key {
+        std::int64_t size;
+        std::uint64_t prefix; // big-endian, so that numbers order as the bytes do
+        std::uint32_t index;
+    };
+    std::vector<Key> keys(stats.size());
+    for (std::size_t i = 0; i < stats.size(); ++i) {
+        unsigned char bytes[8] = {};
+        std::memcpy(bytes, stats[i].ext.data(), std::min<std::size_t>(8, stats[i].ext.size()));
+        std::uint64_t prefix = 0;
+        for (unsigned char byte : bytes) prefix = prefix << 8 | byte;
+        keys[i] = {stats[i].size, prefix, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end(), [&stats](const Key& a, const Key& b) {
+        if (a.size != b.size) return a.size > b.size;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return stats[a.index].ext < stats[b.index].ext;
+    });
+    std::vector<FileTypeStat> sorted;
+    sorted.reserve(stats.size());
+    for (const Key& key : keys) sorted.push_back(std::move(stats[key.index]));
+    stats = std::move(sorted);
+}
+
+} // namespace
+
+std::optional<FileTypeStatsBuilder::Entries> FileTypeStatsBuilder::collect(const NodeRef& root, std::stop_token stop,
+                                                                           std::vector<NodeRef>& heldNodes,
+                                                                           FileTreeLock& lock,
+                                                                           const WalkSpread& spread) {
+    std::optional<ThreadTotals> totals = walkTotals(root, std::move(stop), heldNodes, lock, spread);
+    if (!totals) return std::nullopt;
+    return totals->totals.take();
+}
+
+std::optional<std::vector<FileTypeStat>> FileTypeStatsBuilder::collectStats(const NodeRef& root, std::stop_token stop,
+                                                                             FileTreeLock& lock,
+                                                                             const WalkSpread& spread) {
+    std::vector<NodeRef> held;
+    std::optional<ThreadTotals> totals = walkTotals(root, std::move(stop), held, lock, spread);
+    if (!totals) return std::nullopt;
+    std::vector<FileTypeStat> stats = totals->totals.takeStats();
+    sortDistinct(stats);
+    for (std::size_t i = 0; i < stats.size(); ++i) stats[i].rgb = extensionColorForIndex(i);
+    return stats;
 }
 
 std::optional<FileTypeStatsBuilder::Entries> FileTypeStatsBuilder::collect(const NodeRef& root, std::stop_token stop,

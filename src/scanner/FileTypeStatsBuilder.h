@@ -52,6 +52,12 @@ public:
                                           FileTreeLock& lock = FileTreeLock::shared(),
                                           const WalkSpread& spread = {});
 
+    // The statistics of the tree below `root` as makeStats gives them from collect's
+    // totals, made straight from the walk's tables; none when stopped.
+    static std::optional<std::vector<FileTypeStat>> collectStats(const NodeRef& root, std::stop_token stop = {},
+                                                                 FileTreeLock& lock = FileTreeLock::shared(),
+                                                                 const WalkSpread& spread = {});
+
     // The totals sorted by size descending, then by extension, the i-th coloured
     // with extensionColorForIndex(i).
     static std::vector<FileTypeStat> makeStats(const Entries& entries);

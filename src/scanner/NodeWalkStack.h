@@ -9,6 +9,12 @@
 
 namespace plenwick {
 
+// Starts fetching a node's fields and the name stored after them.
+inline void prefetchNode(const FileNode* node) noexcept {
+    __builtin_prefetch(node);
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(FileNode));
+}
+
 // Within a batch the tree cannot change, so entries pushed in the batch are plain
 // pointers (a parent or a piece holds them). At the end of each batch every entry
 // takes a reference of its own, since a tree edit may detach it before the next; such
@@ -25,8 +31,7 @@ public:
 
     bool empty() const noexcept { return items_.empty(); }
     void push(FileNode* node) {
-        __builtin_prefetch(node);
-        __builtin_prefetch(reinterpret_cast<const char*>(node) + sizeof(FileNode));
+        prefetchNode(node);
         items_.push_back(node);
     }
     // Pushes the children, so that the last is popped first.

@@ -36,24 +36,35 @@ struct Frame {
 // A folder with this many children or more is weighed on every thread.
 constexpr std::size_t kWeighedTogether = 4 * kTreeWalkBatch;
 
-// Called under the read lock, which the threads that help share: the tree cannot
-// change meanwhile.
-Frame frameOf(FileNode* node) {
-    Frame frame{node, node->childCount(), {}};
-    if (frame.left < kWeighedTogether) return frame;
+// The frame of `node`, called under the read lock, which the threads that help share.
+// A large folder's children are weighed a batch per thread at a time, the lock let go
+// between two such rounds so that a tree edit waits for one round at most; false when
+// the tree changed meanwhile (the frame is then of no use).
+bool frameOf(FileNode* node, FileTreeLock& lock, unsigned long long writes, Frame& frame) {
+    frame = Frame{node, node->childCount(), {}};
+    if (frame.left < kWeighedTogether) return true;
     frame.weights.resize(frame.left);
-    const auto children = node->children();
     constexpr std::size_t chunk = 2048;
-    parallelFor((frame.left + chunk - 1) / chunk, [&](std::size_t c) {
-        const std::size_t end = std::min(frame.weights.size(), (c + 1) * chunk);
-        for (std::size_t i = c * chunk; i < end; ++i) {
-            if (i + 16 < end) __builtin_prefetch(children[i + 16].get());
-            const ChildWeight w = childWeight(*children[i]);
-            frame.weights[i] = static_cast<std::uint32_t>(std::min<std::size_t>(w.weight, 0x7FFFFFFFu)) |
-                               (w.holdsChildren ? 0x80000000u : 0u);
+    const std::size_t chunks = (frame.left + chunk - 1) / chunk;
+    const std::size_t chunksPerHold = std::max<std::size_t>(1, availableProcessors() * kTreeWalkBatch / chunk);
+    for (std::size_t first = 0; first < chunks; first += chunksPerHold) {
+        if (first > 0) {
+            lock.unlockRead();
+            lock.lockRead();
+            if (lock.writes() != writes) return false;
         }
-    });
-    return frame;
+        const auto children = node->children();
+        parallelFor(std::min(chunksPerHold, chunks - first), [&](std::size_t c) {
+            const std::size_t begin = (first + c) * chunk, end = std::min(frame.weights.size(), begin + chunk);
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i + 16 < end) __builtin_prefetch(children[i + 16].get());
+                const ChildWeight w = childWeight(*children[i]);
+                frame.weights[i] = static_cast<std::uint32_t>(std::min<std::size_t>(w.weight, 0x7FFFFFFFu)) |
+                                   (w.holdsChildren ? 0x80000000u : 0u);
+            }
+        });
+    }
+    return true;
 }
 
 } // namespace
@@ -66,7 +77,16 @@ bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, 
     FileTreeLock::ReadGuard guard(lock);
     cut.writes = lock.writes();
     cut.pieces.push_back({root, 0, 0, Kind::alone});
-    frames.push_back(frameOf(root.get()));
+    // The tree changed: what is cut may not fit together any more.
+    auto asOnePiece = [&] {
+        for (std::size_t i = 1; i < cut.pieces.size(); ++i) held.push_back(std::move(cut.pieces[i].node));
+        cut.pieces.resize(1);
+        cut.pieces.front().kind = Kind::whole;
+        cut.children.clear();
+        return true;
+    };
+    frames.emplace_back();
+    if (!frameOf(root.get(), lock, cut.writes, frames.back())) return asOnePiece();
     std::size_t looked = 0; // nodes looked at in this hold of the lock
     while (!frames.empty()) {
         if (looked >= kTreeWalkBatch) {
@@ -79,14 +99,7 @@ bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, 
                 cut.pieces.clear();
                 return false;
             }
-            if (lock.writes() != cut.writes) {
-                // The tree changed: what is cut may not fit together any more.
-                for (std::size_t i = 1; i < cut.pieces.size(); ++i) held.push_back(std::move(cut.pieces[i].node));
-                cut.pieces.resize(1);
-                cut.pieces.front().kind = Kind::whole;
-                cut.children.clear();
-                return true;
-            }
+            if (lock.writes() != cut.writes) return asOnePiece();
         }
         Frame& frame = frames.back();
         if (frame.left == 0) {
@@ -103,7 +116,8 @@ bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, 
             FileNode* node = children[frame.left - 1].get();
             cut.pieces.push_back({retainNode(node), 0, 0, Kind::alone});
             --frame.left;
-            frames.push_back(frameOf(node)); // `frame` is no more
+            frames.emplace_back(); // `frame` is no more
+            if (!frameOf(node, lock, cut.writes, frames.back())) return asOnePiece();
             continue;
         }
         // A run of smaller children, up to a piece's worth.

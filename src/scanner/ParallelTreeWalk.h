@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <exception>
 #include <stop_token>
+#include <type_traits>
 #include <vector>
 
 namespace plenwick {
@@ -94,18 +95,50 @@ namespace detail {
 // node (by address: a child that left may be gone).
 void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, NodeWalkStack& stack);
 
+// Visits `node` and, unless `visit` returns false, pushes its children. A visit that
+// returns nothing always descends.
+template <class Visit>
+void visitAndDescend(Visit& visit, NodeWalkStack& stack, FileNode& node, WalkOrder order) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Visit&, FileNode&, WalkOrder>>) {
+        visit(node, order);
+        stack.pushChildren(node);
+    } else {
+        if (visit(node, order)) stack.pushChildren(node);
+    }
+}
+
 // Walks pieces taken from `next` until none is left, batch by batch. False when it
-// stopped on a request (tested before each batch and each piece).
+// stopped on a request (tested before each batch and each piece). A children piece
+// hands out its children one at a time, each walked whole before the next, so that a
+// wide folder's children are neither all pushed at once nor each held over a batch
+// boundary; when the tree changed meanwhile, those left that are still children of
+// the piece's node are pushed together.
 template <class Visit>
 bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std::stop_token& stop,
                 FileTreeLock& lock, std::vector<NodeRef>& held, Visit& visit) {
     using Kind = TreePieces::Piece::Kind;
     NodeWalkStack stack(held);
     WalkOrder order = 0;
+    const TreePieces::Piece* run = nullptr; // the children piece handing out children
+    std::uint32_t runLeft = 0;              // its children [begin, runLeft) are still to come
     for (;;) {
         if (stop.stop_requested()) return false;
         FileTreeLock::ReadGuard guard(lock);
         for (std::size_t budget = kTreeWalkBatch; budget > 0; --budget) {
+            if (stack.empty() && run) {
+                if (runLeft == run->begin) {
+                    run = nullptr;
+                } else if (lock.writes() == cut.writes) {
+                    // Bound by memory latency: fetch the children a few turns ahead.
+                    constexpr std::uint32_t ahead = 16;
+                    if (runLeft - run->begin > ahead) prefetchNode(cut.children[runLeft - 1 - ahead]);
+                    stack.push(cut.children[--runLeft]);
+                } else {
+                    pushPieceChildren(cut, {run->node, run->begin, runLeft, Kind::children}, lock, stack);
+                    run = nullptr;
+                    if (stack.empty()) continue;
+                }
+            }
             if (stack.empty()) {
                 if (stop.stop_requested()) return false;
                 const std::size_t index = next.fetch_add(1, std::memory_order_relaxed);
@@ -117,14 +150,13 @@ bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std
                 // The piece holds the node: it is pushed as if in this batch.
                 case Kind::whole: stack.push(piece.node.get()); break;
                 case Kind::children:
-                    pushPieceChildren(cut, piece, lock, stack);
-                    if (stack.empty()) continue;
-                    break;
+                    run = &piece;
+                    runLeft = piece.end;
+                    continue;
                 }
             }
             FileNode* node = stack.pop();
-            visit(*node, order++);
-            stack.pushChildren(*node);
+            visitAndDescend(visit, stack, *node, order++);
         }
         stack.holdAll();
     }
@@ -134,7 +166,8 @@ bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std
 
 // Visits every node at or below `root` (none for a null root) as
 // visit(thread, node, order), `thread` below spread.resolvedThreads(), each thread's
-// nodes in increasing order. Nodes are visited once each unless the tree changes
+// nodes in increasing order. A visit that returns false skips what is below the node
+// (unless the cut gave it pieces of their own). Nodes are visited once each unless the tree changes
 // meanwhile. False when stopped before every node was visited. An exception from
 // `visit` ends the walk and reaches the caller once no thread walks any more.
 template <class Visit>
@@ -161,8 +194,9 @@ bool walkTreeInParallel(const NodeRef& root, std::stop_token stop, std::vector<N
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stopped{false};
     auto work = [&](std::size_t worker) {
-        auto visitAs = [&visit, thread = static_cast<unsigned>(worker)](FileNode& node, WalkOrder order) {
-            visit(thread, node, order);
+        auto visitAs = [&visit, thread = static_cast<unsigned>(worker)](FileNode& node,
+                                                                         WalkOrder order) -> decltype(auto) {
+            return visit(thread, node, order);
         };
         if (!detail::walkPieces(cut, next, stop, lock, workerHeld[worker], visitAs))
             stopped.store(true, std::memory_order_relaxed);

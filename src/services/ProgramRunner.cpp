@@ -2,6 +2,7 @@
 
 #include "base/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -51,13 +52,22 @@ ProcessResult startFailure(int error) {
     return {-1, {}, std::strerror(error)};
 }
 
+using Clock = std::chrono::steady_clock;
+
 // Reads both pipes together until both reach end of file, so neither can fill up
-// while we wait on the other.
-void drain(Pipe& out, Pipe& err, std::string& outBytes, std::string& errBytes) {
+// while we wait on the other. False when the deadline passed first.
+bool drain(Pipe& out, Pipe& err, std::string& outBytes, std::string& errBytes,
+           const std::optional<Clock::time_point>& deadline) {
     char buffer[65536];
     while (out.read >= 0 || err.read >= 0) {
         pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        int wait = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            wait = static_cast<int>(std::min<long long>(left, 60'000));
+        }
+        if (poll(fds, 2, wait) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -69,12 +79,31 @@ void drain(Pipe& out, Pipe& err, std::string& outBytes, std::string& errBytes) {
             else if (n == 0 || errno != EINTR) pipe.closeRead();
         }
     }
+    return true;
+}
+
+ProcessResult finished(int status, bool inTime, const std::string& outBytes, const std::string& errBytes) {
+    ProcessResult result;
+    if (WIFSIGNALED(status)) {
+        result.status = ProcessResult::killedStatus;
+        result.signal = WTERMSIG(status);
+    } else {
+        result.status = WEXITSTATUS(status);
+    }
+    result.timedOut = !inTime;
+    result.output = decodeProcessOutput(outBytes);
+    result.error = decodeProcessOutput(errBytes);
+    return result;
 }
 
 class SystemRunner final : public ProgramRunner {
 public:
     ProcessResult run(const std::string& path, const std::vector<std::string>& arguments) override {
         return runProcess(path, arguments);
+    }
+    ProcessResult runWithin(const std::string& path, const std::vector<std::string>& arguments,
+                            std::chrono::milliseconds timeLimit) override {
+        return runProcess(path, arguments, timeLimit);
     }
 };
 
@@ -84,7 +113,10 @@ std::string decodeProcessOutput(const std::string& bytes) {
     return repairUtf8(bytes);
 }
 
-ProcessResult runProcess(const std::string& path, const std::vector<std::string>& arguments) {
+ProcessResult runProcess(const std::string& path, const std::vector<std::string>& arguments,
+                         std::optional<std::chrono::milliseconds> timeLimit) {
+    const std::optional<Clock::time_point> deadline =
+        timeLimit ? std::optional<Clock::time_point>(Clock::now() + *timeLimit) : std::nullopt;
     Pipe out, err;
     if (!out.open() || !err.open()) return startFailure(errno);
 
@@ -102,7 +134,13 @@ ProcessResult runProcess(const std::string& path, const std::vector<std::string>
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    // A tool with a time limit leads a group of its own: whatever it starts goes with it.
+    if (deadline) {
+        posix_spawnattr_setpgroup(&setup.attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&setup.attributes, flags);
 
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
@@ -117,22 +155,28 @@ ProcessResult runProcess(const std::string& path, const std::vector<std::string>
     err.closeWrite();
 
     std::string outBytes, errBytes;
-    drain(out, err, outBytes, errBytes);
-
+    bool inTime = drain(out, err, outBytes, errBytes, deadline);
     int status = 0;
+    // A tool that closed its output may still run on: it too is waited for only until
+    // the deadline.
+    if (inTime && deadline) {
+        for (;;) {
+            const pid_t ended = waitpid(pid, &status, WNOHANG);
+            if (ended == pid) break;
+            if (ended < 0 && errno != EINTR) return {-1, decodeProcessOutput(outBytes), std::strerror(errno)};
+            if (Clock::now() >= *deadline) {
+                inTime = false;
+                break;
+            }
+            ::usleep(2000);
+        }
+        if (inTime) return finished(status, inTime, outBytes, errBytes);
+    }
+    if (!inTime) ::kill(-pid, SIGKILL);
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return {-1, decodeProcessOutput(outBytes), std::strerror(errno)};
     }
-    ProcessResult result;
-    if (WIFSIGNALED(status)) {
-        result.status = ProcessResult::killedStatus;
-        result.signal = WTERMSIG(status);
-    } else {
-        result.status = WEXITSTATUS(status);
-    }
-    result.output = decodeProcessOutput(outBytes);
-    result.error = decodeProcessOutput(errBytes);
-    return result;
+    return finished(status, inTime, outBytes, errBytes);
 }
 
 ProgramRunner& systemProgramRunner() {

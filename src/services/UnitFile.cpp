@@ -66,7 +66,67 @@ std::optional<std::string> withSpecifiers(std::string_view program, const std::o
     return expanded;
 }
 
+// A unit name's part as systemd escapes it, unescaped: "-" stands for "/" and
+// "\xNN" for the byte NN.
+std::string unescapedUnitPart(std::string_view part) {
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        if (part[i] == '-') {
+            out += '/';
+        } else if (part[i] == '\\' && i + 3 < part.size() && part[i + 1] == 'x' && hex(part[i + 2]) >= 0 &&
+                   hex(part[i + 3]) >= 0) {
+            out += static_cast<char>(hex(part[i + 2]) * 16 + hex(part[i + 3]));
+            i += 3;
+        } else {
+            out += part[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::optional<std::string> unitTitle(std::string_view description, std::string_view unit,
+                                     const std::optional<std::string>& home) {
+    description = trimmed(description);
+    if (description.empty()) return std::nullopt;
+    const std::string_view named =
+        unit.ends_with(serviceSuffix) ? unit.substr(0, unit.size() - serviceSuffix.size()) : unit;
+    const auto at = named.find('@');
+    const std::string_view prefix = named.substr(0, at);
+    const std::string_view instance = at == std::string_view::npos ? std::string_view() : named.substr(at + 1);
+    std::string title;
+    for (std::size_t i = 0; i < description.size(); ++i) {
+        if (title.size() > maxUnitDescriptionLength) return std::nullopt;
+        if (description[i] != '%') {
+            title += description[i];
+            continue;
+        }
+        if (++i == description.size()) return std::nullopt;
+        switch (description[i]) {
+        case '%': title += '%'; break;
+        case 'n': title += unit; break;
+        case 'N': title += named; break;
+        case 'p': title += prefix; break;
+        case 'P': title += unescapedUnitPart(prefix); break;
+        case 'i': title += instance; break;
+        case 'I': title += unescapedUnitPart(instance); break;
+        case 'h':
+            if (!home) return std::nullopt;
+            title += *home;
+            break;
+        default: return std::nullopt; // filled from the running system: not known here
+        }
+    }
+    if (title.size() > maxUnitDescriptionLength) return std::nullopt;
+    return title;
+}
 
 std::optional<std::string> execStartProgram(std::string_view value) {
     value = trimmed(value);
@@ -104,7 +164,11 @@ UnitFile parseUnitFile(std::string_view text, const std::optional<std::string>& 
         if (equals == std::string::npos) continue;
         const std::string_view key = trimmed(std::string_view(line).substr(0, equals));
         const std::string_view value = trimmed(std::string_view(line).substr(equals + 1));
-        if (section == "Install") {
+        if (section == "Unit") {
+            // An empty assignment clears it, as systemd reads it.
+            if (key == "Description")
+                unit.description = value.empty() ? std::nullopt : std::optional<std::string>(value);
+        } else if (section == "Install") {
             if (key == "WantedBy" || key == "RequiredBy" || key == "UpheldBy" || key == "Alias")
                 unit.installable = unit.installable || !value.empty();
             else if (key == "DefaultInstance")

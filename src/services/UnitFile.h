@@ -1,7 +1,7 @@
 #pragma once
 // What a systemd service unit file says about starting on its own: whether its
 // [Install] section lets it be enabled, the program ExecStart runs, whether it is
-// restarted, and a template's default instance.
+// restarted, a template's default instance, and its description.
 
 #include <cstddef>
 #include <optional>
@@ -15,6 +15,7 @@ struct UnitFile {
     std::optional<std::string> program;         // the first ExecStart's program
     bool keepsAlive = false;                    // Restart=always or on-failure
     std::optional<std::string> defaultInstance; // DefaultInstance= of a template
+    std::optional<std::string> description;     // Description= of [Unit], as written
 
     friend bool operator==(const UnitFile&, const UnitFile&) = default;
 };
@@ -25,6 +26,16 @@ inline constexpr std::size_t maxUnitFileSize = 1024 * 1024;
 // Reads the unit's text (continued lines joined, comments skipped). In the program
 // "%h" becomes `home` when one is given and "%%" becomes "%".
 UnitFile parseUnitFile(std::string_view text, const std::optional<std::string>& home = std::nullopt);
+
+// The longest description a unit is shown by; a longer one is no name for a row.
+inline constexpr std::size_t maxUnitDescriptionLength = 256;
+
+// The title of `unit` from its description, with the specifiers systemd fills there
+// ("%i", "%I", "%n", "%N", "%p", "%P", "%%", and "%h" when `home` is given) filled.
+// None for a description that is empty, holds another specifier, or is longer than
+// maxUnitDescriptionLength once filled.
+std::optional<std::string> unitTitle(std::string_view description, std::string_view unit,
+                                     const std::optional<std::string>& home = std::nullopt);
 
 // The program of one ExecStart value: its first word, unquoted, with the prefixes
 // that change how it runs ("@", "-", ":", "+", "!", "|") dropped; none when empty.

@@ -1,9 +1,11 @@
 #include "shell/WindowPlacement.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QResizeEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -40,5 +42,37 @@ void placeNewWindow(QWidget& window, const QWidget* anchor) {
     // A top-level window's position is its frame's.
     window.move(placed->topLeft());
 }
+
+namespace {
+
+class CentredOnResize final : public QObject {
+public:
+    explicit CentredOnResize(QWidget& window) : QObject(&window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_ || event->type() != QEvent::Resize || !window_.isVisible()) return false;
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (!resize->oldSize().isValid() || resize->oldSize() == resize->size()) return false;
+        QScreen* screen = window_.screen();
+        if (!screen) return false;
+        const QRect outer = window_.frameGeometry(), inner = window_.geometry();
+        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+        // Where the frame was before its size changed: its top left stays until moved.
+        const QRect before(outer.topLeft(), resize->oldSize().grownBy(frame));
+        const std::optional<QRect> placed = placedWindowFrame(resize->size().grownBy(frame), before,
+                                                              screen->availableGeometry(), resize->size().grownBy(frame));
+        if (placed && placed->topLeft() != outer.topLeft()) window_.move(placed->topLeft());
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+} // namespace
+
+void keepCentredWhenResized(QWidget& window) { window.installEventFilter(new CentredOnResize(window)); }
 
 } // namespace plenwick

@@ -24,4 +24,9 @@ std::optional<QRect> placedWindowFrame(QSize frame, const std::optional<QRect>& 
 // taken to be the anchor's, or a title bar without one.
 void placeNewWindow(QWidget& window, const QWidget* anchor);
 
+// Keeps `window` centred where it is, and whole on its screen, whenever its size
+// changes while it is shown: a dialog whose content grows grows about its centre
+// rather than down past the window it opened over, or off the screen.
+void keepCentredWhenResized(QWidget& window);
+
 } // namespace plenwick

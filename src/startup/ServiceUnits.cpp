@@ -97,7 +97,8 @@ std::vector<ServiceDefinition> serviceDefinitions(const std::vector<UnitFolder>&
             if (file.unread) continue;
             seen.insert(name);
             if (!file.text) continue;
-            ServiceDefinition definition{name, name, path, folder.reach, parseUnitFile(*file.text, home)};
+            ServiceDefinition definition{name, name, path, file.text->size(), folder.reach,
+                                         parseUnitFile(*file.text, home)};
             if (maskedByUser.count(name)) {
                 if (folder.reach != StartupItem::Reach::everyUser) continue;
                 definition.maskedByUser = true;

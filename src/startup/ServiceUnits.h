@@ -10,6 +10,7 @@
 #include "startup/StartupItem.h"
 #include "services/UnitFile.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct ServiceDefinition {
     std::string unit;     // the unit's name; an instance's for a template
     std::string unitFile; // the file's name as the manager lists it: the template's for an instance
     std::string path;     // the unit file, or the link that enables an instance
+    std::size_t fileBytes = 0; // the size of the unit file read
     StartupItem::Reach reach = StartupItem::Reach::yours;
     UnitFile file;
     bool enabledByLink = false; // an instance found by the link that enables it

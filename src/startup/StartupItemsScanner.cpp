@@ -124,13 +124,18 @@ std::vector<StartupItem> StartupItemsScanner::scanServices(const std::vector<Uni
 
     // Only units that could be enabled are asked about.
     std::vector<std::string> unitFiles, units;
+    std::vector<std::size_t> unitFileBytes;
     std::set<std::string> asked;
     for (const ServiceDefinition& definition : definitions) {
         if (!definition.file.installable) continue;
-        if (asked.insert(definition.unitFile).second) unitFiles.push_back(definition.unitFile);
+        if (asked.insert(definition.unitFile).second) {
+            unitFiles.push_back(definition.unitFile);
+            unitFileBytes.push_back(definition.fileBytes);
+        }
         units.push_back(definition.unit);
     }
-    const ServiceStates states = ServiceStates::query(environment.programRunner(), scope, unitFiles, units);
+    const ServiceStates states =
+        ServiceStates::query(environment.programRunner(), scope, unitFiles, units, unitFileBytes);
 
     const std::string searchPath = searchPathOf(environment);
     Owners owners(environment, stop);
@@ -153,7 +158,11 @@ std::vector<StartupItem> StartupItemsScanner::scanServices(const std::vector<Uni
         const auto owner = owners.of(item.programPath);
         if (owner) item.appURL = owner->path;
         if (owner && !owner->icon.empty()) item.icon = owner->icon;
-        item.name = owner ? owner->name : definition.unit;
+        // An app's name, else what the unit says it is, else its name.
+        std::optional<std::string> title;
+        if (owner) title = owner->name;
+        else if (definition.file.description) title = unitTitle(*definition.file.description, definition.unit, home);
+        item.name = title ? *title : definition.unit;
         items.push_back(std::move(item));
     }
     return items;

@@ -67,36 +67,41 @@ std::vector<std::string> systemctlArguments(ServiceScope scope, const std::vecto
 }
 
 ServiceStates ServiceStates::query(ProgramRunner& runner, ServiceScope scope, const std::vector<std::string>& unitFiles,
-                                   const std::vector<std::string>& units) {
+                                   const std::vector<std::string>& units,
+                                   const std::vector<std::size_t>& unitFileBytes) {
     ServiceStates states;
     // Without a running manager systemctl works out each unit file's state itself, a
     // millisecond or more apiece: a long list is asked about in batches, and all of
     // them and the activity query run at once.
     const auto start = [&runner, scope](std::vector<std::string> command, std::vector<std::string> names) {
         return std::async(std::launch::async, [&runner, scope, command = std::move(command), names = std::move(names)] {
-            return runner.run(systemctlToolPath, systemctlArguments(scope, command, names));
+            return runner.runWithin(systemctlToolPath, systemctlArguments(scope, command, names), timeLimit);
         });
     };
+    const auto bytesOf = [&unitFileBytes](std::size_t at) { return at < unitFileBytes.size() ? unitFileBytes[at] : 0; };
     std::vector<std::future<ProcessResult>> batches;
-    for (std::size_t first = 0; first < unitFiles.size(); first += unitFileBatch) {
-        std::vector<std::string> batch(
-            unitFiles.begin() + static_cast<std::ptrdiff_t>(first),
-            unitFiles.begin() + static_cast<std::ptrdiff_t>(std::min(unitFiles.size(), first + unitFileBatch)));
+    for (std::size_t first = 0; first < unitFiles.size();) {
+        std::size_t end = first + 1, bytes = bytesOf(first);
+        while (end < unitFiles.size() && end - first < unitFileBatch && bytes + bytesOf(end) <= unitFileBatchBytes)
+            bytes += bytesOf(end++);
+        std::vector<std::string> batch(unitFiles.begin() + static_cast<std::ptrdiff_t>(first),
+                                       unitFiles.begin() + static_cast<std::ptrdiff_t>(end));
         batches.push_back(
             start({"list-unit-files", "--type=service", "--no-legend", "--no-pager", "--plain"}, std::move(batch)));
+        first = end;
     }
     std::optional<std::future<ProcessResult>> activity;
     if (!units.empty())
         activity = start({"list-units", "--type=service", "--all", "--no-legend", "--no-pager", "--plain"}, units);
     for (auto& batch : batches) {
         const ProcessResult result = batch.get();
-        if (result.status != 0) continue;
+        if (result.status != 0 || result.timedOut) continue;
         if (!states.unitFileStates) states.unitFileStates.emplace();
         states.unitFileStates->merge(parseListUnitFiles(result.output));
     }
     if (activity) {
         const ProcessResult result = activity->get();
-        if (result.status == 0) states.activeStates = parseListUnits(result.output);
+        if (result.status == 0 && !result.timedOut) states.activeStates = parseListUnits(result.output);
     }
     return states;
 }

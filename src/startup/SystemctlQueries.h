@@ -3,7 +3,9 @@
 // ("list-unit-files") and each loaded unit's activity ("list-units"). systemctl runs
 // through the program runner with the units asked about as arguments, which keeps it
 // from working out the state of every other unit. A missing or failing tool, or no
-// running manager, gives no answer, so the states stay unknown rather than wrong.
+// running manager, gives no answer, so the states stay unknown rather than wrong; so
+// does one that runs past its time limit (it parses every unit file asked about, and a
+// file built to cost can take it seconds), which is killed.
 
 #include "startup/ServiceScope.h"
 
@@ -11,6 +13,8 @@
 
 #include "base/ToolPaths.h"
 
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,15 +48,23 @@ struct ServiceState {
 // One manager's answers for the units asked about.
 struct ServiceStates {
     static constexpr std::size_t unitFileBatch = 40;
+    // The unit-file bytes one batch has systemctl read at most (a larger file is a
+    // batch of its own), so that a file built to cost holds up no other unit's answer.
+    static constexpr std::size_t unitFileBatchBytes = 256 * 1024;
+    // How long each query may run: real answers take tens of milliseconds.
+    static constexpr std::chrono::milliseconds timeLimit{1000};
 
     std::optional<std::map<std::string, std::string>> unitFileStates; // none: no answer
     std::optional<std::map<std::string, std::string>> activeStates;   // none: no answer
 
-    // Runs "list-unit-files" for `unitFiles` (in batches of `unitFileBatch`) and
-    // "list-units --all" for `units`, all at once; asks nothing about an empty list.
-    // A batch that fails leaves its units unknown.
+    // Runs "list-unit-files" for `unitFiles` (in batches of `unitFileBatch` files and
+    // at most `unitFileBatchBytes` of them, `unitFileBytes` giving each file's size by
+    // its place, none counting as 0) and "list-units --all" for `units`, all at once and
+    // each within `timeLimit`; asks nothing about an empty list. A batch that fails or
+    // runs out of time leaves its units unknown.
     static ServiceStates query(ProgramRunner& runner, ServiceScope scope, const std::vector<std::string>& unitFiles,
-                               const std::vector<std::string>& units);
+                               const std::vector<std::string>& units,
+                               const std::vector<std::size_t>& unitFileBytes = {});
 
     // The service's state. Its file is listed when the manager calls it enabled or
     // disabled, a template's also when "indirect" (only instances other than its default

@@ -3,6 +3,8 @@
 #include "base/PathNames.h"
 #include "services/Formatters.h"
 
+#include <algorithm>
+
 namespace plenwick {
 
 using Section = StartupItem::Section;
@@ -62,7 +64,9 @@ QString StartupItemsTexts::sectionFooter(Section section) {
 
 QString StartupItemsTexts::countLine(bool hasLoaded, const std::vector<StartupItem>& items, int leftoverCount) {
     if (!hasLoaded) return QStringLiteral("Apps and background jobs that start on their own.");
-    const auto n = static_cast<qsizetype>(items.size());
+    // Only what is on starts on its own; an item whose state is unknown is not known to be off.
+    const auto n = static_cast<qsizetype>(std::count_if(
+        items.begin(), items.end(), [](const StartupItem& item) { return !item.isDisabled.value_or(false); }));
     QString line = QString::fromStdString(decimalCountText(n, "item", "items")) +
                    (n == 1 ? QStringLiteral(" starts on its own") : QStringLiteral(" start on their own"));
     if (leftoverCount >= 1)

@@ -15,8 +15,8 @@ namespace plenwick {
 struct StartupItemsTexts {
     static QString sectionTitle(StartupItem::Section section);
     static QString sectionFooter(StartupItem::Section section);
-    // Before the first load, the generic sentence; then the count of the items listed,
-    // and how many of them were left behind.
+    // Before the first load, the generic sentence; then the count of the items that are
+    // on (not known to be off), and how many items were left behind.
     static QString countLine(bool hasLoaded, const std::vector<StartupItem>& items, int leftoverCount);
     // The items whose name, else detail line, contains the filter ignoring case; the
     // filter trimmed of blanks and tabs, an empty one keeping everything.

@@ -167,7 +167,7 @@ void UninstallSession::moveToTrash() {
     // Each item's identity on disk is read just before it goes, so that what is told of
     // the move names these items and no later copy at the same place.
     runInBackground(
-        *services_.executor, this,
+        services_.trashExecutor ? *services_.trashExecutor : *services_.executor, this,
         [trash = services_.trash, urls] {
             Move move;
             for (const std::string& url : urls)

@@ -42,8 +42,11 @@ struct UninstallServices {
     std::shared_ptr<RunningApps> runningApps;
     std::shared_ptr<TaskClock> clock; // the waits of the quit watch
     // Moves the items to the Trash, with the administrator step; blocks, so the
-    // session calls it on `executor`.
+    // session calls it on `trashExecutor`.
     TrashItems trash;
+    // Where the Trash step runs: it may wait on the password prompt as long as the user
+    // lets it, so threads of its own keep the searches going; none: `executor`.
+    std::shared_ptr<Executor> trashExecutor;
     // Tells the helper program which apps were moved to the Trash.
     std::function<void(const std::vector<AppInfo>& apps)> postAppsHandled;
     // Where new sessions search; none: the current user's folders and the system's.

@@ -17,6 +17,16 @@
 
 using namespace plenwick;
 
+// The helper's Trash steps wait on the password prompt on threads of their own, not on
+// those of the searches and app reads.
+TEST(ModelServices, TheHelpersTrashStepsHaveThreadsOfTheirOwn) {
+    auto executor = std::make_shared<ManualExecutor>();
+    const UninstallServices services = standardUninstallServices(executor);
+    EXPECT_EQ(services.executor, executor);
+    ASSERT_TRUE(services.trashExecutor);
+    EXPECT_NE(services.trashExecutor, services.executor);
+}
+
 // The uninstaller's and the startup items' work on the program's own runner: what it
 // throws ends in the model's failure path instead of leaving it searching or loading.
 TEST(ModelServices, TheModelsBelowHearWhatTheirWorkThrows) {

@@ -3,6 +3,8 @@
 #include "app/TypeStatsDelta.h"
 #include "base/SaturatingSize.h"
 
+#include <random>
+
 using namespace plenwick;
 using namespace plenwick::test;
 
@@ -116,4 +118,52 @@ TEST(TypeStatsDelta, ATotalThatStoppedAtTheLargestFigureStaysThereWhenSomethingL
     TypeTotals merged = totals({{"img", largestSize - 1, 1, FileCategory::images}});
     mergeTypeTotals(merged, totals({{"img", 5, 1, FileCategory::images}}));
     EXPECT_EQ(merged.at("img").size, largestSize);
+}
+
+TEST(TypeStatsDelta, UpdatesInPlaceGiveWhatTheTotalsGiveMadeAfresh) {
+    // Random edits of statistics with many equal sizes, some extensions leaving and
+    // coming back in one update: each update, made in place through the index, leaves the statistics as makeStats of the totals would order
+    // them, and the index in step with them.
+    std::mt19937 rng(7);
+    TypeTotals current;
+    for (int i = 0; i < 400; ++i)
+        current["e" + std::to_string(i)] = {static_cast<std::int64_t>(rng() % 6) * 100, static_cast<std::int64_t>(1 + rng() % 4), FileCategory::other};
+    std::vector<FileTypeStat> stats = FileTypeStatsBuilder::makeStats(current);
+    TypeStatsIndex index = indexTypeStats(stats);
+    ExtensionColors colors;
+    int next = static_cast<int>(stats.size());
+    for (int round = 0; round < 200; ++round) {
+        TypeTotals removed, added;
+        // Small updates move statistics one by one, larger ones merge them back.
+        const int picks = round % 2 ? 3 : 3 * static_cast<int>(kTypeStatsMovedOneByOne);
+        for (int k = 0; k < picks; ++k) {
+            const std::string ext = "e" + std::to_string(rng() % 500);
+            const auto it = current.find(ext);
+            if (it != current.end() && !removed.count(ext)) {
+                const std::int64_t count = 1 + rng() % it->second.count;
+                const std::int64_t size = count == it->second.count ? it->second.size : it->second.size * count / it->second.count;
+                removed[ext] = {size, count, FileCategory::other};
+            }
+            added["e" + std::to_string(rng() % 500)] = {static_cast<std::int64_t>(rng() % 6) * 100, 1, FileCategory::other};
+        }
+        for (const auto& [ext, entry] : removed) {
+            auto& total = current[ext];
+            total.count -= entry.count;
+            total.size -= entry.size;
+            if (total.count < 1) current.erase(ext);
+        }
+        mergeTypeTotals(current, added);
+        const bool changed = applyTypeStatsDelta(stats, index, colors, next, removed, added);
+        EXPECT_TRUE(changed);
+        const std::vector<FileTypeStat> expected = FileTypeStatsBuilder::makeStats(current);
+        ASSERT_EQ(stats.size(), expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < stats.size(); ++i) {
+            ASSERT_EQ(stats[i].ext, expected[i].ext) << "round " << round << ", place " << i;
+            ASSERT_EQ(stats[i].size, expected[i].size);
+            ASSERT_EQ(stats[i].count, expected[i].count);
+        }
+        ASSERT_EQ(index, indexTypeStats(stats)) << "round " << round;
+    }
+    // An update of nothing changes nothing.
+    EXPECT_FALSE(applyTypeStatsDelta(stats, index, colors, next, {}, {}));
 }

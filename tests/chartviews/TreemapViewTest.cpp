@@ -230,3 +230,26 @@ TEST_F(TreemapViewTest, ALeaveCausedByTheStatesOwnChangeReportsAfterTheNotificat
     move(centreOf(top.get()));
     EXPECT_EQ(state->hovered(), top);
 }
+
+TEST(TreemapHighlightDirty, MovingBetweenNestedCellsRepaintsTheirEdgesNotTheWash) {
+    auto paint = [](QRect cell) {
+        TreemapHighlightPaint p;
+        p.wash = cell;
+        p.edges = QRegion(cell.adjusted(-2, -2, 2, 2)) - QRegion(cell.adjusted(4, 4, -4, -4));
+        return p;
+    };
+    auto area = [](const QRegion& region) {
+        long long sum = 0;
+        for (const QRect& r : region) sum += static_cast<long long>(r.width()) * r.height();
+        return sum;
+    };
+    // A cell of a deep chain and the one inside it, a few pixels in from each edge.
+    const TreemapHighlightPaint outer = paint(QRect(0, 0, 1000, 800)), inner = paint(QRect(3, 3, 994, 794));
+    const QRegion dirty = treemapHighlightDirty(outer, inner);
+    EXPECT_LT(area(dirty), 1000 * 800 / 20);
+    EXPECT_TRUE(dirty.contains(QPoint(1, 400)) && dirty.contains(QPoint(5, 400)) && dirty.contains(QPoint(998, 400)));
+    EXPECT_FALSE(dirty.contains(QPoint(500, 400)));
+    // A wash that goes, or comes, is repainted whole.
+    EXPECT_TRUE(treemapHighlightDirty(outer, TreemapHighlightPaint{}).contains(QPoint(500, 400)));
+    EXPECT_TRUE(treemapHighlightDirty(TreemapHighlightPaint{}, inner).contains(QPoint(500, 400)));
+}

@@ -68,7 +68,7 @@ TEST_F(CollectorFiguresTest, WhatTheCollectorFreesLeavesOutBytesThatStayUnderAno
     // The move frees what the sheet said, and the other name carries the file after it.
     bar->confirmSheet()->confirmButton()->click();
     settle();
-    EXPECT_EQ(bar->freedMessage(), collectorFreedMessage(10));
+    EXPECT_EQ(bar->freedMessage(), collectorMovedMessage(10));
     EXPECT_EQ(copy->size(), 100);
     EXPECT_EQ(root->size(), 105);
     EXPECT_EQ(child(root, "B")->size(), 105);

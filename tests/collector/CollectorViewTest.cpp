@@ -177,14 +177,14 @@ TEST_F(CollectorViewTest, TheFreedBadgeStaysThreeAndAHalfSecondsAfterTheLastMove
     state->addToCollector({big});
     deleteCollected();
     ASSERT_TRUE(bar->freedMessage());
-    EXPECT_EQ(*bar->freedMessage(), "Freed " + collectorBytes(100));
+    EXPECT_EQ(*bar->freedMessage(), collectorBytes(100) + " moved to the Trash");
     EXPECT_TRUE(bar->freedBadge()->isAppearing());
     EXPECT_TRUE(bar->freedBadge()->isVisible());
 
     clock->advance(2s);
     state->addToCollector({small});
     deleteCollected();
-    EXPECT_EQ(*bar->freedMessage(), "Freed " + collectorBytes(30));
+    EXPECT_EQ(*bar->freedMessage(), collectorBytes(30) + " moved to the Trash");
     clock->advance(1500ms); // the first timer finds a newer message
     EXPECT_TRUE(bar->freedMessage());
     clock->advance(1999ms);
@@ -192,11 +192,6 @@ TEST_F(CollectorViewTest, TheFreedBadgeStaysThreeAndAHalfSecondsAfterTheLastMove
     clock->advance(1ms);
     EXPECT_FALSE(bar->freedMessage());
     EXPECT_FALSE(bar->freedBadge()->isAppearing());
-
-    // Into a Trash inside the scanned folder nothing was freed there: the badge says
-    // what moved.
-    bar->showFreed(100, true);
-    EXPECT_EQ(*bar->freedMessage(), "Moved " + collectorBytes(100) + " to the Trash");
 }
 
 TEST_F(CollectorViewTest, APartialFailureKeepsTheRefusedItemAndShowsTheBadgeOverTheBar) {
@@ -205,7 +200,7 @@ TEST_F(CollectorViewTest, APartialFailureKeepsTheRefusedItemAndShowsTheBadgeOver
     deleteCollected();
     EXPECT_EQ(state->collector(), (std::vector<NodeRef>{mid}));
     EXPECT_FALSE(bar->isEmptyShown());
-    EXPECT_EQ(*bar->freedMessage(), "Freed " + collectorBytes(100));
+    EXPECT_EQ(*bar->freedMessage(), collectorBytes(100) + " moved to the Trash");
     EXPECT_TRUE(bar->freedBadge()->isVisible());
     EXPECT_EQ(bar->freedBadge()->geometry().center(), bar->rect().center());
     ASSERT_TRUE(state->lastError());

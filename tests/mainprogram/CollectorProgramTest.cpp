@@ -4,6 +4,7 @@
 #include "app/StateFixture.h"
 #include "app/AppEnvironment.h"
 
+#include "collector/CollectorTexts.h"
 #include "collector/CollectorView.h"
 #include "collector/ShellCollectorConfirmSheet.h"
 #include "common/TestEnvironment.h"
@@ -95,7 +96,7 @@ TEST_F(CollectorProgramTest, CollectDeleteTrashOneAndRescanAFolder) {
     EXPECT_TRUE(fs::exists(data.path().toStdString() + "/Trash/info/a.trashinfo"));
     EXPECT_EQ(state.root()->size(), before - aSize);
     ASSERT_TRUE(bar->freedMessage());
-    EXPECT_TRUE(bar->freedMessage()->startsWith("Freed "));
+    EXPECT_EQ(*bar->freedMessage(), collectorBytes(aSize) + " moved to the Trash");
 
     // One item, asked for by its menu key and confirmed in the dialog.
     const NodeRef three = at(state, "c/three.bin");

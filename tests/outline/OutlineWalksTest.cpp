@@ -243,6 +243,24 @@ TEST(OutlineSearchTest, ThreadsFindWhatOneThreadFindsInTheSameOrder) {
     EXPECT_TRUE(std::is_sorted(folders.rbegin(), folders.rend()));
 }
 
+TEST(OutlineLargestTest, ThreadsFindWhatOneThreadFindsInTheSameOrder) {
+    // Few distinct sizes, so that limits cut through runs of equal sizes and names, and
+    // folders are skipped once their size is no larger than the smallest kept.
+    const NodeRef root = searchTree();
+    for (const int limit : {1, 5, 40, 1000}) {
+        const OutlineWalkResult serial = largestFiles(root, limit, {}, {1});
+        for (const std::size_t pieceNodes : {1, 6, 50}) {
+            for (const unsigned threads : {2u, 8u}) {
+                const OutlineWalkResult parallel = largestFiles(root, limit, {}, {threads, pieceNodes, 8, 0});
+                std::vector<const FileNode*> a, b;
+                for (const NodeRef& n : serial.nodes) a.push_back(n.get());
+                for (const NodeRef& n : parallel.nodes) b.push_back(n.get());
+                EXPECT_EQ(b, a) << "limit " << limit << ", pieces of " << pieceNodes << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
 TEST(OutlineWalkCancelTest, AStopAmongThreadsKeepsTheBestOfWhatWasFound) {
     const NodeRef root = searchTree();
     std::stop_source before;

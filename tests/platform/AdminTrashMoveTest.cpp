@@ -107,6 +107,10 @@ TEST_F(AdminTrashMoveTest, MovesUnderFreeNamesWithRestoreInformationAndGivesItem
     items.push_back(base / "system/sub/same.txt");
     symlink("/etc/hostname", (base / "system/link").c_str());
     items.push_back(base / "system/link");
+    // A folder's name is never split at a dot.
+    makeFolder("home/Trash/files/org.example.Inkwell", nobodyID);
+    makeFolder("system/org.example.Inkwell", 0);
+    items.push_back(base / "system/org.example.Inkwell");
     const auto results = move(items);
 
     EXPECT_EQ(errorsOf(results), std::vector<int>(items.size(), 0));
@@ -121,6 +125,7 @@ TEST_F(AdminTrashMoveTest, MovesUnderFreeNamesWithRestoreInformationAndGivesItem
     EXPECT_EQ(readFile(files("same 3.txt")), "2");
     EXPECT_NE(readFile(info("same 3.txt")).find("\nPath=" + base.path() + "/system/sub/same.txt\n"), std::string::npos);
     EXPECT_NE(readFile(info("50% ü")).find("/system/50%25%20%C3%BC\n"), std::string::npos);
+    EXPECT_TRUE(S_ISDIR(statOf(files("org.example.Inkwell 2")).st_mode));
     const struct stat infoStat = statOf(info("it's"));
     EXPECT_EQ(infoStat.st_uid, nobodyID);
     EXPECT_EQ(infoStat.st_mode & 0777, 0600u);

@@ -67,6 +67,14 @@ TEST(TrashName, CandidatesKeepTheExtension) {
     EXPECT_EQ(trashNameCandidate("Makefile", 2), "Makefile 2");
     EXPECT_EQ(trashNameCandidate(".bashrc", 2), ".bashrc 2");
     EXPECT_EQ(nameExtension("a."), "");
+    // A folder's name is one whole, dots and all.
+    EXPECT_EQ(trashNameCandidate("org.example.Inkwell", 2, TrashItemKind::folder), "org.example.Inkwell 2");
+    EXPECT_EQ(trashNameCandidate("org.example.Inkwell", 1, TrashItemKind::folder), "org.example.Inkwell");
+    // But for a bundle-style app's, whose extension makes it an app.
+    EXPECT_EQ(trashNameCandidate("Example.app", 2, TrashItemKind::folder), "Example 2.app");
+    EXPECT_EQ(trashNameCandidate("Example.App", 2, TrashItemKind::folder), "Example.App 2");
+    const std::string longFolder = std::string(250, 'f') + ".d";
+    EXPECT_EQ(trashNameCandidate(longFolder, 2, TrashItemKind::folder), std::string(243, 'f') + " 2");
 }
 
 TEST(TrashName, LongNamesAreShortenedToLeaveRoomForTheirInfoFile) {
@@ -139,7 +147,7 @@ TEST(TrashName, ItemsNamedAlikeCostAFewLooksEachHoweverManyThereAre) {
         CountingTrash trash;
         TrashNameMemory memory;
         for (int i = 1; i <= n; ++i) {
-            const auto name = takeFreeTrashName("report.txt", trash.probe(), &memory, "trash");
+            const auto name = takeFreeTrashName("report.txt", TrashItemKind::file, trash.probe(), &memory, "trash");
             ASSERT_TRUE(name);
             ASSERT_EQ(numberIn(*name), i);
         }
@@ -147,7 +155,7 @@ TEST(TrashName, ItemsNamedAlikeCostAFewLooksEachHoweverManyThereAre) {
 
         // Without the memory of the last number: steps that double, then halve.
         CountingTrash fresh;
-        for (int i = 1; i <= n; ++i) ASSERT_EQ(numberIn(*takeFreeTrashName("report.txt", fresh.probe())), i);
+        for (int i = 1; i <= n; ++i) ASSERT_EQ(numberIn(*takeFreeTrashName("report.txt", TrashItemKind::file, fresh.probe())), i);
         const std::size_t perItem = static_cast<std::size_t>(2 * std::log2(n) + 4);
         EXPECT_LE(fresh.probes, perItem * static_cast<std::size_t>(n)) << n;
     }
@@ -158,24 +166,24 @@ TEST(TrashName, TheNextFreeNumberIsFoundPastAMillionAndNamesTakenMeanwhileArePas
     std::size_t looks = 0;
     const TrashNameProbe million{[&](const std::string& c) { return ++looks, numberIn(c) <= 1'000'000; },
                                  [&](const std::string& c) { return ++looks, numberIn(c) > 1'000'000; }};
-    EXPECT_EQ(takeFreeTrashName("report.txt", million), "report 1000001.txt");
+    EXPECT_EQ(takeFreeTrashName("report.txt", TrashItemKind::file, million), "report 1000001.txt");
     EXPECT_LE(looks, 44u);
 
     // A free name that another program takes first is passed; the next free one is taken.
     CountingTrash trash;
     trash.names = {"report.txt", "report 2.txt", "report 3.txt"};
     trash.takenMeanwhile = {"report 4.txt"};
-    EXPECT_EQ(takeFreeTrashName("report.txt", trash.probe()), "report 5.txt");
+    EXPECT_EQ(takeFreeTrashName("report.txt", TrashItemKind::file, trash.probe()), "report 5.txt");
     trash.takenMeanwhile = {"report.txt"};
     trash.names.clear();
-    EXPECT_EQ(takeFreeTrashName("report.txt", trash.probe()), "report 2.txt");
+    EXPECT_EQ(takeFreeTrashName("report.txt", TrashItemKind::file, trash.probe()), "report 2.txt");
 
     // A remembered number no longer taken (the Trash was emptied) is not trusted.
     TrashNameMemory memory;
     memory.remember("trash", "report.txt", 500);
     CountingTrash emptied;
     emptied.names = {"report.txt"};
-    EXPECT_EQ(takeFreeTrashName("report.txt", emptied.probe(), &memory, "trash"), "report 2.txt");
+    EXPECT_EQ(takeFreeTrashName("report.txt", TrashItemKind::file, emptied.probe(), &memory, "trash"), "report 2.txt");
     EXPECT_EQ(memory.lastNumber("trash", "report.txt"), 2);
     EXPECT_EQ(memory.lastNumber("other trash", "report.txt"), 0);
 }
@@ -186,10 +194,10 @@ TEST(TrashName, NumbersStopAtTheLimitAndTheMemoryKeepsTheLatestNames) {
         return TrashNameProbe{[last](const std::string& c) { return numberIn(c) <= last; },
                               [last](const std::string& c) { return numberIn(c) > last; }};
     };
-    EXPECT_EQ(takeFreeTrashName("report.txt", upTo(100), nullptr, {}, 100), std::nullopt);
-    EXPECT_EQ(takeFreeTrashName("report.txt", upTo(99), nullptr, {}, 100), "report 100.txt");
-    EXPECT_EQ(takeFreeTrashName("report.txt", upTo(98), nullptr, {}, 100), "report 99.txt");
-    EXPECT_EQ(takeFreeTrashName("report.txt", upTo(std::numeric_limits<int>::max())), std::nullopt);
+    EXPECT_EQ(takeFreeTrashName("report.txt", TrashItemKind::file, upTo(100), nullptr, {}, 100), std::nullopt);
+    EXPECT_EQ(takeFreeTrashName("report.txt", TrashItemKind::file, upTo(99), nullptr, {}, 100), "report 100.txt");
+    EXPECT_EQ(takeFreeTrashName("report.txt", TrashItemKind::file, upTo(98), nullptr, {}, 100), "report 99.txt");
+    EXPECT_EQ(takeFreeTrashName("report.txt", TrashItemKind::file, upTo(std::numeric_limits<int>::max())), std::nullopt);
 
     TrashNameMemory memory;
     for (std::size_t i = 0; i < TrashNameMemory::capacity; ++i)
@@ -237,6 +245,16 @@ TEST_F(TrashTest, MovesWithRestoreInformationAndFreeNames) {
     mkdir((items / "x/Folder").c_str(), 0755);
     EXPECT_EQ(moveToTrash(items / "Folder"), trashFiles() + "/Folder");
     EXPECT_EQ(moveToTrash(items / "x/Folder/"), trashFiles() + "/Folder 2");
+
+    // A folder named with dots clashes as one name; a file of that name keeps its extension.
+    for (const char* place : {"y", "z"}) {
+        mkdir((items / place).c_str(), 0755);
+        mkdir((items / (std::string(place) + "/org.example.Inkwell")).c_str(), 0755);
+    }
+    EXPECT_EQ(moveToTrash(items / "y/org.example.Inkwell"), trashFiles() + "/org.example.Inkwell");
+    EXPECT_EQ(moveToTrash(items / "z/org.example.Inkwell"), trashFiles() + "/org.example.Inkwell 2");
+    writeFile(items / "org.example.Inkwell", "file");
+    EXPECT_EQ(moveToTrash(items / "org.example.Inkwell"), trashFiles() + "/org.example 2.Inkwell");
 }
 
 TEST_F(TrashTest, OddNamesAndLinksRoundTrip) {

@@ -257,6 +257,8 @@ TEST_F(ViewTest, UninstallSheetFollowsTheStatesSession) {
     makeBundle(apps + "/First.app", {{"CFBundleIdentifier", "com.example.first"}});
     makeBundle(apps + "/Second.app", {{"CFBundleIdentifier", "com.example.second"}});
     EXPECT_EQ(root->uninstallSheet(), nullptr);
+    root->setGeometry(150, 90, 640, 480); // whole on the screen
+    QApplication::processEvents();
 
     state->uninstallApp(apps + "/First.app");
     EXPECT_EQ(root->uninstallSheet(), nullptr); // the app is read first
@@ -273,12 +275,28 @@ TEST_F(ViewTest, UninstallSheetFollowsTheStatesSession) {
     EXPECT_EQ(first->width(), 560);
     EXPECT_GT(userInitiated->pendingCount(), jobs); // the view started the search on appearing
 
-    // A later session replaces the sheet.
+    // Placed by the program over the window that asked, not left to the window system
+    // (which may put a dialog in the screen's corner).
+    EXPECT_TRUE(first->testAttribute(Qt::WA_Moved));
+    EXPECT_LE((first->frameGeometry().center() - root->frameGeometry().center()).manhattanLength(), 2);
+    // What the search finds changes its size: about its centre, so that it stays over
+    // the window rather than growing down past it.
+    const QSize searching = first->size();
+    runUserJobs();
+    QApplication::processEvents();
+    EXPECT_NE(first->size(), searching);
+    EXPECT_LE((first->frameGeometry().center() - root->frameGeometry().center()).manhattanLength(), 2);
+
+    // A later session replaces the sheet, over the window wherever it has gone.
+    root->setGeometry(40, 30, 700, 520);
+    QApplication::processEvents();
     state->uninstallApp(apps + "/Second.app");
     runUserJobs();
     QDialog* second = root->uninstallSheet();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first.data());
+    EXPECT_TRUE(second->testAttribute(Qt::WA_Moved));
+    EXPECT_LE((second->frameGeometry().center() - root->frameGeometry().center()).manhattanLength(), 2);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
 

@@ -313,3 +313,29 @@ TEST(TypeStats, ThreadsAddUpToTheTotalsOfOneThread) {
         }
     }
 }
+
+TEST(TypeStatsBuilder, StatisticsStraightFromTheWalkEqualThoseMadeFromItsTotals) {
+    // Many extensions of few sizes, sharing their first eight bytes or not, longer and
+    // shorter than that, over enough files to be walked on several threads.
+    std::vector<NodeRef> folders;
+    for (int f = 0; f < 40; ++f) {
+        std::vector<NodeRef> files;
+        for (int i = 0; i < 2000; ++i) {
+            const int n = f * 2000 + i;
+            const std::string ext = n % 3 == 0 ? "extension" + std::to_string(n % 997) : n % 3 == 1 ? "e" + std::to_string(n % 50) : "";
+            files.push_back(file("f" + std::to_string(n) + (ext.empty() ? "" : "." + ext), 4096 * (n % 4)));
+        }
+        folders.push_back(folder("d" + std::to_string(f), std::move(files)));
+    }
+    const NodeRef root = folder("/r", std::move(folders));
+    const std::vector<FileTypeStat> expected = FileTypeStatsBuilder::makeStats(*FileTypeStatsBuilder::collect(root));
+    ASSERT_GT(expected.size(), 1000u);
+    for (const unsigned threads : {1u, 8u}) {
+        const auto stats = FileTypeStatsBuilder::collectStats(root, {}, FileTreeLock::shared(), {threads, 64, 8, 0});
+        ASSERT_TRUE(stats);
+        EXPECT_EQ(*stats, expected) << threads << " threads";
+    }
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(FileTypeStatsBuilder::collectStats(root, stopped.get_token()));
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +42,41 @@ TEST(ProgramRunner, AKilledToolIsNoExitStatus) {
     EXPECT_NE(killed.status, 0);
     EXPECT_NE(killed.status, -1);
     EXPECT_EQ(killed.output, "partial\n");
+}
+
+TEST(ProgramRunner, AToolPastItsTimeLimitIsKilledWithWhatItStartedAndWhatItSaidKept) {
+    using namespace std::chrono_literals;
+    const auto timed = [](const std::string& script, std::chrono::milliseconds limit) {
+        const auto started = std::chrono::steady_clock::now();
+        ProcessResult result = runProcess("/bin/sh", {"-c", script}, limit);
+        return std::pair{std::move(result), std::chrono::steady_clock::now() - started};
+    };
+    // Within its limit: its own status, nothing killed.
+    const auto [quick, quickTook] = timed("echo done", 5000ms);
+    EXPECT_EQ(quick.status, 0);
+    EXPECT_FALSE(quick.timedOut);
+    EXPECT_EQ(quick.output, "done\n");
+    EXPECT_LT(quickTook, 4s);
+
+    // Past it: killed, and so is what it started, which holds its output open.
+    const auto [slow, slowTook] = timed("echo partial; sleep 30 & wait", 300ms);
+    EXPECT_TRUE(slow.timedOut);
+    EXPECT_EQ(slow.status, ProcessResult::killedStatus);
+    EXPECT_EQ(slow.signal, SIGKILL);
+    EXPECT_EQ(slow.output, "partial\n");
+    EXPECT_GE(slowTook, 300ms);
+    EXPECT_LT(slowTook, 10s);
+
+    // One that closed its output and runs on is killed at the limit too.
+    const auto [silent, silentTook] = timed("exec >/dev/null 2>&1; sleep 30", 300ms);
+    EXPECT_TRUE(silent.timedOut);
+    EXPECT_NE(silent.status, 0);
+    EXPECT_LT(silentTook, 10s);
+
+    // A tool that fails within its limit is a failure, not a time out.
+    const auto [failed, failedTook] = timed("exit 4", 5000ms);
+    EXPECT_EQ(failed.status, 4);
+    EXPECT_FALSE(failed.timedOut);
 }
 
 TEST(ProgramRunner, ArgumentsAndTextPassUnchanged) {

@@ -48,3 +48,31 @@ TEST(UnitFile, TemplateAndInstanceNames) {
     EXPECT_EQ(templateOf("getty@tty1.service"), "getty@.service");
     EXPECT_EQ(instanceOf("getty@.service", "tty2"), "getty@tty2.service");
 }
+
+TEST(UnitFile, TheDescriptionNamesTheUnitWithItsSpecifiersFilled) {
+    EXPECT_EQ(parseUnitFile("[Unit]\nDescription=Cloud Sync daemon\n").description, "Cloud Sync daemon");
+    // The last one counts; an empty one clears it; another section's is not the unit's.
+    EXPECT_EQ(parseUnitFile("[Unit]\nDescription=Old\nDescription=New\n").description, "New");
+    EXPECT_FALSE(parseUnitFile("[Unit]\nDescription=Old\nDescription=\n").description);
+    EXPECT_FALSE(parseUnitFile("[Service]\nDescription=Not here\n").description);
+
+    EXPECT_EQ(unitTitle("Getty on %I", "getty@tty1.service"), "Getty on tty1");
+    EXPECT_EQ(unitTitle("Mount %I (%i) for %p, %P", "mnt@media-usb\\x2dstick.service"),
+              "Mount media/usb-stick (media-usb\\x2dstick) for mnt, mnt");
+    EXPECT_EQ(unitTitle("%n is %N at 100%%", "sync.service"), "sync.service is sync at 100%");
+    EXPECT_EQ(unitTitle("Files of %h", "f.service", std::string("/home/u")), "Files of /home/u");
+    // What only the running system knows, or nothing at all: no title from it.
+    EXPECT_FALSE(unitTitle("Files of %h", "f.service"));
+    EXPECT_FALSE(unitTitle("On %H", "f.service"));
+    EXPECT_FALSE(unitTitle("Trailing %", "f.service"));
+    EXPECT_FALSE(unitTitle("  ", "f.service"));
+
+    // Up to the longest a row is named by, once filled.
+    const std::string longest(maxUnitDescriptionLength, 'd');
+    EXPECT_EQ(unitTitle(longest, "f.service"), longest);
+    EXPECT_EQ(unitTitle(longest.substr(1), "f.service"), longest.substr(1));
+    EXPECT_FALSE(unitTitle(longest + "d", "f.service"));
+    EXPECT_EQ(unitTitle(std::string(maxUnitDescriptionLength - 9, 'd') + "%n", "f.service")->size(),
+              maxUnitDescriptionLength);
+    EXPECT_FALSE(unitTitle(std::string(maxUnitDescriptionLength - 8, 'd') + "%n", "f.service"));
+}

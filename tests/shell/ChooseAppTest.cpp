@@ -3,16 +3,29 @@
 #include "common/AppImageFixture.h"
 #include "common/TestSupport.h"
 
+#include "platform/ByteCountFormatter.h"
+
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace plenwick::test {
 namespace {
@@ -163,6 +176,90 @@ TEST(AppChooser, TakesAppImagesAppFoldersAndDesktopEntries) {
     std::filesystem::create_directories(root / "Baz.app/Contents");
     writeFile(root / "Baz.app/Contents/Info.plist", "");
     EXPECT_EQ(choose(root.path(), root / "Baz.app"), root / "Baz.app") << "a bundle-style folder, by its name";
+}
+
+// The panel lists sizes as the rest of the program writes them, and every column but
+// the name's is as wide as what it shows: "AppImage application bundle", not "App…dle".
+TEST(AppChooser, ListsSizesInTheProgramsUnitsAndColumnsThatShowTheirTexts) {
+    TempFolder root;
+    std::string image = appImage({ImageNode::file("foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nExec=foo\n")});
+    image.resize(1'500'000, '\0');
+    writeFile(root / "Foo.AppImage", image);
+    writeFile(root / "notes.desktop", "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n");
+    std::filesystem::create_directory(root / "Bar");
+
+    // Every panel keeps its widths for the next: this one starts as the first, but for
+    // the list of places, left narrow.
+    // The panel in its detailed view, as the user who met the cut column had it. What
+    // the panels kept before is put back afterwards.
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    std::map<QString, QVariant> kept;
+    settings.beginGroup(QStringLiteral("FileDialog"));
+    for (const QString& key : settings.allKeys()) kept[key] = settings.value(key);
+    settings.remove(QString());
+    settings.setValue(QStringLiteral("shortcuts"),
+                      QStringList{QStringLiteral("file:"), QUrl::fromLocalFile(QDir::homePath()).toString()});
+    settings.setValue(QStringLiteral("sidebarWidth"), 40);
+    settings.setValue(QStringLiteral("viewMode"), QStringLiteral("Detail"));
+    settings.endGroup();
+    settings.sync();
+    const auto putBack = qScopeGuard([&] {
+        settings.beginGroup(QStringLiteral("FileDialog"));
+        settings.remove(QString());
+        for (const auto& [key, value] : kept) settings.setValue(key, value);
+        settings.endGroup();
+        settings.sync();
+    });
+    std::map<QString, QString> sizes;
+    std::vector<std::string> clipped;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.setDirectory(QString::fromStdString(root.path()));
+        auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!tree) {
+            ADD_FAILURE() << "no detailed list";
+            dialog.reject();
+            return;
+        }
+        EXPECT_TRUE(tree->isVisible());
+        const auto row = [&](const QString& name) {
+            const QModelIndex parent = tree->rootIndex();
+            for (int r = 0; r < tree->model()->rowCount(parent); ++r)
+                if (tree->model()->index(r, 0, parent).data().toString() == name) return r;
+            return -1;
+        };
+        const auto typeOf = [&](const QString& name) {
+            return tree->model()->index(row(name), 2, tree->rootIndex()).data().toString();
+        };
+        // Listed, and the kinds read (the model learns them in the background).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return row("Foo.AppImage") >= 0 && row("notes.desktop") >= 0 && row("Bar") >= 0 &&
+                                                 !typeOf("Foo.AppImage").isEmpty(); }, 5000));
+        QTest::qWait(200); // the columns follow what came in
+        for (const QString& name : {QStringLiteral("Foo.AppImage"), QStringLiteral("notes.desktop"), QStringLiteral("Bar")})
+            sizes[name] = tree->model()->index(row(name), 1, tree->rootIndex()).data().toString();
+        const auto* view = static_cast<const QAbstractItemView*>(tree);
+        for (int column = 1; column < tree->header()->count(); ++column)
+            if (tree->columnWidth(column) < view->sizeHintForColumn(column))
+                clipped.push_back(tree->model()->headerData(column, Qt::Horizontal).toString().toStdString() + ": " +
+                                  std::to_string(tree->columnWidth(column)) + " < " +
+                                  std::to_string(view->sizeHintForColumn(column)));
+        // The name column keeps a fair width of its own, and the places beside it show
+        // their names whole.
+        EXPECT_GE(tree->columnWidth(0), 200);
+        if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+            EXPECT_EQ(places->model()->rowCount(places->rootIndex()), 2);
+            for (int row = 0; row < places->model()->rowCount(places->rootIndex()); ++row) {
+                const QModelIndex place = places->model()->index(row, 0, places->rootIndex());
+                EXPECT_GE(places->viewport()->width(), places->sizeHintForIndex(place).width())
+                    << place.data().toString().toStdString();
+            }
+        }
+        dialog.reject();
+    });
+    EXPECT_EQ(chooseApp(), std::nullopt);
+    EXPECT_EQ(sizes["Foo.AppImage"].toStdString(), formatByteCount(1'500'000));
+    EXPECT_EQ(sizes["Foo.AppImage"].toStdString(), "1.5 MB");
+    EXPECT_EQ(sizes["Bar"].toStdString(), "") << "a folder shows no size";
+    EXPECT_TRUE(clipped.empty()) << clipped.front();
 }
 
 } // namespace

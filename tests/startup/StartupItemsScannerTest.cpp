@@ -256,6 +256,39 @@ TEST_F(StartupItemsScannerTest, AUnitIsNamedAfterTheAppFolderItsProgramLiesIn) {
     EXPECT_TRUE(StartupItemsScanner::scan(folders, environment, stop.get_token()).empty());
 }
 
+TEST_F(StartupItemsScannerTest, AUnitWithoutAnAppIsShownByItsDescription) {
+    const std::string mine = folders.userUnits[0].path, lib = folders.systemUnits[1].path;
+    writeAt(mine + "/backup.service", "[Unit]\nDescription=Nightly backup of %h\n\n" + unitText("present").substr(8));
+    writeAt(mine + "/sync.service", "[Unit]\nDescription=The sync daemon\n" + unitText(dir / "Apps/Sync/bin/sync"));
+    writeAt(mine + "/odd.service", "[Unit]\nDescription=Runs on %H\n" + unitText("present"));
+    writeAt(mine + "/plain.service", unitText("present"));
+    writeAt(lib + "/getty@.service", "[Unit]\nDescription=Getty on %I\n" + unitText("/sbin/agetty") +
+                                         "DefaultInstance=tty1\n");
+    const auto items = scanByLabel();
+    EXPECT_EQ(items.at("backup.service").name, "Nightly backup of " + dir / "home");
+    EXPECT_EQ(items.at("backup.service").label, "backup.service") << "the unit's name stays its label";
+    EXPECT_EQ(items.at("sync.service").name, "Cloud Sync") << "an app's name comes first";
+    EXPECT_EQ(items.at("odd.service").name, "odd.service") << "what only the running system knows";
+    EXPECT_EQ(items.at("plain.service").name, "plain.service");
+    EXPECT_EQ(items.at("getty@tty1.service").name, "Getty on tty1");
+}
+
+// systemctl reads each unit file it is asked about: a large one is asked about apart,
+// within the time limit, and the others' states come whatever becomes of it.
+TEST_F(StartupItemsScannerTest, ALargeUnitFileHoldsUpNoOtherUnitsState) {
+    const std::string mine = folders.userUnits[0].path;
+    writeAt(mine + "/large.service", unitText("present") + "# " + std::string(1024 * 1024 - 200, 'x') + "\n");
+    writeAt(mine + "/small.service", unitText("present"));
+    const std::string list = "/bin/systemctl --user" + listFiles;
+    runner.answer(list + "large.service", {ProcessResult::killedStatus, {}, {}, 9, true});
+    runner.succeed(list + "small.service", "small.service enabled enabled\n");
+    const auto items = scanByLabel();
+    EXPECT_EQ(items.at("small.service").isDisabled, false);
+    EXPECT_TRUE(items.at("small.service").canToggle());
+    EXPECT_EQ(items.at("large.service").isDisabled, std::nullopt) << "listed, its state unknown";
+    EXPECT_FALSE(items.at("large.service").canToggle());
+}
+
 // Entries whose programs are downloads built to cost (an image of holes, one of a
 // huge entry under many names, a folder of many names of one huge entry, a program
 // sixteen folders deep with eight entries just inside an app entry's size in each):

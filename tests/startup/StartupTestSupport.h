@@ -18,9 +18,10 @@ inline void writeAt(const std::string& path, const std::string& text) {
     writeFile(path, text);
 }
 
-// A service unit running `program`; `install` adds an [Install] section.
+// A service unit running `program`, without a description (so that it is shown by its
+// name); `install` adds an [Install] section.
 inline std::string unitText(const std::string& program, bool install = true, const std::string& more = {}) {
-    std::string text = "[Unit]\nDescription=A service\n\n[Service]\nExecStart=" + program + " --flag\n" + more;
+    std::string text = "[Unit]\n\n[Service]\nExecStart=" + program + " --flag\n" + more;
     if (install) text += "\n[Install]\nWantedBy=default.target\n";
     return text;
 }

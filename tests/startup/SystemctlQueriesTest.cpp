@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 using namespace plenwick;
 using namespace plenwick::test;
@@ -135,4 +136,39 @@ TEST(SystemctlQueries, AsksForTheUnitsGivenAndFailuresLeaveStatesUnknown) {
     runner.calls.clear();
     ServiceStates::query(runner, ServiceScope::system, {}, {});
     EXPECT_TRUE(runner.calls.empty());
+}
+
+// systemctl reads every unit file it is asked about: files built to cost are asked
+// about apart, so that the others' answers come, and a query past its time limit
+// leaves only its own units unknown.
+TEST(SystemctlQueries, LargeUnitFilesAreAskedAboutApartAndAQueryOutOfTimeLeavesOnlyItsOwnUnknown) {
+    ScriptedRunner runner;
+    const std::string list = "/bin/systemctl --user list-unit-files --type=service --no-legend --no-pager --plain --";
+    const std::size_t limit = ServiceStates::unitFileBatchBytes;
+    const auto batches = [&](const std::vector<std::size_t>& bytes) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < bytes.size(); ++i) names.push_back("u" + std::to_string(i) + ".service");
+        runner.calls.clear();
+        ServiceStates::query(runner, ServiceScope::user, names, {}, bytes);
+        std::sort(runner.calls.begin(), runner.calls.end());
+        std::vector<std::string> asked;
+        for (const std::string& call : runner.calls) asked.push_back(call.substr(list.size()));
+        return asked;
+    };
+    // Up to the limit together; a byte more is the next batch's; a file over it alone.
+    EXPECT_EQ(batches({limit / 2, limit / 2, 10}), (std::vector<std::string>{" u0.service u1.service", " u2.service"}));
+    EXPECT_EQ(batches({limit / 2, limit / 2 - 1, 1}), (std::vector<std::string>{" u0.service u1.service u2.service"}));
+    EXPECT_EQ(batches({limit / 2, limit / 2 + 1}), (std::vector<std::string>{" u0.service", " u1.service"}));
+    EXPECT_EQ(batches({100, 1024 * 1024, 100}),
+              (std::vector<std::string>{" u0.service", " u1.service", " u2.service"}));
+    EXPECT_EQ(batches({100, 100}), (std::vector<std::string>{" u0.service u1.service"})) << "sizes unknown: 0";
+
+    // The query of the large file runs out of time; the others' answer stands.
+    runner.succeed(list + " small.service", "small.service enabled enabled\n");
+    ProcessResult outOfTime{ProcessResult::killedStatus, "large.service enabled enabled\n", {}, SIGKILL, true};
+    runner.answer(list + " large.service", outOfTime);
+    ServiceStates states =
+        ServiceStates::query(runner, ServiceScope::user, {"small.service", "large.service"}, {}, {300, 1024 * 1024});
+    EXPECT_EQ(states.of(service("small.service")).enabled, true);
+    EXPECT_EQ(states.of(service("large.service")).enabled, std::nullopt) << "what it said before it was killed is not trusted";
 }

@@ -36,7 +36,7 @@ std::vector<QString> titles(const StartupItemsListing& listing) {
 
 } // namespace
 
-TEST(StartupItemsTextsTest, CountLineCountsWhatIsListed) {
+TEST(StartupItemsTextsTest, CountLineCountsWhatIsOn) {
     EXPECT_EQ(StartupItemsTexts::countLine(false, {}, 0), "Apps and background jobs that start on their own.");
     EXPECT_EQ(StartupItemsTexts::countLine(true, {}, 0), "0 items start on their own");
     EXPECT_EQ(StartupItemsTexts::countLine(true, {make(Kind::serviceUnit, Reach::yours, "a")}, 0),
@@ -44,6 +44,14 @@ TEST(StartupItemsTextsTest, CountLineCountsWhatIsListed) {
     std::vector<StartupItem> five(5, make(Kind::serviceUnit, Reach::system, "d"));
     EXPECT_EQ(StartupItemsTexts::countLine(true, five, 2),
               "5 items start on their own · 2 left behind by apps that are gone");
+    // An item turned off doesn't start; one whose state is unknown isn't known to be off.
+    five[0].isDisabled = true;
+    five[1].isDisabled = true;
+    five[2].isDisabled = false;
+    EXPECT_EQ(StartupItemsTexts::countLine(true, five, 0), "3 items start on their own");
+    five[2].isDisabled = true;
+    five[3].isDisabled = true;
+    EXPECT_EQ(StartupItemsTexts::countLine(true, five, 0), "1 item starts on its own");
 }
 
 TEST(StartupItemsTextsTest, FilterMatchesNameOrDetailIgnoringCase) {

@@ -107,7 +107,8 @@ TEST_F(StartupItemsViewTest, LoadsWhenFirstShownThenListsBySection) {
 
     EXPECT_FALSE(view->showsLoadingPage());
     EXPECT_TRUE(view->refreshButton()->isEnabled());
-    EXPECT_EQ(view->countLineText(), "4 items start on their own · 1 left behind by apps that are gone");
+    // Four listed, one of them off.
+    EXPECT_EQ(view->countLineText(), "3 items start on their own · 1 left behind by apps that are gone");
     EXPECT_EQ(sectionTitles(), (std::vector<QString>{"Open at Login", "Your Services", "For All Users"}));
     EXPECT_EQ(view->rows().size(), 4u);
     EXPECT_TRUE(view->placeholderTitle().isEmpty());
@@ -346,6 +347,7 @@ TEST_F(StartupItemsViewTest, SwitchesArePaintedInTheAccentOnlyWhenOn) {
 TEST_F(StartupItemsViewTest, WithoutAServiceManagerEntriesListAndUnitsHaveNoSwitch) {
     runner.answers.clear(); // no systemctl on this machine
     showLoaded();
+    // No unit is known to be off.
     EXPECT_EQ(view->countLineText(), "4 items start on their own · 1 left behind by apps that are gone");
     StartupItemRow* sync = row("sync.service");
     ASSERT_TRUE(sync);

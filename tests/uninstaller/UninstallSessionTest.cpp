@@ -160,6 +160,26 @@ TEST_F(SessionTest, TheMoveRunsInTheBackgroundWhileTheSessionWorks) {
     EXPECT_EQ(closes, 1);
 }
 
+// The Trash step may wait on the password prompt as long as the user lets it: given
+// threads of their own, it holds none of the searches'.
+TEST_F(SessionTest, TheMoveRunsWhereItIsToldAndTheSearchesGoOnMeanwhile) {
+    ManualBackground trashing;
+    services.trashExecutor = trashing.executor;
+    auto session = searched(Mode::uninstall);
+    session->moveToTrash();
+    EXPECT_EQ(trashing.size(), 1u);
+    EXPECT_TRUE(background.empty());
+    // Another session searches meanwhile.
+    auto other = makeSession(Mode::afterTrash);
+    other->start();
+    background.runAll();
+    EXPECT_EQ(other->phase(), Phase::ready());
+    EXPECT_EQ(session->phase(), Phase::working());
+    trashing.runAll();
+    EXPECT_EQ(trashCalls.size(), 1u);
+    EXPECT_EQ(session->phase().kind(), Phase::Kind::finished);
+}
+
 // A Trash that throws moved nothing the session can vouch for: every item is told as
 // a failure, never a silent "Done".
 TEST_F(SessionTest, AMoveThatThrowsFinishesWithEveryItemFailed) {

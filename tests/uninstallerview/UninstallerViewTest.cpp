@@ -12,6 +12,7 @@
 
 #include "icondecoder/IconBounds.h"
 #include "runtime/Executor.h"
+#include "shell/ActivitySpinner.h"
 #include "shell/FileIconCache.h"
 #include "shell/ShellIconImage.h"
 #include "shell/ShellText.h"
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <set>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -218,8 +220,17 @@ TEST_F(ViewTest, TheWindowStaysAliveWhileTheTrashStepWaits) {
     view->footer()->primaryButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stepRan.load(); }, 5000));
     EXPECT_EQ(session->phase().kind(), UninstallSession::Phase::Kind::working);
-    // The window paints, and its buttons are off.
-    EXPECT_FALSE(window.grab().isNull());
+    // The window paints meanwhile, its progress indicator turning, and its buttons are off.
+    ActivitySpinner* spinner = view->footer()->progress();
+    ASSERT_TRUE(spinner->isVisible());
+    EXPECT_TRUE(spinner->isAnimating());
+    const QImage picture = window.grab().toImage();
+    const QRect spun = QRect(spinner->mapTo(&window, QPoint(0, 0)), spinner->size());
+    const QImage drawn = picture.copy(QRect(spun.topLeft() * picture.devicePixelRatio(), spun.size() * picture.devicePixelRatio()));
+    std::set<QRgb> colours;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) colours.insert(drawn.pixel(x, y));
+    EXPECT_GT(colours.size(), 2u) << "the indicator is drawn, not just the footer's background";
     EXPECT_FALSE(view->footer()->primaryButton()->isEnabled());
     // Neither its close button nor Escape closes it.
     window.close();
@@ -340,7 +351,27 @@ TEST_F(ViewTest, LinuxAppsTakeTheirEntrysIcon) {
     const AppPicture themed = appPicture({dir / "applications/themed.desktop"});
     EXPECT_FALSE(themed.image);
     EXPECT_EQ(themed.themeIcon, "folder");
-    EXPECT_FALSE(appIcon(themed).isNull());
+    {
+        // Drawn by the theme that holds the name; a name no theme holds is the generic icon.
+        TempFolder themes;
+        std::filesystem::create_directories(themes / "test-theme/32x32/places");
+        writeFile(themes / "test-theme/index.theme",
+                  "[Icon Theme]\nName=Test\nDirectories=32x32/places\n\n[32x32/places]\nSize=32\nType=Fixed\n");
+        writeFile(themes / "test-theme/32x32/places/folder.png", pngBytes);
+        QImage blue(32, 32, QImage::Format_ARGB32);
+        blue.fill(Qt::blue);
+        ASSERT_TRUE(blue.save(QString::fromStdString(themes / "test-theme/32x32/places/application-x-executable.png")));
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        QIcon::setThemeSearchPaths({QString::fromStdString(themes.path())});
+        QIcon::setThemeName(QStringLiteral("test-theme"));
+        const auto pixelOf = [](const QIcon& icon) { return icon.pixmap(QSize(32, 32)).toImage().pixel(16, 16); };
+        EXPECT_EQ(pixelOf(genericApplicationIcon()), QColor(Qt::blue).rgb());
+        EXPECT_EQ(pixelOf(appIcon(themed)), QColor(Qt::red).rgb());
+        EXPECT_EQ(pixelOf(appIcon(AppPicture{std::nullopt, "no-such-icon", std::nullopt})), QColor(Qt::blue).rgb());
+        QIcon::setThemeName(themeName);
+        QIcon::setThemeSearchPaths(searchPaths);
+    }
     // A name an icon folder outside the system's holds (the home folder's, where apps
     // put theirs) is decoded from there, and never left to the theme, even when that
     // file is no icon.

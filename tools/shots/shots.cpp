@@ -41,6 +41,7 @@
 #include "scanner/TypeFilter.h"
 #include "scanner/VolumeInfo.h"
 #include "services/ItemTrasher.h"
+#include "shell/ChooseApp.h"
 #include "shell/FileIconCache.h"
 #include "icondecoder/IconDecoderClient.h"
 #include "shell/IconTheme.h"
@@ -50,12 +51,16 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QFile>
 #include <QImage>
@@ -72,6 +77,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -184,7 +190,9 @@ struct Shooter {
 
     void save(const QString& name, QWidget& widget) {
         QApplication::processEvents();
-        const QImage image = widget.grab().toImage();
+        saveImage(name, widget.grab().toImage());
+    }
+    void saveImage(const QString& name, const QImage& image) {
         const QString path = outDir + QLatin1Char('/') + name + QLatin1Char('-') + suffix + QStringLiteral(".png");
         if (image.isNull() || isBlank(image)) {
             std::fprintf(stderr, "plenwick-shots: %s is blank\n", qPrintable(path));
@@ -587,7 +595,7 @@ struct UninstallerFixture {
 
     explicit UninstallerFixture(Picture picture = Picture::png) {
         if (picture == Picture::png) {
-            appPath = root + "/Applications/Example App.app";
+            appPath = home + "/Applications/Example App.app";
             write(appPath + "/Contents/Info.plist",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                   "<key>CFBundleIdentifier</key><string>com.example.app</string>"
@@ -597,7 +605,7 @@ struct UninstallerFixture {
             drawIcon(appPath + "/Contents/Resources/AppIcon.png");
             write(appPath + "/Contents/MacOS/Example", QByteArray(60'000, 'x'));
         } else {
-            appPath = root + "/Applications/ExampleApp";
+            appPath = home + "/Applications/ExampleApp";
             const std::string program = appPath + "/example";
             write(program, QByteArray("#!/bin/sh\n") + QByteArray(60'000, '#'));
             QFile::setPermissions(QString::fromStdString(program), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -712,7 +720,9 @@ void shootUninstaller(Shooter& shooter) {
         shooter.save(QStringLiteral("uninstaller-collector"), collector);
     }
     {
-        QDir(QString::fromStdString(fixture.home)).removeRecursively();
+        // The leftovers go; the app stays in the home's Applications folder.
+        for (const char* folder : {"/.config", "/.cache", "/.local", "/.var"})
+            QDir(QString::fromStdString(fixture.home + folder)).removeRecursively();
         UninstallerView empty(fixture.session(UninstallSession::Mode::uninstall, true));
         showWithIcon(empty);
         shooter.save(QStringLiteral("uninstaller-nothing-found"), empty);
@@ -724,6 +734,83 @@ void shootUninstaller(Shooter& shooter) {
         UninstallerView view(other.session(UninstallSession::Mode::uninstall, true));
         showWithIcon(view);
         shooter.save(name, view);
+    }
+}
+
+// The uninstaller's window where it opens: over the main window that asked, the two
+// pictured as they lie on the screen.
+void shootUninstallerOverWindow(Shooter& shooter) {
+    UninstallerFixture fixture;
+    Scene scene({}, {}, [&fixture](AppEnvironment& env) {
+        env.uninstall.registry = std::make_shared<FolderAppRegistry>(std::vector<std::string>{});
+        env.uninstall.runningApps = std::make_shared<FixtureRunningApps>();
+        env.uninstall.searchRoots = RemnantSearchRoots::userFoldersOf(fixture.home);
+    });
+    // Whole on the offscreen screen, as a window of the default size is on a real one.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        scene.window->setGeometry(screen->availableGeometry().adjusted(20, 20, -20, -20));
+    scene.settle();
+    scene.state->uninstallApp(fixture.appPath);
+    scene.settle();
+    QDialog* sheet = scene.window->rootView()->uninstallSheet();
+    auto* view = sheet ? sheet->findChild<UninstallerView*>() : nullptr;
+    if (!view) {
+        std::fprintf(stderr, "plenwick-shots: no uninstaller window\n");
+        ++shooter.failures;
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (view->isReadingIcon() && waited.elapsed() < 5000) QApplication::processEvents();
+    scene.settle();
+    QImage picture = scene.window->grab().toImage();
+    const QImage over = sheet->grab().toImage();
+    {
+        QPainter painter(&picture);
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio()), QColor(0, 0, 0, 60));
+        painter.drawImage(sheet->frameGeometry().topLeft() - scene.window->frameGeometry().topLeft(), over);
+    }
+    shooter.saveImage(QStringLiteral("uninstaller-over-window"), picture);
+}
+
+// The panel that asks for an app to uninstall, on a folder of apps: its columns wide
+// enough for what they show, sizes as the rest of the program writes them.
+void shootAppChooser(Shooter& shooter) {
+    QTemporaryDir folder;
+    const auto sized = [&folder](const QString& name, qint64 bytes, const QByteArray& start = {}) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write(start);
+        file.resize(bytes); // sparse: only the size shows
+    };
+    sized(QStringLiteral("Inkwell.AppImage"), 159'400'000, QByteArray("\x7f" "ELF\x02\x01\x01\0AI\x02", 11));
+    sized(QStringLiteral("Tallow-2.4-x86_64.AppImage"), 84'213'000, QByteArray("\x7f" "ELF\x02\x01\x01\0AI\x02", 11));
+    sized(QStringLiteral("notes.desktop"), 412, "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n");
+    QDir(folder.path()).mkpath(QStringLiteral("Quarry"));
+    bool shot = false;
+    auto* watch = new QTimer;
+    QObject::connect(watch, &QTimer::timeout, [&, watch] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        watch->stop();
+        watch->deleteLater();
+        dialog->setViewMode(QFileDialog::Detail); // the columns, whichever view was used last
+        dialog->setDirectory(folder.path());
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1500) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        shooter.save(QStringLiteral("app-chooser"), *dialog);
+        shot = true;
+        dialog->reject();
+    });
+    watch->start(10);
+    chooseApp(nullptr);
+    if (!shot) {
+        std::fprintf(stderr, "plenwick-shots: no app chooser\n");
+        ++shooter.failures;
     }
 }
 
@@ -806,6 +893,8 @@ void shootAll(Shooter& shooter, const std::string& tree, const QString& samples)
             shooter.save(QStringLiteral("results-cant-scan-alert"), *alert);
     }
     shootUninstaller(shooter);
+    shootUninstallerOverWindow(shooter);
+    shootAppChooser(shooter);
     shootOutline(shooter, tree);
     shootOutlineColumns(shooter, tree);
     shootLongNames(shooter);
