@@ -3,6 +3,7 @@
 #include "base/CreateFolders.h"
 #include "base/Descriptor.h"
 #include "base/FileIdentity.h"
+#include "base/DesktopPlaces.h"
 #include "base/HomeDirectory.h"
 #include "base/LongPaths.h"
 #include "base/MountTable.h"
@@ -58,11 +59,12 @@ OpenTrash openTrash(int parent, const std::string& name, std::string path, std::
 }
 
 OpenTrash openHomeTrash() {
-    const std::string data = xdgDataHome();
+    const DesktopPlaces places = DesktopPlaces::fromEnvironment();
+    const std::string& data = places.dataHome();
     if (const int error = createFolders(data)) fail(error, "mkdir");
     const Descriptor folder(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder) fail(errno, "open");
-    return openTrash(folder.get(), "Trash", data + "/Trash", {}, std::nullopt);
+    return openTrash(folder.get(), "Trash", places.homeTrash(), {}, std::nullopt);
 }
 
 // The Trash of the mount holding the open folder `folder`: at the mount's top,
