@@ -4,7 +4,6 @@
 #include "base/Descriptor.h"
 #include "base/FileIdentity.h"
 #include "base/DesktopPlaces.h"
-#include "base/HomeDirectory.h"
 #include "base/LongPaths.h"
 #include "base/MountTable.h"
 #include "base/PathNames.h"
@@ -203,7 +202,7 @@ std::string moveToTrash(const std::string& path) {
     const std::optional<std::string> folderPath = pathOfOpenFolder(folder.get());
     if (!folderPath) fail(errno, "realpath");
     const std::string original = appendingPathComponent(*folderPath, name);
-    if (isPartOfTrash(original, xdgDataHome() + "/Trash"))
+    if (isPartOfTrash(original, DesktopPlaces::fromEnvironment().homeTrash()))
         throw std::system_error(partOfTrashError(), "trash folder");
     // A mount point itself cannot move, nor a folder holding one.
     const std::uint64_t mount = mountIdentity(folder.get());
