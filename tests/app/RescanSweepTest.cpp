@@ -27,6 +27,9 @@ std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> totalsOf(con
 
 TEST_P(RescanSweep, RescannedInPlaceEqualsDu) {
     const auto [shape, width] = GetParam();
+    if (width > widestSweptWidth)
+        GTEST_SKIP() << "the thread sanitizer's run sweeps widths up to " << widestSweptWidth
+                     << "; the plain and address-sanitizer runs sweep them all";
     QTemporaryDir base(QString::fromStdString(sweepBase() + "/plenwick-rescan-XXXXXX"));
     ASSERT_TRUE(base.isValid());
     const std::string top = base.path().toStdString();

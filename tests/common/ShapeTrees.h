@@ -42,6 +42,16 @@ inline std::vector<int> sweepWidths() {
     return widths;
 }
 
+// The widest folder a sweep scans in this build. The thread sanitizer slows every
+// memory access many times over: there the sweeps keep to widths up to 2^15 + 1
+// (a wider one takes a minute each), and the plain and the address-sanitizer runs
+// scan every width.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int widestSweptWidth = (1 << 15) + 1;
+#else
+inline constexpr int widestSweptWidth = 1 << 30;
+#endif
+
 // Where a sweep's fixtures go: /dev/shm while it has room for the widest fixtures of
 // a few tests side by side.
 inline std::string sweepBase() {

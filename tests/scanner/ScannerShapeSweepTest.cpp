@@ -66,6 +66,9 @@ class ShapeSweep : public ::testing::TestWithParam<std::tuple<WideShape, int>> {
 
 TEST_P(ShapeSweep, EveryScanEndsAndEqualsDu) {
     const auto [shape, width] = GetParam();
+    if (width > widestSweptWidth)
+        GTEST_SKIP() << "the thread sanitizer's run sweeps widths up to " << widestSweptWidth
+                     << "; the plain and address-sanitizer runs sweep them all";
     TempTree t(sweepBase());
     const std::string wide = makeDeepWideTree(t.root(), shape, width);
     ASSERT_FALSE(wide.empty()) << "could not make the fixture";
