@@ -6,6 +6,8 @@
 // building what the others reuse) does.
 
 #include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,5 +62,33 @@ double frameMs(Work&& work) {
     work();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
+
+// The longest the GUI thread goes without turning its event loop while it runs: a
+// timer that fires at every turn measures the gaps between them.
+class LongestTurn {
+public:
+    LongestTurn() {
+        turns_.setInterval(0);
+        QObject::connect(&turns_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, static_cast<double>(sinceTurn_.nsecsElapsed()) / 1e6);
+            sinceTurn_.start();
+        });
+    }
+    void start() {
+        longest_ = 0;
+        sinceTurn_.start();
+        turns_.start();
+    }
+    // The longest gap, in milliseconds, once stopped.
+    double stop() {
+        turns_.stop();
+        return longest_;
+    }
+
+private:
+    QTimer turns_;
+    QElapsedTimer sinceTurn_;
+    double longest_ = 0;
+};
 
 } // namespace plenwick::bench

@@ -190,14 +190,8 @@ int main(int argc, char** argv) {
     std::string trash;
     if (made) {
         // The longest gap between two turns of the event loop while the move runs.
-        double stallMs = 0;
-        QElapsedTimer sinceTurn, all;
-        QTimer turns;
-        turns.setInterval(0);
-        QObject::connect(&turns, &QTimer::timeout, [&] {
-            if (sinceTurn.isValid()) stallMs = std::max(stallMs, sinceTurn.nsecsElapsed() / 1e6);
-            sinceTurn.restart();
-        });
+        bench::LongestTurn turns;
+        QElapsedTimer all;
         all.start();
         bar->requestDelete();
         if (!bar->confirmSheet()) fail("no confirm sheet");
@@ -207,7 +201,7 @@ int main(int argc, char** argv) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             if (all.elapsed() > 600'000) fail("the move to the Trash did not end");
         }
-        turns.stop();
+        const double stallMs = turns.stop();
         char line[120];
         std::snprintf(line, sizeof line, " trash_all_s=%.2f trash_stall_ms=%.1f", all.nsecsElapsed() / 1e9, stallMs);
         trash = line;

@@ -1,6 +1,9 @@
 // plenwick-make-fixture DIR N: builds a deterministic tree of about N files in DIR
 // (new or empty) for the scanner benchmark.
 // plenwick-make-fixture --empty-folders DIR N: N empty sub-folders in DIR.
+// plenwick-make-fixture --files DIR N: N files in DIR, every 16th holding a few bytes.
+// plenwick-make-fixture --folders-with-a-file DIR N: N sub-folders in DIR holding one
+// such file each.
 // plenwick-make-fixture --chain DIR DEPTH: a chain of DEPTH single folders in DIR,
 // with one 4096-byte file in the deepest.
 // plenwick-make-fixture --wide DIR N: the same kind of tree of about N files, but its
@@ -300,6 +303,36 @@ int makeEmptyFolders(const std::string& root, std::uint64_t count) {
     return 0;
 }
 
+// N files "f0000000"… in DIR, or N folders "d0000000"… holding a file "f" each; every
+// 16th file holds a few bytes (up to 5,000), the others none.
+int makeWideFolder(const std::string& root, std::uint64_t count, bool inFolders) {
+    if (mkdir(root.c_str(), 0755) != 0 && errno != EEXIST) fail("cannot make", root);
+    int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) fail("cannot open", root);
+    static const std::string bytes(5000, 'x');
+    parallelFor(0, static_cast<std::uint32_t>(count), plenwick::availableProcessors(), [&](std::uint32_t i) {
+        char name[16];
+        std::snprintf(name, sizeof name, inFolders ? "d%07u" : "f%07u", i);
+        int dirFd = rootFd;
+        if (inFolders) {
+            if (mkdirat(rootFd, name, 0755) != 0) fail("cannot make folder", name);
+            dirFd = openat(rootFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd < 0) fail("cannot open", name);
+        }
+        const char* fileName = inFolders ? "f" : name;
+        const int file = openat(dirFd, fileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const std::size_t length = i % 16 == 0 ? i % 5000 + 1 : 0;
+        if (file < 0 || (length && write(file, bytes.data(), length) != static_cast<ssize_t>(length)))
+            fail("cannot write", name);
+        close(file);
+        if (inFolders) close(dirFd);
+    });
+    close(rootFd);
+    std::printf("made %llu %s in %s\n", static_cast<unsigned long long>(count),
+                inFolders ? "folders holding a file" : "files", root.c_str());
+    return 0;
+}
+
 // A chain of DEPTH folders "d" in DIR, one descriptor at a time (no path is resolved),
 // and a file of one page in the deepest.
 int makeChain(const std::string& root, std::uint64_t depth) {
@@ -333,6 +366,10 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string_view(argv[1]) == "--empty-folders" &&
         plenwick::bench::parseNumber(argv[3], count) && count > 0 && count <= 10'000'000)
         return makeEmptyFolders(argv[2], count);
+    for (const char* option : {"--files", "--folders-with-a-file"})
+        if (argc == 4 && std::string_view(argv[1]) == option && plenwick::bench::parseNumber(argv[3], count) &&
+            count > 0 && count <= 10'000'000)
+            return makeWideFolder(argv[2], count, std::string_view(option) != "--files");
     if (argc == 4 && std::string_view(argv[1]) == "--chain" && plenwick::bench::parseNumber(argv[3], count) &&
         count > 0 && count <= 1'000'000)
         return makeChain(argv[2], count);
@@ -350,6 +387,8 @@ int main(int argc, char** argv) {
                              "       plenwick-make-fixture --wide DIR N   (N at least 251,000)\n"
                              "       plenwick-make-fixture --spread DIR N   (N files in 1,000 folders)\n"
                              "       plenwick-make-fixture --empty-folders DIR N\n"
+                             "       plenwick-make-fixture --files DIR N\n"
+                             "       plenwick-make-fixture --folders-with-a-file DIR N\n"
                              "       plenwick-make-fixture --chain DIR DEPTH\n"
                              "       plenwick-make-fixture --shape NAME DIR   (--shapes lists them)\n");
         return 2;

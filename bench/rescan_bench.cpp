@@ -10,6 +10,7 @@
 //   FOLDER is pruned as after a move to the Trash, its statistics update included)
 
 #include "BenchCommon.h"
+#include "FrameTimes.h"
 #include "NoVolumes.h"
 
 #include "app/AppEnvironment.h"
@@ -82,21 +83,12 @@ int main(int argc, char** argv) {
     double bestRescan = 1e30, bestFresh = 1e30, bestFrame = 1e30;
     bool sameTotals = true;
     for (int run = 0; run < runs; ++run) {
-        // The frame probe: a timer that fires whenever the event loop turns.
-        double maxFrame = 0;
-        QElapsedTimer sinceTurn;
-        QTimer probe;
-        probe.setInterval(0);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            maxFrame = std::max(maxFrame, static_cast<double>(sinceTurn.nsecsElapsed()) / 1e6);
-            sinceTurn.start();
-        });
+        bench::LongestTurn probe;
         auto start = std::chrono::steady_clock::now();
-        sinceTurn.start();
         probe.start();
         state->rescanFolder(state->nodeForURL(folderPath));
         waitUntil([&] { return state->refreshingFolders().empty() && !state->hasStatsUpdates(); });
-        probe.stop();
+        const double maxFrame = probe.stop();
         bestRescan = std::min(bestRescan, bench::secondsSince(start));
         bestFrame = std::min(bestFrame, maxFrame);
         sameTotals = sameTotals && state->root()->size() == size && state->root()->logicalSize() == logical;
@@ -115,21 +107,12 @@ int main(int argc, char** argv) {
         }
     double pruneFrame = -1;
     if (file) {
-        double maxFrame = 0;
-        QElapsedTimer sinceTurn;
-        QTimer probe;
-        probe.setInterval(0);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            maxFrame = std::max(maxFrame, static_cast<double>(sinceTurn.nsecsElapsed()) / 1e6);
-            sinceTurn.start();
-        });
+        bench::LongestTurn probe;
         bool pruned = false;
-        sinceTurn.start();
         probe.start();
         QTimer::singleShot(0, [&] { state->treeUpkeep().pruneInSlices({file}, [&](auto&&...) { pruned = true; }); });
         waitUntil([&] { return pruned && !state->treeUpkeep().isPruning() && !state->hasStatsUpdates(); });
-        probe.stop();
-        pruneFrame = maxFrame;
+        pruneFrame = probe.stop();
     }
 
     bench::ResultLine line;

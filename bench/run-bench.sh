@@ -15,17 +15,18 @@
 # The UI benchmark then runs on tree-1m, wide-1m and spread-150k, each figure the best
 # of PLENWICK_UI_RUNS runs (default 3).
 # With --cold the 1,000,000-file tree is also walked after dropping the caches (root);
-# with --scan-only the UI benchmark is left out.
+# with --scan-only the UI benchmark is left out; --sweep runs the wide-folder sweep
+# alone (bench/sweep-bench.sh).
 # Last, every goal on each of the extreme shapes (plenwick-make-fixture --shapes), made
 # once under the same folder as shape-NAME, the sparse one on a tmpfs
 # (${PLENWICK_BENCH_TMPFS:-/dev/shm}; left out when none is writable): one table, each
 # figure from PLENWICK_SHAPE_RUNS runs (default 1). --shapes runs only that table,
 # --shape NAME only that shape's row; --no-shapes leaves it out.
-# usage: bench/run-bench.sh BUILD_DIR [--workers N] [--cold] [--scan-only] [--shapes | --shape NAME | --no-shapes]
+# usage: bench/run-bench.sh BUILD_DIR [--workers N] [--cold] [--scan-only] [--sweep] [--shapes | --shape NAME | --no-shapes]
 set -euo pipefail
 export LC_ALL=C
 
-usage() { echo "usage: $0 BUILD_DIR [--workers N] [--cold] [--scan-only] [--shapes | --shape NAME | --no-shapes]" >&2; exit 2; }
+usage() { echo "usage: $0 BUILD_DIR [--workers N] [--cold] [--scan-only] [--sweep] [--shapes | --shape NAME | --no-shapes]" >&2; exit 2; }
 
 [ $# -ge 1 ] || usage
 bin="$1/bench"
@@ -36,6 +37,7 @@ cold=0
 scan_only=0
 shapes=all   # all: the whole benchmark and the shapes; only: the shapes; none
 only_shape=""
+sweep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --workers)
@@ -46,9 +48,12 @@ while [ $# -gt 0 ]; do
     --shapes) shapes=only; shift ;;
     --shape) [ -n "${2:-}" ] || usage; shapes=only; only_shape="$2"; shift 2 ;;
     --no-shapes) shapes=none; shift ;;
+    --sweep) sweep=1; shift ;;
     *) usage ;;
   esac
 done
+
+[ "$sweep" = 1 ] && exec "$(dirname -- "${BASH_SOURCE[0]}")/sweep-bench.sh" "$(dirname -- "$bin")" "${workers[@]}"
 
 base="${PLENWICK_BENCH_DIR:-/tmp/plenwick-bench}"
 tree="$base/tree-1m"

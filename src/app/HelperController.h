@@ -10,7 +10,7 @@
 // bundles, so it runs on the executor; its answer is applied on the GUI thread, the
 // newest lookup winning. It looks again whenever a copy starts or ends.
 
-#include "platform/LoginItem.h"
+#include "platform/AutostartLoginItem.h"
 #include "runtime/Executor.h"
 #include "runtime/ObservedFields.h"
 #include "apps/RunningApps.h"

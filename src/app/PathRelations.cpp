@@ -1,7 +1,7 @@
 #include "app/PathRelations.h"
 
 #include "apps/AppKinds.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 namespace plenwick {
 

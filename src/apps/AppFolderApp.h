@@ -5,7 +5,7 @@
 
 #include "apps/AppInfo.h"
 #include "apps/DesktopEntry.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 #include <optional>
 #include <stop_token>

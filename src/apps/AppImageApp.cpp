@@ -1,7 +1,7 @@
 #include "apps/AppImageApp.h"
 
 #include "apps/AppImage.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 namespace plenwick {
 

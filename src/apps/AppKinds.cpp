@@ -115,6 +115,8 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         nullptr,
         AppRuns::entryProgram,
         AppPictureHeld::byEntry,
+        true,
+        nullptr,
     },
     {
         AppKind::appImage,
@@ -133,6 +135,13 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         appImageLooksWhole,
         AppRuns::fromItselfOrImageVariable,
         AppPictureHeld::inImage,
+        false,
+        [](const std::string& path, const std::stop_token& stop,
+           EntryReads&) -> std::optional<std::pair<std::string, std::string>> {
+            std::optional<AppImageContents> contents = readAppImage(path, stop);
+            if (!contents) return std::nullopt;
+            return std::pair{std::string(withoutDesktopEntrySuffix(contents->fileName)), std::move(contents->entry.icon)};
+        },
     },
     {
         AppKind::bundleFolder,
@@ -145,6 +154,8 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         nullptr,
         AppRuns::byIdentifier,
         AppPictureHeld::byBundle,
+        false,
+        nullptr,
     },
     {
         AppKind::appFolder,
@@ -173,6 +184,13 @@ constexpr std::array<AppKindRow, 4> kindRows{{
         [](const std::string& path) { return isAppFolder(path); },
         AppRuns::fromItself,
         AppPictureHeld::inFolder,
+        false,
+        [](const std::string& path, const std::stop_token& stop,
+           EntryReads& reads) -> std::optional<std::pair<std::string, std::string>> {
+            std::optional<AppFolderEntries> entries = appFolderEntries(path, stop, reads);
+            if (!entries) return std::nullopt;
+            return std::pair{entries->identity->first, std::move(entries->identity->second.icon)};
+        },
     },
 }};
 

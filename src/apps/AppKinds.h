@@ -1,8 +1,9 @@
 #pragma once
 // The kinds of app (see AppInfo.h), one row each in `appKinds`: how a path is told to
 // be one, how the app is read, the icon its own entry names, how it is found from a
-// program inside it, whether it looks whole, how its running instances are told and
-// where its picture is. Every question asked by kind goes through that table, so a
+// program inside it, whether it looks whole, how its running instances are told,
+// where its picture is, whether it starts a program lying apart from it and how it
+// is read where users keep apps. Every question asked by kind goes through that table, so a
 // kind is added or changed in one place.
 //
 // What kind of app a path is (appKindAt) is told cheaply enough for any caller to ask,
@@ -23,7 +24,7 @@
 // these.
 
 #include "apps/AppInfo.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 #include <optional>
 #include <span>
@@ -89,6 +90,15 @@ struct AppKindRow {
     bool (*looksWhole)(const std::string& path);
     AppRuns runs;
     AppPictureHeld picture;
+    // The app is a menu entry that starts a program lying apart from it: that program
+    // is the app's, and the entry is installed wherever it lies (only a folder of
+    // installed entries holds one).
+    bool startsProgramApart;
+    // For the kinds users keep in their places of apps: the desktop file ID and the
+    // Icon= of the app's identity entry, a folder's entries read within `reads`;
+    // nothing when it reads as no app. Null for the kinds kept elsewhere.
+    std::optional<std::pair<std::string, std::string>> (*keptIdentity)(const std::string& path,
+                                                                       const std::stop_token& stop, EntryReads& reads);
 };
 
 // One row per kind.

@@ -6,7 +6,7 @@
 #include "apps/DesktopEntry.h"
 #include "apps/KeptApps.h"
 #include "base/FolderEntries.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"

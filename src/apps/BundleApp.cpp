@@ -1,6 +1,6 @@
 #include "apps/BundleApp.h"
 
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 #include "base/FolderResolver.h"
 #include "base/PathNames.h"
 #include "base/RegularFile.h"

@@ -1,6 +1,6 @@
 #include "apps/DesktopEntryApp.h"
 
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 

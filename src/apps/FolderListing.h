@@ -5,7 +5,7 @@
 
 #include "apps/AppKinds.h"
 #include "apps/DesktopEntry.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 #include <algorithm>
 #include <string>

@@ -38,19 +38,16 @@ KeptApps readKeptApps(const std::vector<std::string>& places, std::stop_token st
             seen.push_back(path);
             if (!notApps) notApps.emplace();
             const std::optional<AppKind> kind = appKindAt(path, *notApps);
-            if (kind != AppKind::appImage && kind != AppKind::appFolder) continue;
+            const AppKindRow* row = kind ? &appKindRow(*kind) : nullptr;
+            if (!row || !row->keptIdentity) continue;
             if (read == maxKeptApps || reads.budget.spent()) {
                 kept.cutShort = true;
                 return kept;
             }
             ++read;
-            if (*kind == AppKind::appImage) {
-                if (const auto contents = readAppImage(path, stop))
-                    kept.apps.push_back({path, std::string(withoutDesktopEntrySuffix(contents->fileName)),
-                                         contents->entry.icon});
-            } else if (const auto entries = appFolderEntries(path, stop, reads)) {
-                kept.apps.push_back({path, entries->identity->first, entries->identity->second.icon});
-            } else if (reads.budget.nextCap(maxAppEntrySize) < maxAppEntrySize) {
+            if (auto identity = row->keptIdentity(path, stop, reads)) {
+                kept.apps.push_back({path, std::move(identity->first), std::move(identity->second)});
+            } else if (row->folder && reads.budget.nextCap(maxAppEntrySize) < maxAppEntrySize) {
                 kept.cutShort = true; // its entry may have been left unread for the bytes
                 return kept;
             }

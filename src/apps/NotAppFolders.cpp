@@ -1,7 +1,7 @@
 #include "apps/NotAppFolders.h"
 
 #include "apps/AppPlaces.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/RegularFile.h"

@@ -3,7 +3,7 @@
 #include "apps/AppPlaces.h"
 #include "apps/DesktopEntry.h"
 #include "apps/FolderListing.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 #include "apps/NotAppFolders.h"
 #include "base/Descriptor.h"
 #include "base/PathNames.h"

@@ -4,7 +4,7 @@
 #include "apps/AppKinds.h"
 #include "apps/BundleApp.h"
 #include "apps/DesktopEntry.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 #include "base/PathNames.h"
 #include "base/TextLines.h"

@@ -14,7 +14,8 @@
 namespace plenwick {
 
 namespace {
-constexpr const char* mainBundleID = "tarnwell.Plenwick";
+// The main program's app ID: its desktop file ID and bus name.
+constexpr const char* mainAppID = "tarnwell.Plenwick";
 constexpr const char* helperAppID = "tarnwell.Plenwick.Helper";
 
 void launchDetached(const ProgramLaunch& launch) {
@@ -33,8 +34,8 @@ std::optional<std::string> mainAppURL(const std::string& runningBundle, const Ap
         for (int i = 0; i < 4; ++i) enclosing = parentPath(enclosing);
         if (nameExtension(lastPathComponent(enclosing)) == "app") return enclosing;
     }
-    if (id && *id == mainBundleID) return runningBundle;
-    return applicationURLOutsideTrash(registry, mainBundleID);
+    if (id && *id == mainAppID) return runningBundle;
+    return applicationURLOutsideTrash(registry, mainAppID);
 }
 
 std::optional<std::string> plenwickBundleProgram(const std::string& bundle) {
@@ -54,13 +55,13 @@ void openMainApp(const std::optional<std::string>& mainApp, std::function<void(c
     if (!mainApp) return;
     if (!launch) launch = launchDetached;
     // A running copy is brought forward rather than started again.
-    requestActivation(QString::fromLatin1(mainBundleID), [app = *mainApp, launch] {
+    requestActivation(QString::fromLatin1(mainAppID), [app = *mainApp, launch] {
         if (const auto start = mainAppLaunch(app)) launch(*start);
     });
 }
 
 void quitMainApp(RunningApps& runningApps) {
-    for (const RunningApp& app : runningApps.instances(mainBundleID)) runningApps.terminate(app);
+    for (const RunningApp& app : runningApps.instances(mainAppID)) runningApps.terminate(app);
 }
 
 } // namespace plenwick

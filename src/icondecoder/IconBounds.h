@@ -10,7 +10,7 @@ namespace plenwick {
 // Largest icon file read, and largest AppImage member; a larger one is none.
 inline constexpr std::size_t maxIconFileSize = 8 * 1024 * 1024;
 // Largest side of a raster image, by its header; a larger one is none.
-inline constexpr int maxIconSourceSide = 2048;
+inline constexpr int maxReadImageSide = 2048;
 // Largest drawing (SVG); a compressed one is never decoded.
 inline constexpr std::size_t maxIconDrawingSize = 2 * 1024 * 1024;
 // The elements a drawing draws, each <use> counting the element it copies as often as
@@ -19,6 +19,6 @@ inline constexpr std::size_t maxIconDrawingSize = 2 * 1024 * 1024;
 // stroked over the whole picture, take the renderer seconds.
 inline constexpr std::uint64_t maxSvgDrawnElements = 10'000;
 // The pixels of the images a drawing embeds, together: one large icon's worth.
-inline constexpr std::uint64_t maxSvgImagePixels = std::uint64_t{maxIconSourceSide} * maxIconSourceSide;
+inline constexpr std::uint64_t maxSvgImagePixels = std::uint64_t{maxReadImageSide} * maxReadImageSide;
 
 } // namespace plenwick

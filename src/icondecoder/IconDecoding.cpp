@@ -41,14 +41,14 @@ void premultipliedRow(const QImage& image, int y, std::uint32_t* out) {
 
 std::optional<QImage> decodeRaster(std::string_view bytes, IconFormat format, PixelSize bound) {
     const std::optional<PixelSize> size = format == IconFormat::png ? pngHeaderSize(bytes) : xpmHeaderSize(bytes);
-    if (!size || size->width > maxIconSourceSide || size->height > maxIconSourceSide) return std::nullopt;
+    if (!size || size->width > maxReadImageSide || size->height > maxReadImageSide) return std::nullopt;
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format == IconFormat::png ? "png" : "xpm");
     reader.setAutoTransform(false);
     const QImage source = reader.read();
-    if (source.isNull() || source.width() > maxIconSourceSide || source.height() > maxIconSourceSide) return std::nullopt;
+    if (source.isNull() || source.width() > maxReadImageSide || source.height() > maxReadImageSide) return std::nullopt;
     const FittedSize target = fittedSize(source.width(), source.height(), bound.width, bound.height);
     const ScaledPixels scaled = scaleDown(source.width(), source.height(), target,
                                           [&source](int y, std::uint32_t* out) { premultipliedRow(source, y, out); });

@@ -1,6 +1,6 @@
 #pragma once
 // Decoding one icon file's bytes, as the decoder program does it under its limits:
-// PNG and XPM only when their header gives a side of at most maxIconSourceSide, an
+// PNG and XPM only when their header gives a side of at most maxReadImageSide, an
 // SVG only when it is no larger than maxIconDrawingSize and self-contained; the
 // picture fitted into the size asked for.
 

@@ -58,7 +58,7 @@ SvgVerdict imageVerdict(const QXmlStreamAttributes& attributes, Document& docume
         if (iconFormatOf(view) != IconFormat::png) return SvgVerdict::foreignImage;
         const std::optional<PixelSize> size = pngHeaderSize(view);
         if (!size) return SvgVerdict::foreignImage;
-        if (size->width > maxIconSourceSide || size->height > maxIconSourceSide) return SvgVerdict::oversizedImage;
+        if (size->width > maxReadImageSide || size->height > maxReadImageSide) return SvgVerdict::oversizedImage;
         document.imagePixels += std::uint64_t(size->width) * std::uint64_t(size->height);
         if (document.imagePixels > maxSvgImagePixels) return SvgVerdict::oversizedImage;
     }

@@ -20,10 +20,13 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace plenwick {
 
@@ -306,7 +309,13 @@ void RootView::syncErrorAlert() {
     }
     alert_->setWindowTitle(title);
     alert_->setText(title);
-    alert_->setInformativeText(QString::fromStdString(alertText(*error)));
+    const QString text = QString::fromStdString(alertText(*error));
+    alert_->setInformativeText(text);
+    // A long path has nowhere to wrap but its slashes, and the message box sizes its
+    // text by the short title: give the text a readable width (as wide as it is, up
+    // to 420 pixels) so a path isn't broken into one folder a line.
+    if (auto* label = alert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setMinimumWidth(std::min(420, label->fontMetrics().horizontalAdvance(text)));
     alert_->open();
 }
 

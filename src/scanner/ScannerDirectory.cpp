@@ -23,7 +23,9 @@ void add(std::atomic<std::int64_t>& total, std::int64_t value) { addSaturating(t
 
 ScannerDirectory::ScannerDirectory(std::uint32_t nameLength, FileNode::Kind k, double m, ScannerDirectory* p,
                                    bool records) noexcept
-    : parent(p), kind(k), recordsChildren(records), modified(m), nameLength_(nameLength) {}
+    : parent(p), kind(k), recordsChildren(records), nameLength_(nameLength), modified(m) {}
+
+static_assert(sizeof(ScannerDirectory) <= 104, "every queued sub-folder has one: keep it small");
 
 ScannerDirectory* ScannerDirectory::create(std::string_view name, FileNode::Kind kind, double modified,
                                            ScannerDirectory* parent, bool recordsChildren) {
@@ -44,14 +46,21 @@ void ScannerDirectory::destroy(ScannerDirectory* d) noexcept {
     if (d->anchorUsers.load(std::memory_order_relaxed) > 0) ::close(d->anchorFd);
     if (d->node && d->node->holdsChildren() && d->node->childRoom())
         d->node->setChildCount(d->node->container()->capacity); // empty places are skipped
+    d->freeSubdirectoryList();
     d->~ScannerDirectory();
     ::operator delete(d);
     liveDirectories.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void ScannerDirectory::finished(ScannerDirectory* d) noexcept {
-    d->parent->subdirectories[d->indexInParent_] = nullptr;
+    d->parent->subdirectories_[d->indexInParent_] = nullptr;
     destroy(d);
+}
+
+void ScannerDirectory::freeSubdirectoryList() noexcept {
+    delete[] subdirectories_;
+    subdirectories_ = nullptr;
+    subdirectoryCount_ = 0;
 }
 
 void ScannerDirectory::destroyTree(ScannerDirectory* root) noexcept {
@@ -60,9 +69,9 @@ void ScannerDirectory::destroyTree(ScannerDirectory* root) noexcept {
     while (!stack.empty()) {
         ScannerDirectory* d = stack.back();
         stack.pop_back();
-        for (ScannerDirectory* s : d->subdirectories)
+        for (ScannerDirectory* s : d->subdirectories())
             if (s) stack.push_back(s);
-        d->subdirectories.clear();
+        d->freeSubdirectoryList();
         destroy(d);
     }
 }
@@ -99,30 +108,39 @@ void ScannerDirectory::storeListing(std::int64_t ownSize, std::int64_t ownLogica
     add(size, ownSize);
     add(logicalSize, ownLogicalSize);
     fileCount.store(ownFileCount, std::memory_order_relaxed);
-    if (recordsChildren) {
-        node = FileNode::makeWithRoom(name(), kind, modified,
-                                      static_cast<std::uint32_t>(files.size() + subfolders.size()));
-        NodeRef* room = node->childRoom();
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            files[i]->setParent(node.get());
-            room[i] = std::move(files[i]);
+    // The list first: nothing throws once the room holds the files.
+    if (!subfolders.empty()) {
+        subdirectories_ = new ScannerDirectory*[subfolders.size()];
+        std::copy(subfolders.begin(), subfolders.end(), subdirectories_);
+    }
+    try {
+        if (recordsChildren) {
+            node = FileNode::makeWithRoom(name(), kind, modified,
+                                          static_cast<std::uint32_t>(files.size() + subfolders.size()));
+            NodeRef* room = node->childRoom();
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                files[i]->setParent(node.get());
+                room[i] = std::move(files[i]);
+            }
+            node->setChildCount(static_cast<std::uint32_t>(files.size()));
         }
-        filesInRoom_ = static_cast<std::uint32_t>(files.size());
+    } catch (...) {
+        freeSubdirectoryList();
+        throw;
     }
     files.clear();
-    subdirectories.assign(subfolders.begin(), subfolders.end());
-    for (std::size_t i = 0; i < subdirectories.size(); ++i)
-        subdirectories[i]->indexInParent_ = static_cast<std::uint32_t>(i);
+    subdirectoryCount_ = static_cast<std::uint32_t>(subfolders.size());
+    for (std::uint32_t i = 0; i < subdirectoryCount_; ++i) subdirectories_[i]->indexInParent_ = i;
 }
 
 void ScannerDirectory::sortFiles() {
-    if (filesSorted_ || filesInRoom_ < earlySortedFiles || !node || !node->childRoom()) return;
-    sortChildNodes(node->childRoom(), filesInRoom_);
+    if (filesSorted_ || filesInRoom() < earlySortedFiles || !node->childRoom()) return;
+    sortChildNodes(node->childRoom(), filesInRoom());
     filesSorted_ = true;
 }
 
 void ScannerDirectory::finalize() {
-    std::vector<ScannerDirectory*>().swap(subdirectories); // each has freed itself
+    freeSubdirectoryList(); // each has freed itself
     const bool keepNode = !isExcluded && (!parent || parent->recordsChildren);
     if (keepNode) {
         if (!node) node = FileNode::make(name(), isInaccessible ? FileNode::Kind::inaccessible : kind, 0, 0, 0, modified);
@@ -130,13 +148,14 @@ void ScannerDirectory::finalize() {
             // Close the places of sub-folders that left no node.
             NodeRef* room = node->childRoom();
             const std::uint32_t capacity = node->container()->capacity;
-            std::uint32_t count = filesInRoom_;
-            for (std::uint32_t i = filesInRoom_; i < capacity; ++i)
+            const std::uint32_t files = filesInRoom();
+            std::uint32_t count = files;
+            for (std::uint32_t i = files; i < capacity; ++i)
                 if (room[i]) room[count++] = std::move(room[i]);
             node->setChildCount(count);
             if (filesSorted_) {
-                sortChildNodes(room + filesInRoom_, count - filesInRoom_);
-                mergeSortedRuns(room, filesInRoom_, count);
+                sortChildNodes(room + files, count - files);
+                mergeSortedRuns(room, files, count);
             } else {
                 sortChildNodes(room, count);
             }
@@ -152,7 +171,7 @@ void ScannerDirectory::finalize() {
     if (keepNode) {
         // Its own place in the parent's room; the parent's finish orders these writes.
         node->setParent(parent->node.get());
-        parent->node->childRoom()[parent->filesInRoom_ + indexInParent_] = std::move(node);
+        parent->node->childRoom()[parent->filesInRoom() + indexInParent_] = std::move(node);
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,16 @@ public:
     bool isInaccessible = false;
     bool isExcluded = false;
     Identity identity = Identity::unknown;
+
+private:
+    // Here, between the small fields, so that no room is lost to alignment: a wide
+    // folder of folders holds a state for every sub-folder at once.
+    bool filesSorted_ = false;
+    std::uint32_t nameLength_;
+    std::uint32_t indexInParent_ = 0;
+    std::uint32_t subdirectoryCount_ = 0;
+
+public:
     double modified; // from the listing, or from the folder's own status once opened
     std::uint64_t listedDevice = 0;
     std::uint64_t listedInode = 0;
@@ -106,18 +117,21 @@ public:
     std::atomic<std::int64_t> size{0};
     std::atomic<std::int64_t> logicalSize{0};
     std::atomic<std::int64_t> fileCount{0};
-    std::vector<ScannerDirectory*> subdirectories; // owned; a finished one's slot is null
-    NodeRef node;                                  // with room for the children, once listed
+    // The sub-folders to scan, owned; a finished one's slot is null.
+    std::span<ScannerDirectory* const> subdirectories() const noexcept { return {subdirectories_, subdirectoryCount_}; }
+    // With room for the children once listed. Until the folder finishes, the node
+    // counts only the files among them; the sub-folders' places follow the files.
+    NodeRef node;
 
 private:
     ScannerDirectory(std::uint32_t nameLength, FileNode::Kind kind, double modified, ScannerDirectory* parent,
                      bool recordsChildren) noexcept;
     ~ScannerDirectory() = default;
+    // The files in the node's room, which the sub-folders' places follow.
+    std::uint32_t filesInRoom() const noexcept { return node ? static_cast<std::uint32_t>(node->childCount()) : 0; }
+    void freeSubdirectoryList() noexcept;
 
-    std::uint32_t nameLength_;
-    std::uint32_t indexInParent_ = 0;
-    std::uint32_t filesInRoom_ = 0; // the sub-folders' places follow the files
-    bool filesSorted_ = false;
+    ScannerDirectory** subdirectories_ = nullptr;
 };
 
 // Sorts nodes as children are kept: size descending, then name ascending.

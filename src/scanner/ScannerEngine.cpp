@@ -253,7 +253,7 @@ bool ScannerEngine::take(Batch& batch) {
             // a piece of the parent keeps it alive until then.
             run.parent->pending.fetch_add(1);
         }
-        const auto& list = run.parent->subdirectories;
+        const auto list = run.parent->subdirectories();
         batch.folders.assign(list.begin() + (run.end - count), list.begin() + run.end);
         run.end -= count;
         if (run.end == run.begin) queue_.pop_back();

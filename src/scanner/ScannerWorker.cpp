@@ -337,7 +337,7 @@ void ScannerWorker::walk(ScannerDirectory* d, int fd, int depth, struct statx st
         }
 
         // d's own piece is retired last, so d and its list stay alive meanwhile.
-        const std::vector<ScannerDirectory*>& subfolders = d->subdirectories;
+        const auto subfolders = d->subdirectories();
         const auto count = static_cast<std::uint32_t>(subfolders.size());
         d->pending.fetch_add(static_cast<std::int32_t>(count));
         flush(*d);

@@ -13,7 +13,7 @@ namespace {
 // An app folder's icon that is a file of its own: its entry's Icon= as a path inside
 // the folder, or a name of a file at its top (".png", ".svg").
 std::optional<std::string> appFolderIconFile(const AppInfo& app, std::stop_token stop) {
-    if (app.kind != AppKind::appFolder) return std::nullopt;
+    if (appKindRow(app.kind).picture != AppPictureHeld::inFolder) return std::nullopt;
     const std::optional<std::string> icon = appEntryIcon(app.url, stop);
     if (!icon) return std::nullopt;
     for (const std::string& file : appFolderIconFiles(app.url, *icon)) {

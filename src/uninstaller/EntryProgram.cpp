@@ -1,7 +1,8 @@
 #include "uninstaller/EntryProgram.h"
 
+#include "apps/AppKinds.h"
 #include "apps/DesktopEntry.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 #include "apps/ProgramFolder.h"
 #include "base/PathNames.h"
 
@@ -11,7 +12,7 @@
 namespace plenwick {
 
 std::optional<Remnant> entryAppProgram(const AppInfo& app, std::stop_token stop) {
-    if (app.kind != AppKind::desktopEntry || isSystemApp(app)) return std::nullopt;
+    if (!appKindRow(app.kind).startsProgramApart || isSystemApp(app)) return std::nullopt;
     const std::optional<DesktopEntry> entry = readDesktopEntryFile(app.url);
     if (!entry) return std::nullopt;
     const std::string found = execProgram(entry->exec);

@@ -9,10 +9,11 @@
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "platform/TrashName.h"
+#include "apps/AppKinds.h"
 #include "apps/AppPlaces.h"
 #include "apps/DesktopEntry.h"
 #include "base/FolderEntries.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 #include "base/RegularFile.h"
 #include "services/UnitFile.h"
 
@@ -245,7 +246,7 @@ std::vector<Remnant> dropNestedRemnants(std::vector<Remnant> remnants) {
 }
 
 std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& roots, std::stop_token stop,
-                                  const std::optional<std::string>& formerLocation) {
+                                  const std::optional<std::string>& formerLocation, const BirthReader& births) {
     if (isSystemApp(app)) return {};
 
     // Every identifier, the related ones too (its menu entries' IDs, its window
@@ -271,7 +272,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     // The program a desktop entry that is the app starts is the app's own; any other
     // that is there, started from outside the app, is another program.
     std::optional<std::string> entryProgram;
-    if (app.kind == AppKind::desktopEntry)
+    if (appKindRow(app.kind).startsProgramApart)
         if (const auto entry = readDesktopEntryFile(app.url))
             if (std::string program = execProgram(entry->exec); !program.empty())
                 entryProgram = normalizedPathOrSelf(program);
@@ -381,7 +382,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
     // menu entry of the user's starts it; a desktop entry is one. A download that never
     // was owns nothing by its names: what was there before it arrived may bear them.
     const bool installed =
-        app.kind == AppKind::desktopEntry || liesInAppPlace(formerLocation.value_or(app.url), roots.appPlaces) ||
+        appKindRow(app.kind).startsProgramApart || liesInAppPlace(formerLocation.value_or(app.url), roots.appPlaces) ||
         std::any_of(findings.all().begin(), findings.all().end(), [](const auto& finding) {
             const Finding& f = finding.second;
             return f.by == FoundBy::program && f.place->kind == Remnant::Kind::desktopEntry && !f.place->needsAdmin;
@@ -396,7 +397,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
         return *others;
     };
     // When the app arrived on this disk: what was made before it is not what it made.
-    const std::optional<Birth> arrived = birthOf(app.url);
+    const std::optional<Birth> arrived = births(app.url);
     const std::int64_t now = nowForBirths();
     const std::string appPath = normalizedPathOrSelf(app.url);
     const auto isShared = [&](const std::string& path) {
@@ -445,7 +446,7 @@ std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& 
                 isIcon ? otherApps().declaresIcon(found.ownName) : otherApps().declares(found.ownName);
             evidence.installed = installed;
             evidence.everythingRead = !otherApps().cutShort();
-            evidence.age = ageAgainstApp(birthOf(path), arrived, now);
+            evidence.age = ageAgainstApp(births(path), arrived, now);
             reason = ownNameReason(evidence);
             break;
         }

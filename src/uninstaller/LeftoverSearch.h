@@ -15,7 +15,7 @@
 // desktop file ID in the place's form (or an icon named by the ID as the app's own
 // entry names it, or by the user's menu entry that starts the app) that no other
 // program on this computer declares (see OtherApps.h; a reading of those cut short
-// declares every name) and that was made with or after the app (see BirthTimes.h);
+// declares every name) and that was made with or after the app (see Ownership.h);
 // or an entry of the user's that starts a program inside the app. A startup file
 // named like the app that starts a program that is there outside it is that
 // program's. Everything else found (related IDs and what begins with an ID, the
@@ -27,6 +27,7 @@
 // and a unit that is a link never. A leftover that is itself a mount point is listed
 // unticked, sized as nothing.
 
+#include "uninstaller/Ownership.h"
 #include "uninstaller/Remnant.h"
 
 #include "apps/AppInfo.h"
@@ -42,10 +43,12 @@ namespace plenwick {
 // The leftovers in display order. Blocks on the file system; gives up and returns
 // nothing when `stop` is requested. `formerLocation`: where an app now in the Trash
 // was installed; entries that start a program from there are its as much as those
-// that start it where it lies (the user's certain, the system's possible).
+// that start it where it lies (the user's certain, the system's possible). `births`
+// reads the app's and the findings' birth times.
 std::vector<Remnant> findRemnants(const AppInfo& app, const RemnantSearchRoots& roots,
                                   std::stop_token stop = {},
-                                  const std::optional<std::string>& formerLocation = std::nullopt);
+                                  const std::optional<std::string>& formerLocation = std::nullopt,
+                                  const BirthReader& births = birthOf);
 
 // The app's identifier (its desktop file ID) followed by its related ones (its other
 // entries' IDs, a differing window class; a bundle-style folder's nested bundles).

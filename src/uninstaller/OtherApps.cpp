@@ -5,7 +5,7 @@
 #include "apps/AppKinds.h"
 #include "apps/DesktopEntry.h"
 #include "apps/KeptApps.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 #include "base/Descriptor.h"
 #include "base/FolderEntries.h"
 #include "base/PathNames.h"
@@ -71,7 +71,7 @@ OtherApps::OtherApps(const AppInfo& app, const RemnantSearchRoots& roots,
     own(app.url);
     if (formerLocation) own(*formerLocation);
     // A desktop entry that is an app of its own: the entries running its program are its.
-    if (appKindAt(appPath_) == AppKind::desktopEntry)
+    if (const std::optional<AppKind> kind = appKindAt(appPath_); kind && appKindRow(*kind).startsProgramApart)
         if (const auto entry = readDesktopEntryFile(appPath_))
             if (const std::string program = execProgram(entry->exec); !program.empty()) own(program);
 

@@ -12,6 +12,7 @@
 #include "uninstaller/Remnant.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct Birth {
 // When the entry at `path` (not followed when a link) was made, and on which file
 // system; none when the file system doesn't say.
 std::optional<Birth> birthOf(const std::string& path);
+// Reads birth times: birthOf, or a test's stand-in.
+using BirthReader = std::function<std::optional<Birth>(const std::string& path)>;
 
 // Times before this (1990-01-01) are no real birth time.
 inline constexpr std::int64_t earliestBirth = 631'152'000LL * 1'000'000'000;

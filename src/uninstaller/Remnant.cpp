@@ -4,7 +4,7 @@
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "apps/AppPlaces.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 #include <QString>
 

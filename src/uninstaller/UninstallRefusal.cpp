@@ -1,5 +1,6 @@
 #include "uninstaller/UninstallRefusal.h"
 
+#include "apps/AppKinds.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
 #include "platform/PlenwickBundle.h"
@@ -28,7 +29,7 @@ bool isPlenwickItself(const AppInfo& app, const std::string& ownBundle) {
         }
     }
     // A menu entry that starts one of Plenwick's programs, under whatever name.
-    if (app.kind == AppKind::desktopEntry && app.executableName)
+    if (appKindRow(app.kind).startsProgramApart && app.executableName)
         for (const char* name : programNames)
             if (*app.executableName == name) return true;
     return false;

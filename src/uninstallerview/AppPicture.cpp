@@ -35,7 +35,7 @@ Executor& imageReaders() {
     return readers->executor;
 }
 
-constexpr PixelSize pictureBound{maxIconSide, maxIconSide};
+constexpr PixelSize pictureBound{maxAppPictureSide, maxAppPictureSide};
 
 IconDecodeOutcome decodedFiles(std::vector<std::string> files) {
     return IconDecoderClient::shared().decode({pictureBound, std::move(files), std::nullopt, {}});

@@ -24,7 +24,7 @@ namespace plenwick {
 
 // The side an app's picture is decoded at, at most: it is shown at 52 points, a few
 // hundred pixels on a dense screen.
-constexpr int maxIconSide = 256;
+constexpr int maxAppPictureSide = 256;
 
 // What an app's picture is made of: its image, else the name of a theme icon the
 // system's folders draw.

@@ -1,7 +1,7 @@
 #include "apps/AppKinds.h"
 #include "apps/AppInfo.h"
 #include "apps/AppImage.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 #include "common/AppImageFixture.h"
 #include "common/MountNamespace.h"

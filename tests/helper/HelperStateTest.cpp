@@ -6,7 +6,7 @@
 
 #include "apps/AppInfo.h"
 #include "apps/AppKinds.h"
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 #include <gtest/gtest.h>
 

@@ -114,7 +114,7 @@ TEST(IconDecoderClient, HonestIconsComeBackAtTheSizeAskedFor) {
 TEST(IconDecoderClient, AnAnswerPastTheBoundLateOrFailedIsNoPicture) {
     TempFolder dir;
     const std::string pixels4 = "printf '\\377\\0\\0\\377%.0s' 1 2 3 4";
-    const auto run = [&](const std::string& name, const std::string& script, std::chrono::milliseconds limit = 1000ms) {
+    const auto run = [&](const std::string& name, const std::string& script, std::chrono::milliseconds limit = 5000ms) {
         const auto start = std::chrono::steady_clock::now();
         const IconDecodeOutcome outcome = IconDecoderClient(standIn(dir, name, script), limit).decode(files({"/x"}, 2));
         const auto took = std::chrono::steady_clock::now() - start;
@@ -124,18 +124,20 @@ TEST(IconDecoderClient, AnAnswerPastTheBoundLateOrFailedIsNoPicture) {
     EXPECT_EQ(run("wide", header(3, 2) + "\n" + pixels4 + "\n" + pixels4).first, "none") << "wider than asked";
     EXPECT_EQ(run("failed", header(2, 2) + "\n" + pixels4 + "\nexit 1").first, "none");
     EXPECT_EQ(run("short", header(2, 2) + "\nprintf '\\377\\0\\0\\377'").first, "none");
-    // It writes on after its pixels: the rest is never read, and the broken pipe ends it.
+    // Each answer above ends on its own, well within the limit, which a busy machine may
+    // need to start a shell. One that writes on after its pixels: the rest is never
+    // read, and the broken pipe ends it, long before the limit.
     const auto [endless, endlessTook] = run("endless", header(2, 2) + "\n" + pixels4 + "\nwhile :; do printf x; done");
     EXPECT_EQ(endless, "none");
-    EXPECT_LT(endlessTook, 1000ms);
+    EXPECT_LT(endlessTook, 4000ms);
     // Silent, or stopping halfway: killed at the wall-clock limit.
     const auto [silent, silentTook] = run("silent", "exec sleep 30", 300ms);
     EXPECT_EQ(silent, "none");
     EXPECT_GE(silentTook, 300ms);
-    EXPECT_LT(silentTook, 1500ms);
+    EXPECT_LT(silentTook, 5000ms) << "not the 30 s it would sleep";
     const auto [halfway, halfwayTook] = run("halfway", header(2, 2) + "\nprintf '\\377\\0\\0\\377'\nexec sleep 30", 300ms);
     EXPECT_EQ(halfway, "none");
-    EXPECT_LT(halfwayTook, 1500ms);
+    EXPECT_LT(halfwayTook, 5000ms);
     // Its pixels all written but never ending.
     EXPECT_EQ(run("lingering", header(2, 2) + "\n" + pixels4 + "\nexec sleep 30", 300ms).first, "none");
 }

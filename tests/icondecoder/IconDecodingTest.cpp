@@ -63,7 +63,7 @@ TEST(IconScaling, EachTargetPixelAveragesTheSourcePixelsItCovers) {
 TEST(IconDecoding, HonestIconsOfEachFormatAreDecodedToTheBound) {
     EXPECT_EQ(decoded(pngOf(48, 48), {64, 64}), "48x48 #ff0000");
     EXPECT_EQ(decoded(pngOf(512, 256), {64, 64}), "64x32 #ff0000");
-    EXPECT_EQ(decoded(pngOf(maxIconSourceSide, 8), {256, 256}), "256x1 #ff0000");
+    EXPECT_EQ(decoded(pngOf(maxReadImageSide, 8), {256, 256}), "256x1 #ff0000");
     EXPECT_EQ(decoded(xpmOf(32, 16), {64, 64}), "32x16 #ff0000");
     EXPECT_EQ(decoded(xpmOf(128, 128, "#00FF00"), {64, 64}), "64x64 #00ff00");
     EXPECT_EQ(decoded(svgOf(16, 16), {64, 64}), "64x64 #ff0000") << "a drawing is drawn as large as fits";
@@ -75,11 +75,11 @@ TEST(IconDecoding, HonestIconsOfEachFormatAreDecodedToTheBound) {
 }
 
 TEST(IconDecoding, WhatIsNoIconOrPastItsBoundsIsNone) {
-    EXPECT_EQ(decoded(hugePng(maxIconSourceSide + 1, 1), {64, 64}), "none");
-    EXPECT_EQ(decoded(hugePng(1, maxIconSourceSide + 1), {64, 64}), "none");
-    EXPECT_EQ(decoded(hugePng(maxIconSourceSide, 1), {64, 64}), "64x1 #000000");
+    EXPECT_EQ(decoded(hugePng(maxReadImageSide + 1, 1), {64, 64}), "none");
+    EXPECT_EQ(decoded(hugePng(1, maxReadImageSide + 1), {64, 64}), "none");
+    EXPECT_EQ(decoded(hugePng(maxReadImageSide, 1), {64, 64}), "64x1 #000000");
     EXPECT_EQ(decoded(hugeXpm(), {64, 64}), "none");
-    EXPECT_EQ(decoded(xpmOf(maxIconSourceSide + 1, 1), {64, 64}), "none");
+    EXPECT_EQ(decoded(xpmOf(maxReadImageSide + 1, 1), {64, 64}), "none");
     EXPECT_EQ(decoded(encoded(QImage(8, 8, QImage::Format_RGB32), "JPEG"), {64, 64}), "none");
     EXPECT_EQ(decoded(encoded(QImage(8, 8, QImage::Format_RGB32), "BMP"), {64, 64}), "none");
     EXPECT_EQ(decoded(icoHolding(pngOf(8, 8)), {64, 64}), "none");

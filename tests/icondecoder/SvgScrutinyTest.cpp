@@ -72,14 +72,14 @@ TEST(SvgScrutiny, AnEmbeddedImageIsAPngWithinTheBoundsOrNothing) {
     EXPECT_EQ(verdict(svgDocument(image("data:image/png,%89PNG"))), "foreign image");
     EXPECT_EQ(verdict(svgDocument(image("data:image/bmp;base64," + base64(encoded(QImage(4, 4, QImage::Format_RGB32), "BMP"))))),
               "foreign image");
-    // A side of maxIconSourceSide and one more; the pixels of all images, at their bound and past it.
+    // A side of maxReadImageSide and one more; the pixels of all images, at their bound and past it.
     const auto png = [](std::uint32_t width, std::uint32_t height) {
         return image("data:image/png;base64," + base64(pngHeaderOnly(width, height)));
     };
-    EXPECT_EQ(verdict(svgDocument(png(maxIconSourceSide, 1))), "drawable");
-    EXPECT_EQ(verdict(svgDocument(png(maxIconSourceSide + 1, 1))), "oversized image");
-    EXPECT_EQ(verdict(svgDocument(png(maxIconSourceSide, maxIconSourceSide))), "drawable");
-    EXPECT_EQ(verdict(svgDocument(png(maxIconSourceSide, maxIconSourceSide) + png(1, 1))), "oversized image");
+    EXPECT_EQ(verdict(svgDocument(png(maxReadImageSide, 1))), "drawable");
+    EXPECT_EQ(verdict(svgDocument(png(maxReadImageSide + 1, 1))), "oversized image");
+    EXPECT_EQ(verdict(svgDocument(png(maxReadImageSide, maxReadImageSide))), "drawable");
+    EXPECT_EQ(verdict(svgDocument(png(maxReadImageSide, maxReadImageSide) + png(1, 1))), "oversized image");
     EXPECT_EQ(verdict(svgDocument(png(1024, 2048) + png(1024, 2048))), "drawable");
 }
 

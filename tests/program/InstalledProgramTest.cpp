@@ -6,7 +6,7 @@
 #include "ProgramFixture.h"
 
 #include "apps/AppKinds.h"
-#include "platform/LoginItem.h"
+#include "platform/AutostartLoginItem.h"
 #include "uninstaller/UninstallRefusal.h"
 
 #include <csignal>

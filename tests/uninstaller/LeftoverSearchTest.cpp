@@ -763,9 +763,9 @@ namespace {
 
 using Listed = std::map<std::string, Remnant>;
 
-Listed listed(const AppInfo& app, const RemnantSearchRoots& roots) {
+Listed listed(const AppInfo& app, const RemnantSearchRoots& roots, const BirthReader& births = birthOf) {
     Listed out;
-    for (const Remnant& r : findRemnants(app, roots)) out[r.url] = r;
+    for (const Remnant& r : findRemnants(app, roots, {}, std::nullopt, births)) out[r.url] = r;
     return out;
 }
 
@@ -940,6 +940,43 @@ TEST_F(LeftoverSearchTest, WhatWasMadeJustBeforeTheAppCountsAsMadeWithIt) {
     const Listed fromMedium = listed(carried, roots);
     ASSERT_EQ(fromMedium.count(cache + "/org.example.Bar"), 1u);
     EXPECT_EQ(fromMedium.at(cache + "/org.example.Bar").reason, Remnant::Reason::ageUnknown);
+}
+
+// A file system that keeps no birth times (the app's, or its leftovers') tells no
+// age: nothing found by the app's own ID is ticked there. The reader reads each time
+// and then drops it, so only its absence, never what was left in its place, counts.
+TEST_F(LeftoverSearchTest, WithoutBirthTimesNothingIsCertainByItsName) {
+    const std::string barPath = home + "/Applications/Bar";
+    make(barPath + "/org.example.Bar.desktop", desktopEntry(barPath + "/bar"));
+    writeProgram(barPath + "/bar");
+    const auto bar = readApp(barPath);
+    ASSERT_TRUE(bar);
+    nextTick();
+    make(config + "/org.example.Bar/");
+    make(cache + "/org.example.Bar/");
+    if (!birthOf(barPath)) GTEST_SKIP() << "this file system keeps no birth times";
+    const auto noneFor = [](std::function<bool(const std::string&)> dropped) {
+        return [dropped](const std::string& path) {
+            std::optional<Birth> birth = birthOf(path);
+            if (dropped(path)) birth.reset();
+            return birth;
+        };
+    };
+    const std::vector<std::string> byID = {config + "/org.example.Bar", cache + "/org.example.Bar"};
+    const auto expectAll = [&](const Listed& found, Confidence confidence, Remnant::Reason reason, const char* what) {
+        for (const std::string& path : byID) {
+            ASSERT_EQ(found.count(path), 1u) << what << " " << path;
+            EXPECT_EQ(found.at(path).confidence, confidence) << what << " " << path;
+            EXPECT_EQ(found.at(path).reason, reason) << what << " " << path;
+        }
+    };
+    expectAll(listed(*bar, roots), Confidence::certain, Remnant::Reason::none, "with birth times");
+    expectAll(listed(*bar, roots, noneFor([](const std::string&) { return true; })), Confidence::possible,
+              Remnant::Reason::ageUnknown, "none at all");
+    expectAll(listed(*bar, roots, noneFor([&](const std::string& path) { return path != barPath; })),
+              Confidence::possible, Remnant::Reason::ageUnknown, "none for the leftovers");
+    expectAll(listed(*bar, roots, noneFor([&](const std::string& path) { return path == barPath; })),
+              Confidence::possible, Remnant::Reason::ageUnknown, "none for the app");
 }
 
 // The shared places by their default folders while the variables name others, and

@@ -595,7 +595,7 @@ struct UninstallerFixture {
 
     explicit UninstallerFixture(Picture picture = Picture::png) {
         if (picture == Picture::png) {
-            appPath = root + "/Applications/Example App.app";
+            appPath = home + "/Applications/Example App.app";
             write(appPath + "/Contents/Info.plist",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                   "<key>CFBundleIdentifier</key><string>com.example.app</string>"
@@ -605,7 +605,7 @@ struct UninstallerFixture {
             drawIcon(appPath + "/Contents/Resources/AppIcon.png");
             write(appPath + "/Contents/MacOS/Example", QByteArray(60'000, 'x'));
         } else {
-            appPath = root + "/Applications/ExampleApp";
+            appPath = home + "/Applications/ExampleApp";
             const std::string program = appPath + "/example";
             write(program, QByteArray("#!/bin/sh\n") + QByteArray(60'000, '#'));
             QFile::setPermissions(QString::fromStdString(program), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -720,7 +720,9 @@ void shootUninstaller(Shooter& shooter) {
         shooter.save(QStringLiteral("uninstaller-collector"), collector);
     }
     {
-        QDir(QString::fromStdString(fixture.home)).removeRecursively();
+        // The leftovers go; the app stays in the home's Applications folder.
+        for (const char* folder : {"/.config", "/.cache", "/.local", "/.var"})
+            QDir(QString::fromStdString(fixture.home + folder)).removeRecursively();
         UninstallerView empty(fixture.session(UninstallSession::Mode::uninstall, true));
         showWithIcon(empty);
         shooter.save(QStringLiteral("uninstaller-nothing-found"), empty);

@@ -1,4 +1,4 @@
-#include "platform/LoginItem.h"
+#include "platform/AutostartLoginItem.h"
 
 #include "base/HomeDirectory.h"
 #include "base/TextLines.h"

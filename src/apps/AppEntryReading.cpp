@@ -1,4 +1,4 @@
-#include "apps/LinuxApps.h"
+#include "apps/AppEntryReading.h"
 
 #include "apps/DesktopEntry.h"
 

@@ -1,4 +1,4 @@
-#include "platform/LoginItem.h"
+#include "platform/AutostartLoginItem.h"
 
 #include "common/TestSupport.h"
 

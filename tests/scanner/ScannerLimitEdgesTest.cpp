@@ -1,0 +1,181 @@
+// The scanner's sizes that change what it does, each met at it, just below and just
+// above: a listing batch's buffer and the share of its names among idle workers (the
+// least names shared, the chunk of names handed out), the files sorted early, the
+// tree walk's batches and the folders it weighs on every thread, the one-thread walk,
+// and the descriptor budget. Node memory's own (chunks, their doubling, giant nodes)
+// are in NodeMemoryTest; folder widths around them in ScannerShapeSweepTest.
+
+#include "ScanTestSupport.h"
+
+#include "common/ShapeTrees.h"
+#include "scanner/FileTreeLock.h"
+#include "scanner/ParallelTreeWalk.h"
+#include "scanner/ScannerDirectoryReader.h"
+#include "scanner/ScannerListingShare.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace plenwick;
+using namespace plenwick::test;
+
+namespace {
+
+// Each child of a folder: name → (kind, allocated, logical, files).
+std::map<std::string, std::tuple<int, std::int64_t, std::int64_t, std::int64_t>> childrenOf(const FileNode* folder) {
+    std::map<std::string, std::tuple<int, std::int64_t, std::int64_t, std::int64_t>> out;
+    for (const NodeRef& c : folder->children())
+        out[std::string(c->name())] = {static_cast<int>(c->kind()), c->size(), c->logicalSize(), c->fileCount()};
+    return out;
+}
+
+// A folder of `count` files named by `nameLength` hexadecimal digits, every 16th holding
+// a few bytes, and `folders` sub-folders.
+void fillFolder(const TempTree& t, const std::string& folder, int count, int nameLength, int folders = 0) {
+    t.dir(folder);
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "%0*x", nameLength, i);
+        t.file(folder + "/" + name, sweepFileBytes(i));
+    }
+    for (int i = 0; i < folders; ++i) t.dir(folder + "/sub" + std::to_string(i));
+}
+
+// Scanned with one worker and with eight (whose idle ones help read the listing), the
+// folder's children are the same, in child order, and its totals du's.
+void expectSameAsOneWorker(const TempTree& t, const std::string& folder, const std::string& what) {
+    const NodeRef alone = DiskScanner::scanQuietly(t.path(folder), withWorkers(1));
+    const NodeRef shared = DiskScanner::scanQuietly(t.path(folder), withWorkers(8));
+    ASSERT_TRUE(alone && shared) << what;
+    EXPECT_EQ(childrenOf(shared.get()), childrenOf(alone.get())) << what;
+    EXPECT_EQ(diskUsageOf(*shared), diskUsageOf(t.path(folder))) << what;
+    EXPECT_EQ(treeViolation(shared.get()), "") << what;
+}
+
+// Records of a listing (24 bytes for a name of up to 4 bytes, 32 for up to 12).
+constexpr std::size_t recordOf(std::size_t nameLength) { return (19 + nameLength + 1 + 7) / 8 * 8; }
+
+TEST(ScannerLimitEdges, ListingsAroundOneBufferAndTheSharesLimitsGiveWhatOneWorkerGives) {
+    TempTree t(sweepBase());
+    // Names shared or not: below, at and above the least shared, and the chunk of
+    // names handed out past it.
+    const int least = static_cast<int>(ScannerListingShare::leastNames);
+    const int chunk = static_cast<int>(ScannerListingShare::chunkSize);
+    for (int count : {least - 1, least, least + 1, least + chunk - 1, least + chunk, least + chunk + 1})
+        fillFolder(t, "least-" + std::to_string(count), count, 4);
+    // A buffer full of the shortest records holds the most names a share takes; "."
+    // and ".." come first. Then one of 32-byte records.
+    const int shortest = static_cast<int>(ScannerDirectoryReader::bufferSize / recordOf(4)) - 2;
+    static_assert(ScannerDirectoryReader::bufferSize / recordOf(4) == ScannerListingShare::maxNames);
+    const int longer = static_cast<int>(ScannerDirectoryReader::bufferSize / recordOf(8)) - 2;
+    for (int count : {shortest - 1, shortest, shortest + 1}) fillFolder(t, "full4-" + std::to_string(count), count, 4);
+    for (int count : {longer - 1, longer, longer + 1}) fillFolder(t, "full8-" + std::to_string(count), count, 8);
+
+    for (int count : {least - 1, least, least + 1, least + chunk - 1, least + chunk, least + chunk + 1})
+        expectSameAsOneWorker(t, "least-" + std::to_string(count), std::to_string(count) + " names");
+    for (int count : {shortest - 1, shortest, shortest + 1})
+        expectSameAsOneWorker(t, "full4-" + std::to_string(count), std::to_string(count) + " short names");
+    for (int count : {longer - 1, longer, longer + 1})
+        expectSameAsOneWorker(t, "full8-" + std::to_string(count), std::to_string(count) + " longer names");
+}
+
+TEST(ScannerLimitEdges, FilesSortedEarlyOrAtTheEndComeInChildOrder) {
+    // Below, at and above the files a folder sorts early, beside sub-folders that
+    // are merged in later (some larger than every file, some empty).
+    TempTree t(sweepBase());
+    for (int count : {255, 256, 257}) {
+        const std::string folder = "sorted-" + std::to_string(count);
+        fillFolder(t, folder, count, 3, 40);
+        for (int i = 0; i < 40; i += 3) t.file(folder + "/sub" + std::to_string(i) + "/big", 9000 + i);
+    }
+    for (int workers : {1, 8}) {
+        const NodeRef root = DiskScanner::scanQuietly(t.root(), withWorkers(workers));
+        ASSERT_TRUE(root);
+        for (int count : {255, 256, 257}) {
+            const FileNode* folder = find(root.get(), "sorted-" + std::to_string(count));
+            ASSERT_TRUE(folder);
+            EXPECT_EQ(folder->childCount(), static_cast<std::size_t>(count + 40));
+        }
+        EXPECT_EQ(treeViolation(root.get()), "") << workers << " workers";
+        EXPECT_EQ(diskUsageOf(*root), diskUsageOf(t.root()));
+    }
+}
+
+NodeRef flatFolder(const std::string& name, std::size_t children) {
+    std::vector<NodeRef> nodes;
+    nodes.reserve(children);
+    for (std::size_t i = 0; i < children; ++i)
+        nodes.push_back(FileNode::make("f" + std::to_string(i), FileNode::Kind::file, 1, 1, 1, 0));
+    NodeRef folder = FileNode::make(name, FileNode::Kind::directory, static_cast<std::int64_t>(children),
+                                    static_cast<std::int64_t>(children), static_cast<std::int64_t>(children), 0);
+    folder->setChildren(std::move(nodes));
+    return folder;
+}
+
+// Every node once, in the one-thread order, and every reference given back.
+std::string walkViolation(const NodeRef& root, const WalkSpread& spread, std::size_t nodes) {
+    std::vector<std::vector<std::pair<WalkOrder, const FileNode*>>> perThread(spread.resolvedThreads());
+    std::vector<NodeRef> held;
+    if (!walkTreeInParallel(root, {}, held, FileTreeLock::shared(), spread,
+                            [&](unsigned thread, FileNode& node, WalkOrder order) {
+                                perThread[thread].emplace_back(order, &node);
+                            }))
+        return "stopped";
+    std::vector<std::pair<WalkOrder, const FileNode*>> all;
+    for (const auto& visits : perThread) all.insert(all.end(), visits.begin(), visits.end());
+    std::sort(all.begin(), all.end());
+    if (all.size() != nodes) return std::to_string(all.size()) + " visits";
+    // The one-thread order: the root, then each folder's children from the last.
+    std::vector<const FileNode*> stack{root.get()};
+    for (const auto& [order, node] : all) {
+        if (stack.empty() || node != stack.back()) return "out of order at " + std::to_string(order);
+        stack.pop_back();
+        for (const NodeRef& c : node->children()) stack.push_back(c.get());
+    }
+    held.clear();
+    if (root->refCount() != 1) return "references kept";
+    return "";
+}
+
+TEST(ScannerLimitEdges, TreeWalksAroundTheirBatchesVisitEveryNodeOnceInOrder) {
+    const std::size_t batch = kTreeWalkBatch;
+    const std::size_t oneThread = WalkSpread{}.oneThreadBelow;
+    // Trees whose node count meets a batch of the read lock, the folders weighed on
+    // every thread (4 batches) and the walk on one thread: one folder of that many
+    // nodes, and the same folder below another beside a few more.
+    for (const std::size_t edge : {batch, 4 * batch, oneThread}) {
+        for (const std::size_t nodes : {edge - 1, edge, edge + 1}) {
+            const NodeRef flat = flatFolder("/flat", nodes - 1);
+            const NodeRef outer = flatFolder("/outer", 3);
+            std::vector<NodeRef> children(outer->children().begin(), outer->children().end());
+            children.push_back(flatFolder("inner", nodes - 1));
+            outer->setChildren(std::move(children));
+            for (const WalkSpread spread : {WalkSpread{1}, WalkSpread{3, 64, 4, 0}, WalkSpread{4}}) {
+                EXPECT_EQ(walkViolation(flat, spread, nodes), "") << nodes << " nodes, " << spread.threads << " threads";
+                EXPECT_EQ(walkViolation(outer, spread, nodes + 4), "")
+                    << nodes << " nodes inside, " << spread.threads << " threads";
+            }
+        }
+    }
+}
+
+TEST(ScannerLimitEdges, TheDescriptorBudgetKeepsAReserveAndStopsAtTheLimit) {
+    // Half the free descriptors less 26 a worker (24 inline levels, one open, one more),
+    // at most the anchor limit.
+    const int limit = ScannerEngine::anchorLimit;
+    const long reserve = 4L * (ScannerEngine::inlineDepthLimit + 2);
+    EXPECT_EQ(ScannerEngine::anchorBudget(2 * reserve - 2, 4), 0);
+    EXPECT_EQ(ScannerEngine::anchorBudget(2 * reserve, 4), 0);
+    EXPECT_EQ(ScannerEngine::anchorBudget(2 * reserve + 2, 4), 1);
+    EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit) - 2, 4), limit - 1);
+    EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit), 4), limit);
+    EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit) + 2, 4), limit);
+}
+
+} // namespace
