@@ -28,6 +28,8 @@ inline void prefetchNode(const FileNode* node) noexcept {
 // on the thread that edits the tree.
 class NodeWalkStack {
 public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
     explicit NodeWalkStack(std::vector<NodeRef>& held) : held_(held) {}
     ~NodeWalkStack() {
         for (const Item& item : items_)
@@ -50,14 +52,15 @@ public:
         // The walk is bound by memory latency: start fetching every child (its fields
         // and the name after them) before visiting the first.
         for (const NodeRef& child : node.children()) push(child.get());
-        frames_.push_back({&node, start, items_.size(), false});
+        addFrame(node, start, 0);
     }
-    // Pushes `children` of `parent`, which holds them, so that the last is popped first.
-    void pushChildrenOf(FileNode& parent, std::span<FileNode* const> children) {
+    // Pushes `children` of `parent`, which holds them, so that the last is popped
+    // first: its children from `first` on, or (npos) some of them.
+    void pushChildrenOf(FileNode& parent, std::span<FileNode* const> children, std::size_t first) {
         if (children.empty()) return;
         const std::size_t start = items_.size();
         for (FileNode* child : children) push(child);
-        frames_.push_back({&parent, start, items_.size(), false});
+        addFrame(parent, start, first);
     }
     FileNode* pop() {
         const Item item = items_.back();
@@ -99,19 +102,35 @@ public:
     void resume(unsigned long long writes) {
         if (writes == writes_ || frames_.empty()) return;
         std::vector<Item> kept;
-        kept.reserve(items_.size());
+        bool rebuilding = false; // some folder below lost a child: `kept` holds the entries up to `next`
         std::size_t next = 0;
         for (Frame& frame : frames_) {
+            if (!rebuilding && unchanged(frame)) {
+                next = frame.end; // nothing before it moved either
+                continue;
+            }
+            if (!rebuilding) {
+                rebuilding = true;
+                kept.reserve(items_.size());
+                kept.assign(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(next));
+            }
             for (; next < frame.start; ++next) kept.push_back(items_[next]);
-            std::vector<const FileNode*> now;
-            now.reserve(frame.parent->childCount());
-            for (const NodeRef& child : frame.parent->children()) now.push_back(child.get());
-            std::sort(now.begin(), now.end());
-            frame.start = kept.size();
-            for (; next < frame.end; ++next)
-                if (std::binary_search(now.begin(), now.end(), items_[next].node)) kept.push_back(items_[next]);
+            const std::size_t keptBefore = kept.size();
+            if (unchanged(frame)) {
+                for (; next < frame.end; ++next) kept.push_back(items_[next]);
+            } else {
+                std::vector<const FileNode*> now;
+                now.reserve(frame.parent->childCount());
+                for (const NodeRef& child : frame.parent->children()) now.push_back(child.get());
+                std::sort(now.begin(), now.end());
+                for (; next < frame.end; ++next)
+                    if (std::binary_search(now.begin(), now.end(), items_[next].node)) kept.push_back(items_[next]);
+                frame.first = npos;
+            }
+            frame.start = keptBefore;
             frame.end = kept.size();
         }
+        if (!rebuilding) return; // no folder lost a child
         for (; next < items_.size(); ++next) kept.push_back(items_[next]);
         items_ = std::move(kept);
         // A frame left empty lets its folder go.
@@ -128,11 +147,35 @@ private:
         bool owned; // holds a reference of its own
     };
     // Children of `parent` pushed together: entries [start, end).
+    // Folders of more children are not kept as one: sorting their children to tell
+    // which left, after each edit, would hold an edit up too long.
+    static constexpr std::size_t kFrameLimit = 65536;
+
+    // Children of `parent` pushed together: entries [start, end), which were its
+    // children from `first` on when pushed (npos: not all of those).
     struct Frame {
         FileNode* parent;
         std::size_t start, end;
+        std::size_t first;
         bool held; // `parent` holds a reference taken by the stack
     };
+
+    void addFrame(FileNode& parent, std::size_t start, std::size_t first) {
+        // Entries of a folder too large stay alone: each takes a reference of its own.
+        if (items_.size() - start > kFrameLimit) return;
+        frames_.push_back({&parent, start, items_.size(), first, false});
+    }
+
+    // Whether the entries of `frame` are still its folder's children where they were,
+    // compared by address in its list.
+    bool unchanged(const Frame& frame) const noexcept {
+        if (frame.first == npos) return false;
+        const std::span<const NodeRef> children = frame.parent->children();
+        if (frame.first + (frame.end - frame.start) > children.size()) return false;
+        for (std::size_t i = frame.start; i < frame.end; ++i)
+            if (children[frame.first + (i - frame.start)].get() != items_[i].node) return false;
+        return true;
+    }
     std::vector<Item> items_;
     std::vector<Frame> frames_;
     std::vector<NodeRef>& held_;

@@ -144,7 +144,8 @@ namespace detail {
 
 void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, NodeWalkStack& stack) {
     if (lock.writes() == cut.writes) {
-        stack.pushChildrenOf(*piece.node, std::span<FileNode* const>(cut.children).subspan(piece.begin, piece.end - piece.begin));
+        stack.pushChildrenOf(*piece.node, std::span<FileNode* const>(cut.children).subspan(piece.begin, piece.end - piece.begin),
+                             NodeWalkStack::npos);
         return;
     }
     // Compared by address only: a child that left the folder may be gone.
@@ -153,7 +154,7 @@ void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, Fi
     std::vector<FileNode*> still;
     for (const NodeRef& child : piece.node->children())
         if (std::binary_search(were.begin(), were.end(), child.get())) still.push_back(child.get());
-    stack.pushChildrenOf(*piece.node, still);
+    stack.pushChildrenOf(*piece.node, still, NodeWalkStack::npos);
 }
 
 } // namespace detail

@@ -285,6 +285,23 @@ TEST(ParallelTreeWalk, ChildrenWaitingOverABatchAreKeptByTheirFolder) {
         EXPECT_TRUE(onlyTheTreeHolds(root));
     }
 
+    // A folder of more than 65,536 children leaves each waiting child a reference of
+    // its own, which comes back as well.
+    for (const int count : {65536, 65537}) {
+        std::vector<NodeRef> many;
+        for (int i = 0; i < count; ++i) many.push_back(leaf("m"));
+        const NodeRef wide = folder("/many", std::move(many));
+        std::vector<NodeRef> held;
+        std::int64_t visits = 0;
+        EXPECT_TRUE(walkTreeInParallel(wide, {}, held, FileTreeLock::shared(), {1},
+                                       [&](unsigned, FileNode&, WalkOrder) { ++visits; }));
+        EXPECT_EQ(visits, count + 1);
+        if (count == 65536) EXPECT_LE(held.size(), 2u);
+        else EXPECT_GT(held.size(), 50000u);
+        held.clear();
+        EXPECT_TRUE(onlyTheTreeHolds(wide));
+    }
+
     // The children are met from the last stored, so the first 100 still wait on the
     // stack when a writer takes them out between two batches.
     std::mutex m;
