@@ -1,6 +1,6 @@
 #include "app/ScannedTrash.h"
 
-#include "base/HomeDirectory.h"
+#include "base/DesktopPlaces.h"
 #include "base/PathNames.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ std::string trashFolderOf(const std::string& pathInTrash) {
     return lastPathComponent(folder) == "files" ? parentPath(folder) : folder;
 }
 
-std::string homeTrashFolder() { return appendingPathComponent(xdgDataHome(), "Trash"); }
+std::string homeTrashFolder() { return DesktopPlaces::fromEnvironment().homeTrash(); }
 
 std::vector<std::string> trashFoldersInScan(const std::string& rootPath, const std::vector<std::string>& trashFolders) {
     std::vector<std::string> inside;

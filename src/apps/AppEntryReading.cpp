@@ -3,7 +3,7 @@
 #include "apps/DesktopEntry.h"
 
 #include "base/Descriptor.h"
-#include "base/HomeDirectory.h"
+#include "base/DesktopPlaces.h"
 #include "base/PathNames.h"
 #include "base/RegularFile.h"
 #include "base/TextLines.h"
@@ -149,7 +149,7 @@ AppInfo appFromEntry(const std::string& url, AppKind kind, const std::string& id
 
 void addHomeEntriesRunning(AppInfo& app, const std::vector<std::string>& locations, bool folder,
                            const std::stop_token& stop) {
-    const std::string applications = normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "applications"));
+    const std::string applications = normalizedPathOrSelf(DesktopPlaces::fromEnvironment().userApplications());
     std::size_t namesLeft = maxHomeEntries;
     EntryReads reads(entryFolderBudget);
     std::vector<std::string> pending{applications};
@@ -188,9 +188,8 @@ void addHomeEntriesRunning(AppInfo& app, const std::vector<std::string>& locatio
 
 AppManager managerOfPath(std::string_view path) {
     const std::string normalized = normalizedPathOrSelf(path);
-    const std::string userFlatpak = normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "flatpak"));
-    if (isAtOrInsideFolder(normalized, "/var/lib/flatpak") || isAtOrInsideFolder(normalized, userFlatpak))
-        return AppManager::flatpak;
+    for (const std::string& installation : DesktopPlaces::fromEnvironment().flatpakInstallations())
+        if (isAtOrInsideFolder(normalized, normalizedPathOrSelf(installation))) return AppManager::flatpak;
     if (isAtOrInsideFolder(normalized, "/snap") || isAtOrInsideFolder(normalized, "/var/lib/snapd")) return AppManager::snap;
     if (isAtOrInsideFolder(normalized, "/usr/local")) return AppManager::user;
     if (isInsideFolder(normalized, "/usr") || isInsideFolder(normalized, "/bin") || isInsideFolder(normalized, "/sbin"))
@@ -206,11 +205,7 @@ std::string execProgram(std::string_view exec) {
     return program;
 }
 
-std::vector<std::string> applicationsFolders() {
-    std::vector<std::string> folders{appendingPathComponent(xdgDataHome(), "applications")};
-    for (const std::string& data : xdgDataDirs()) folders.push_back(appendingPathComponent(data, "applications"));
-    return folders;
-}
+std::vector<std::string> applicationsFolders() { return DesktopPlaces::fromEnvironment().applicationsFolders(); }
 
 std::string desktopEntryID(const std::string& path) {
     const std::string normalized = normalizedPathOrSelf(path);

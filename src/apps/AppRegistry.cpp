@@ -8,6 +8,7 @@
 #include "base/FolderEntries.h"
 #include "apps/AppEntryReading.h"
 
+#include "base/DesktopPlaces.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "platform/TrashName.h"
@@ -84,7 +85,7 @@ bool isInTrash(std::string_view path) {
         start = end + 1;
     }
     // The home trash has no such component.
-    const std::string homeTrash = normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "Trash"));
+    const std::string homeTrash = normalizedPathOrSelf(DesktopPlaces::fromEnvironment().homeTrash());
     const std::string standardised = normalizedPathOrSelf(path);
     return isAtOrInsideFolder(standardised, homeTrash);
 }

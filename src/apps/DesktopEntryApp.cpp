@@ -1,6 +1,7 @@
 #include "apps/DesktopEntryApp.h"
 
 #include "apps/AppEntryReading.h"
+#include "base/DesktopPlaces.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 
@@ -14,7 +15,7 @@ std::optional<AppInfo> readDesktopEntryApp(const std::string& path, std::stop_to
     // Only the user's own menu folder holds entries that are apps of the user's. The
     // system's and other managers' folders are read only to say who removes their apps.
     const bool usersEntry =
-        isInsideFolder(installed, normalizedPathOrSelf(appendingPathComponent(xdgDataHome(), "applications")));
+        isInsideFolder(installed, normalizedPathOrSelf(DesktopPlaces::fromEnvironment().userApplications()));
     const std::optional<DesktopEntry> entry = readDesktopEntryFile(path);
     if (!entry || entry->type != "Application") return std::nullopt;
     const std::string id = desktopEntryID(installed);

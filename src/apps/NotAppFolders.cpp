@@ -1,8 +1,6 @@
 #include "apps/NotAppFolders.h"
 
-#include "apps/AppPlaces.h"
-#include "apps/AppEntryReading.h"
-#include "base/HomeDirectory.h"
+#include "base/DesktopPlaces.h"
 #include "base/PathNames.h"
 #include "base/RegularFile.h"
 #include "base/TextLines.h"
@@ -69,33 +67,34 @@ std::vector<std::string> userDirsIn(const std::string& text, const std::string& 
     return folders;
 }
 
-NotAppFolders::NotAppFolders() {
-    const std::string home = homeDirectory();
+NotAppFolders::NotAppFolders() : NotAppFolders(DesktopPlaces::fromEnvironment()) {}
+
+NotAppFolders::NotAppFolders(const DesktopPlaces& places) {
+    const std::string& home = places.home();
     std::vector<std::string> folders;
     if (!home.empty()) {
         folders.push_back(home);
         // The user's folders by their usual names, and as user-dirs.dirs names them.
-        for (const char* name : {"Desktop", "Downloads", "Documents", "Music", "Pictures", "Videos", "Templates", "Public"})
-            folders.push_back(homePath(name));
-        if (const auto text = readRegularFile(appendingPathComponent(xdgConfigHome(), "user-dirs.dirs"), maxUserDirsSize))
+        for (std::string& folder : places.usualUserFolders()) folders.push_back(std::move(folder));
+        if (const auto text = readRegularFile(appendingPathComponent(places.configHome(), "user-dirs.dirs"), maxUserDirsSize))
             for (std::string& folder : userDirsIn(*text, home)) folders.push_back(std::move(folder));
         // The base folders by their defaults, whatever the variables say.
-        for (const char* name : {".config", ".local/share", ".cache", ".local/state"}) folders.push_back(homePath(name));
+        for (std::string& base : places.defaultBaseFolders()) folders.push_back(std::move(base));
         // Places the leftover search looks in below the home folder.
-        folders.push_back(homePath(".var/app"));
-        addTrash(folders, homePath(".local/share/Trash"));
+        folders.push_back(places.inHome(".var/app"));
+        addTrash(folders, places.inHome(".local/share/Trash"));
     }
-    for (const std::string& base : {xdgConfigHome(), xdgDataHome(), xdgCacheHome(), xdgStateHome()})
+    for (const std::string& base : {places.configHome(), places.dataHome(), places.cacheHome(), places.stateHome()})
         folders.push_back(base);
-    const std::string config = xdgConfigHome(), data = xdgDataHome();
-    for (const char* below : {"autostart", "systemd/user"}) folders.push_back(appendingPathComponent(config, below));
-    folders.push_back(appendingPathComponent(data, "icons/hicolor"));
-    addTrash(folders, appendingPathComponent(data, "Trash"));
-    for (const std::string& system : xdgConfigDirs()) folders.push_back(appendingPathComponent(system, "autostart"));
+    folders.push_back(places.userAutostart());
+    folders.push_back(places.userUnits());
+    folders.push_back(appendingPathComponent(places.dataHome(), "icons/hicolor"));
+    addTrash(folders, places.homeTrash());
+    for (std::string& system : places.systemAutostart()) folders.push_back(std::move(system));
     for (const char* system : {"/etc/xdg/autostart", "/etc/systemd/system", "/etc/systemd/user"}) folders.push_back(system);
-    for (const std::string& shared : xdgDataDirs()) folders.push_back(shared);
-    for (std::string& place : placesUsersKeepApps()) folders.push_back(std::move(place));
-    for (const std::string& menu : applicationsFolders()) {
+    for (const std::string& shared : places.dataDirs()) folders.push_back(shared);
+    for (std::string& place : places.appPlaces(true)) folders.push_back(std::move(place));
+    for (const std::string& menu : places.applicationsFolders()) {
         folders.push_back(menu);
         addResolved(menuFolders_, menu);
     }

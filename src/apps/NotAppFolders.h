@@ -12,6 +12,8 @@
 
 namespace plenwick {
 
+class DesktopPlaces;
+
 // Largest user-dirs.dirs read; a larger one counts as none (the default folders stay).
 inline constexpr std::size_t maxUserDirsSize = 16 * 1024;
 
@@ -20,6 +22,8 @@ public:
     // The folders under the current HOME and XDG variables, and $XDG_CONFIG_HOME's
     // user-dirs.dirs.
     NotAppFolders();
+    // The same from the given places.
+    explicit NotAppFolders(const DesktopPlaces& places);
 
     // Whether the folder at `path` (absolute) is one of them, holds one, or lies in a
     // folder of installed entries; by its path and by the path its links lead to.

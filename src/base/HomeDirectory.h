@@ -1,5 +1,5 @@
 #pragma once
-// The current user's folders.
+// The current user's folders; the XDG ones as DesktopPlaces::fromEnvironment() gives them.
 
 #include <string>
 #include <string_view>

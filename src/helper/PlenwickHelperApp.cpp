@@ -10,7 +10,8 @@
 
 #include "app/StartupItemsServices.h"
 #include "app/UninstallServices.h"
-#include "base/HomeDirectory.h"
+#include "base/DesktopPlaces.h"
+#include "base/PathNames.h"
 #include "platform/AppActivation.h"
 #include "platform/PlenwickBundle.h"
 #include "services/Formatters.h"
@@ -46,7 +47,7 @@ PlenwickHelperApp::PlenwickHelperApp() {
 
     HelperEnvironment env;
     env.preferences = std::make_shared<SettingsPreferences>(QStringLiteral("Plenwick Helper"));
-    env.trashFolder = xdgDataHome() + "/Trash/files";
+    env.trashFolder = appendingPathComponent(DesktopPlaces::fromEnvironment().homeTrash(), "files");
     env.trashEvents = std::make_shared<InotifyFolderEvents>();
     env.clock = std::make_shared<TimerClock>();
     env.now = [] {

@@ -1,6 +1,7 @@
 #include "platform/AutostartLoginItem.h"
 
-#include "base/HomeDirectory.h"
+#include "base/DesktopPlaces.h"
+#include "base/PathNames.h"
 #include "base/TextLines.h"
 #include "base/Utf8.h"
 
@@ -137,9 +138,7 @@ AutostartLoginItem::AutostartLoginItem(std::string identifier, std::string name,
     : identifier_(std::move(identifier)), name_(std::move(name)), executable_(std::move(executable)) {}
 
 std::string AutostartLoginItem::entryPath() const {
-    std::string folder = xdgConfigHome();
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder + "/autostart/" + identifier_ + ".desktop";
+    return appendingPathComponent(DesktopPlaces::fromEnvironment().userAutostart(), identifier_ + ".desktop");
 }
 
 std::string AutostartLoginItem::entryText() const {

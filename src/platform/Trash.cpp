@@ -3,7 +3,7 @@
 #include "base/CreateFolders.h"
 #include "base/Descriptor.h"
 #include "base/FileIdentity.h"
-#include "base/HomeDirectory.h"
+#include "base/DesktopPlaces.h"
 #include "base/LongPaths.h"
 #include "base/MountTable.h"
 #include "base/PathNames.h"
@@ -58,11 +58,12 @@ OpenTrash openTrash(int parent, const std::string& name, std::string path, std::
 }
 
 OpenTrash openHomeTrash() {
-    const std::string data = xdgDataHome();
+    const DesktopPlaces places = DesktopPlaces::fromEnvironment();
+    const std::string& data = places.dataHome();
     if (const int error = createFolders(data)) fail(error, "mkdir");
     const Descriptor folder(::open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder) fail(errno, "open");
-    return openTrash(folder.get(), "Trash", data + "/Trash", {}, std::nullopt);
+    return openTrash(folder.get(), "Trash", places.homeTrash(), {}, std::nullopt);
 }
 
 // The Trash of the mount holding the open folder `folder`: at the mount's top,
@@ -201,7 +202,7 @@ std::string moveToTrash(const std::string& path) {
     const std::optional<std::string> folderPath = pathOfOpenFolder(folder.get());
     if (!folderPath) fail(errno, "realpath");
     const std::string original = appendingPathComponent(*folderPath, name);
-    if (isPartOfTrash(original, xdgDataHome() + "/Trash"))
+    if (isPartOfTrash(original, DesktopPlaces::fromEnvironment().homeTrash()))
         throw std::system_error(partOfTrashError(), "trash folder");
     // A mount point itself cannot move, nor a folder holding one.
     const std::uint64_t mount = mountIdentity(folder.get());

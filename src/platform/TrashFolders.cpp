@@ -2,7 +2,7 @@
 
 #include "base/Descriptor.h"
 #include "base/FileIdentity.h"
-#include "base/HomeDirectory.h"
+#include "base/DesktopPlaces.h"
 #include "base/LongPaths.h"
 #include "base/PathNames.h"
 #include "platform/MountTop.h"
@@ -75,7 +75,7 @@ bool isPartOfUsersTrash(const std::string& path) {
     const Descriptor folder(openFolderAnyLength(parentPath(trimmed)));
     const std::optional<std::string> folderPath = folder ? pathOfOpenFolder(folder.get()) : std::nullopt;
     if (!folderPath) return false; // gone: nothing there to keep
-    return isPartOfTrash(appendingPathComponent(*folderPath, name), xdgDataHome() + "/Trash");
+    return isPartOfTrash(appendingPathComponent(*folderPath, name), DesktopPlaces::fromEnvironment().homeTrash());
 }
 
 namespace {
@@ -126,7 +126,7 @@ std::optional<UsersTrash> usersTrashHolding(const std::string& itemPath) {
         return std::nullopt;
 
     struct stat home {};
-    if (::stat((xdgDataHome() + "/Trash").c_str(), &home) == 0 && sameFile(home, trashStat)) return trash;
+    if (::stat((DesktopPlaces::fromEnvironment().homeTrash()).c_str(), &home) == 0 && sameFile(home, trashStat)) return trash;
 
     // A mount's: named for the user, at the mount's top, or in the top's shared .Trash.
     const std::string uid = std::to_string(::getuid());

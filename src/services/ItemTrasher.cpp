@@ -1,6 +1,6 @@
 #include "services/ItemTrasher.h"
 
-#include "base/HomeDirectory.h"
+#include "base/DesktopPlaces.h"
 #include "base/LongPaths.h"
 #include "base/PathNames.h"
 #include "platform/AdminTrashMove.h"
@@ -156,7 +156,7 @@ void runAdministratorStep(const std::vector<std::string>& queue, const std::stri
 
 } // namespace
 
-std::string userUnitFolder() { return appendingPathComponent(xdgConfigHome(), "systemd/user"); }
+std::string userUnitFolder() { return DesktopPlaces::fromEnvironment().userUnits(); }
 
 std::vector<std::string> userUnitStopArguments(const std::string& unitFile) {
     return {"--user", "disable", "--now", "--", lastPathComponent(unitFile)};

@@ -6,6 +6,7 @@
 #include "apps/DesktopEntry.h"
 #include "base/RegularFile.h"
 
+#include "base/DesktopPlaces.h"
 #include "base/HomeDirectory.h"
 #include "base/PathNames.h"
 #include "base/TextLines.h"
@@ -53,17 +54,14 @@ private:
 } // namespace
 
 StartupItemsScanner::Folders StartupItemsScanner::Folders::standard() {
+    const DesktopPlaces places = DesktopPlaces::fromEnvironment();
     Folders folders;
-    const std::string config = xdgConfigHome();
-    folders.userAutostart = appendingPathComponent(config, "autostart");
-    for (const std::string& folder : xdgConfigDirs())
-        folders.systemAutostart.push_back(appendingPathComponent(folder, "autostart"));
-    folders.userUnits = {{appendingPathComponent(config, "systemd/user"), Reach::yours},
-                         {"/etc/systemd/user", Reach::everyUser},
-                         {"/usr/lib/systemd/user", Reach::everyUser}};
-    folders.systemUnits = {{"/etc/systemd/system", Reach::system}, {"/usr/lib/systemd/system", Reach::system}};
-    folders.flatpakApplications = {appendingPathComponent(xdgDataHome(), "flatpak/exports/share/applications"),
-                                   "/var/lib/flatpak/exports/share/applications"};
+    folders.userAutostart = places.userAutostart();
+    folders.systemAutostart = places.systemAutostart();
+    folders.userUnits = {{places.userUnits(), Reach::yours}};
+    for (const std::string& folder : DesktopPlaces::everyUserUnits()) folders.userUnits.push_back({folder, Reach::everyUser});
+    for (const std::string& folder : DesktopPlaces::systemUnits()) folders.systemUnits.push_back({folder, Reach::system});
+    folders.flatpakApplications = places.flatpakApplications();
     return folders;
 }
 

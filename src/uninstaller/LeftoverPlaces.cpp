@@ -1,5 +1,6 @@
 #include "uninstaller/LeftoverPlaces.h"
 
+#include "base/DesktopPlaces.h"
 #include "base/PathNames.h"
 #include "base/FolderEntries.h"
 
@@ -109,13 +110,13 @@ constexpr std::array sharedPlaceTable{
     SharedPlace{Base::state, "pulse"},         SharedPlace{Base::state, "wireplumber"},
 };
 
-// Where an XDG base folder lies by default, below the home folder.
-std::optional<std::string_view> defaultBelowHome(Base base) {
+// Where an XDG base folder lies by default, below the home folder of `defaults`.
+std::optional<std::string> defaultFolder(Base base, const DesktopPlaces& defaults) {
     switch (base) {
-    case Base::config: return ".config";
-    case Base::data: return ".local/share";
-    case Base::cache: return ".cache";
-    case Base::state: return ".local/state";
+    case Base::config: return defaults.configHome();
+    case Base::data: return defaults.dataHome();
+    case Base::cache: return defaults.cacheHome();
+    case Base::state: return defaults.stateHome();
     case Base::home:
     case Base::system: break;
     }
@@ -172,6 +173,8 @@ std::vector<SharedPlacePath> sharedPlaces(const RemnantSearchRoots& roots) {
     std::vector<SharedPlacePath> places;
     places.reserve(2 * sharedPlaceTable.size());
     const std::optional<std::string> home = baseFolder(Base::home, roots);
+    const std::optional<DesktopPlaces> defaults =
+        home ? std::optional<DesktopPlaces>(DesktopPlaces::Variables{*home, {}, {}, {}, {}, {}, {}}) : std::nullopt;
     const auto add = [&](const std::string& path, bool holdsPlaces) {
         std::string normalized = normalizedPathOrSelf(path);
         const bool known = std::any_of(places.begin(), places.end(),
@@ -182,8 +185,8 @@ std::vector<SharedPlacePath> sharedPlaces(const RemnantSearchRoots& roots) {
         // The variable's folder and the default one alike: a shared place moved by a
         // variable is no less shared where it lies by default.
         if (const auto base = baseFolder(place.base, roots)) add(appendingPathComponent(*base, place.path), place.holdsPlaces);
-        if (const auto below = defaultBelowHome(place.base); below && home)
-            add(appendingPathComponent(appendingPathComponent(*home, *below), place.path), place.holdsPlaces);
+        if (const auto folder = defaults ? defaultFolder(place.base, *defaults) : std::nullopt)
+            add(appendingPathComponent(*folder, place.path), place.holdsPlaces);
     }
     return places;
 }

@@ -1,10 +1,8 @@
 #include "uninstaller/Remnant.h"
 
-#include "base/HomeDirectory.h"
+#include "base/DesktopPlaces.h"
 #include "base/PathNames.h"
 #include "base/Utf8.h"
-#include "apps/AppPlaces.h"
-#include "apps/AppEntryReading.h"
 
 #include <QString>
 
@@ -57,35 +55,38 @@ const char* Remnant::symbol(Kind kind) noexcept {
     return "";
 }
 
-RemnantSearchRoots::RemnantSearchRoots()
-    : home(homeDirectory()), configHome(xdgConfigHome()), dataHome(xdgDataHome()), cacheHome(xdgCacheHome()),
-      stateHome(xdgStateHome()), systemRoot("/"), installedEntryFolders(applicationsFolders()) {
+RemnantSearchRoots::RemnantSearchRoots() : RemnantSearchRoots(DesktopPlaces::fromEnvironment()) {}
+
+RemnantSearchRoots::RemnantSearchRoots(const DesktopPlaces& places)
+    : home(places.home()), configHome(places.configHome()), dataHome(places.dataHome()),
+      cacheHome(places.cacheHome()), stateHome(places.stateHome()), systemRoot("/"),
+      installedEntryFolders(places.applicationsFolders()), flatpakInstallations(places.flatpakInstallations()) {
     while (home.size() > 1 && home.back() == '/') home.pop_back();
     declaringDataFolders.push_back(dataHome);
-    for (const std::string& data : xdgDataDirs())
+    for (const std::string& data : places.dataDirs())
         if (std::find(declaringDataFolders.begin(), declaringDataFolders.end(), data) == declaringDataFolders.end())
             declaringDataFolders.push_back(data);
-    flatpakInstallations = {appendingPathComponent(dataHome, "flatpak"), "/var/lib/flatpak"};
-    for (const std::string& folder : {appendingPathComponent(dataHome, "flatpak/exports/share/applications"),
-                                      std::string("/var/lib/flatpak/exports/share/applications"),
-                                      std::string("/var/lib/snapd/desktop/applications")})
+    std::vector<std::string> otherEntryFolders = places.flatpakApplications();
+    otherEntryFolders.push_back(DesktopPlaces::snapApplications());
+    for (const std::string& folder : otherEntryFolders)
         if (std::find(installedEntryFolders.begin(), installedEntryFolders.end(), folder) == installedEntryFolders.end())
             installedEntryFolders.push_back(folder);
-    appPlaces = appPlacesOf(home, true);
+    appPlaces = places.appPlaces(true);
 }
 
 RemnantSearchRoots RemnantSearchRoots::userFoldersOf(const std::string& home) {
+    const DesktopPlaces places(DesktopPlaces::Variables{home, {}, {}, {}, {}, {}, {}});
     RemnantSearchRoots roots;
     roots.home = home;
-    roots.configHome = appendingPathComponent(home, ".config");
-    roots.dataHome = appendingPathComponent(home, ".local/share");
-    roots.cacheHome = appendingPathComponent(home, ".cache");
-    roots.stateHome = appendingPathComponent(home, ".local/state");
+    roots.configHome = places.configHome();
+    roots.dataHome = places.dataHome();
+    roots.cacheHome = places.cacheHome();
+    roots.stateHome = places.stateHome();
     roots.systemRoot.reset();
-    roots.installedEntryFolders = {appendingPathComponent(roots.dataHome, "applications")};
+    roots.installedEntryFolders = {places.userApplications()};
     roots.declaringDataFolders = {roots.dataHome};
-    roots.flatpakInstallations = {appendingPathComponent(roots.dataHome, "flatpak")};
-    roots.appPlaces = appPlacesOf(home, false);
+    roots.flatpakInstallations = {places.flatpakInstallations().front()};
+    roots.appPlaces = places.appPlaces(false);
     return roots;
 }
 

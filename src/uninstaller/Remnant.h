@@ -15,6 +15,8 @@
 
 namespace plenwick {
 
+class DesktopPlaces;
+
 struct Remnant {
     // Where it was found, in display order.
     enum class Kind : int {
@@ -101,6 +103,8 @@ struct RemnantSearchRoots {
     // $XDG_DATA_DIRS, Flatpak's and Snap's; those data folders; Flatpak's user and
     // system installations; the places users keep apps (see KeptApps.h).
     RemnantSearchRoots();
+    // The same from the given places.
+    explicit RemnantSearchRoots(const DesktopPlaces& places);
     // The XDG defaults below `home` (~/.config, ~/.local/share, ~/.cache,
     // ~/.local/state), its menu folder, its data folder, its Flatpak installation and
     // its places for apps, without the system's places.
