@@ -1,10 +1,14 @@
 #include "scanner/FileTypeStatsBuilder.h"
 
+#include "base/ParallelFor.h"
 #include "base/SaturatingSize.h"
 #include "scanner/Color.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <span>
 
 namespace plenwick {
 namespace {
@@ -31,12 +35,42 @@ public:
 
     // Adds `other`'s totals to these.
     void absorb(const Totals& other) {
-        for (const ShortRecord& record : other.short_) {
-            const Total& more = record.total;
-            merge(shortTotal(record.key, record.ext, more.first, [&] { return more.entry.category; }), more);
+        for (const ShortRecord& record : other.short_) absorbShort(record);
+        for (const auto& [ext, more] : other.long_) absorbLong(ext, more);
+    }
+
+    // The part of `parts` each extension falls in: the parts split the extensions by
+    // hash, so that each part can be merged on a thread of its own. Gives the indices
+    // of the short totals grouped by part, part p's from starts[p] to starts[p + 1].
+    void splitShort(std::size_t parts, std::vector<std::uint32_t>& indices, std::vector<std::size_t>& starts) const {
+        std::vector<std::uint32_t> partOfRecord(short_.size());
+        starts.assign(parts + 1, 0);
+        for (std::size_t i = 0; i < short_.size(); ++i) {
+            partOfRecord[i] = static_cast<std::uint32_t>(partOf(hash(short_[i].key), parts));
+            ++starts[partOfRecord[i] + 1];
         }
+        for (std::size_t p = 0; p < parts; ++p) starts[p + 1] += starts[p];
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        indices.resize(short_.size());
+        for (std::size_t i = 0; i < short_.size(); ++i) indices[next[partOfRecord[i]]++] = static_cast<std::uint32_t>(i);
+    }
+
+    // Adds `other`'s short totals at `indices`, and its long ones of part `part` of `parts`.
+    void absorbPart(const Totals& other, std::span<const std::uint32_t> indices, std::size_t part, std::size_t parts) {
+        for (const std::uint32_t i : indices) absorbShort(other.short_[i]);
         for (const auto& [ext, more] : other.long_)
-            merge(longTotal(ext, more.first, [&] { return more.entry.category; }), more);
+            if (partOf(std::hash<std::string_view>{}(ext), parts) == part) absorbLong(ext, more);
+    }
+
+    // How many totals these hold.
+    std::size_t size() const noexcept { return short_.size() + long_.size(); }
+
+    // Makes room for `count` totals of short extensions; while these hold none.
+    void reserve(std::size_t count) {
+        short_.reserve(count);
+        std::size_t slots = slots_.size();
+        while (count * 2 > slots) slots *= 2;
+        if (slots != slots_.size()) slots_.assign(slots, Slot{});
     }
 
     // The totals as statistics, in no order, without colours.
@@ -89,6 +123,21 @@ private:
         std::uint64_t h = (k.bytes[0] ^ k.length) * 0x9E3779B97F4A7C15ULL;
         h ^= (k.bytes[1] + (h >> 29)) * 0xC2B2AE3D27D4EB4FULL;
         return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+
+    // The part of `parts` a hash falls in, from its high bits: the table's slots
+    // are chosen by its low ones, which a part's totals would otherwise share.
+    static std::size_t partOf(std::size_t hash, std::size_t parts) noexcept {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) >> 32) * parts >> 32);
+    }
+
+    void absorbShort(const ShortRecord& record) {
+        const Total& more = record.total;
+        merge(shortTotal(record.key, record.ext, more.first, [&] { return more.entry.category; }), more);
+    }
+
+    void absorbLong(const std::string& ext, const Total& more) {
+        merge(longTotal(ext, more.first, [&] { return more.entry.category; }), more);
     }
 
     static void merge(Total& into, const Total& more) {
@@ -149,9 +198,14 @@ struct alignas(64) ThreadTotals {
     Totals totals;
 };
 
-// The totals of the walk below `root`, merged into the first thread's; none when stopped.
-std::optional<ThreadTotals> walkTotals(const NodeRef& root, std::stop_token stop, std::vector<NodeRef>& heldNodes,
-                                       FileTreeLock& lock, const WalkSpread& spread) {
+// From this many totals over all threads on, the threads merge them at once, each
+// the extensions of one part; below it, waking them takes longer than merging.
+constexpr std::size_t kSplitMergeFrom = 4096;
+
+// Each thread's totals of the walk below `root`; none when stopped.
+std::optional<std::vector<ThreadTotals>> walkTotals(const NodeRef& root, std::stop_token stop,
+                                                    std::vector<NodeRef>& heldNodes, FileTreeLock& lock,
+                                                    const WalkSpread& spread) {
     std::vector<ThreadTotals> threads(spread.resolvedThreads());
     auto visit = [&threads](unsigned thread, const FileNode& node, WalkOrder order) {
         switch (node.kind()) {
@@ -167,35 +221,161 @@ std::optional<ThreadTotals> walkTotals(const NodeRef& root, std::stop_token stop
         }
     };
     if (!walkTreeInParallel(root, std::move(stop), heldNodes, lock, spread, visit)) return std::nullopt;
-    for (std::size_t i = 1; i < threads.size(); ++i) threads[0].totals.absorb(threads[i].totals);
-    return std::move(threads[0]);
+    return threads;
 }
 
-// Sorts by size descending, then by extension (unique), comparing the first eight
-// bytes of the extensions as one number and the rest only when those are equal.
-void sortDistinct(std::vector<FileTypeStat>& stats) {
+// The threads' totals merged into parts that share no extension, each part handed to
+// `finish` on the thread that merged it.
+template <class Finish>
+void mergeTotals(std::vector<ThreadTotals>& threads, const Finish& finish) {
+    std::size_t totals = 0;
+    for (const ThreadTotals& thread : threads) totals += thread.totals.size();
+    if (threads.size() == 1 || totals < kSplitMergeFrom) {
+        for (std::size_t i = 1; i < threads.size(); ++i) threads[0].totals.absorb(threads[i].totals);
+        finish(0, threads[0].totals);
+        return;
+    }
+    const std::size_t parts = threads.size();
+    std::vector<std::vector<std::uint32_t>> indices(threads.size());
+    std::vector<std::vector<std::size_t>> starts(threads.size());
+    parallelFor(
+        threads.size(),
+        [&](std::size_t t) { threads[t].totals.splitShort(parts, indices[t], starts[t]); },
+        static_cast<unsigned>(parts));
+    std::vector<ThreadTotals> merged(parts);
+    parallelFor(
+        parts,
+        [&](std::size_t part) {
+            Totals& into = merged[part].totals;
+            std::size_t count = 0;
+            for (std::size_t t = 0; t < threads.size(); ++t) count += starts[t][part + 1] - starts[t][part];
+            into.reserve(count);
+            for (std::size_t t = 0; t < threads.size(); ++t) {
+                const std::span<const std::uint32_t> mine(indices[t].data() + starts[t][part],
+                                                          starts[t][part + 1] - starts[t][part]);
+                into.absorbPart(threads[t].totals, mine, part, parts);
+            }
+            finish(part, into);
+        },
+        static_cast<unsigned>(parts));
+}
+
+// Statistics sorted by size descending, then by extension (unique), each with the
+// key that orders it: its size and the first eight bytes of its extension as one
+// number, so that the rest of the extensions are compared only when those are equal.
+struct SortedStats {
     struct Key {
         std::int64_t size;
         std::uint64_t prefix; // big-endian, so that numbers order as the bytes do
+    };
+    std::vector<FileTypeStat> stats;
+    std::vector<Key> keys;
+
+    std::size_t size() const noexcept { return stats.size(); }
+
+    // Whether the i-th of these goes before the j-th of `other`.
+    bool before(std::size_t i, const SortedStats& other, std::size_t j) const {
+        const Key& a = keys[i];
+        const Key& b = other.keys[j];
+        if (a.size != b.size) return a.size > b.size;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return stats[i].ext < other.stats[j].ext;
+    }
+};
+
+SortedStats sortDistinct(std::vector<FileTypeStat> stats) {
+    struct Indexed {
+        SortedStats::Key key;
         std::uint32_t index;
     };
-    std::vector<Key> keys(stats.size());
+    std::vector<Indexed> order(stats.size());
     for (std::size_t i = 0; i < stats.size(); ++i) {
         unsigned char bytes[8] = {};
         std::memcpy(bytes, stats[i].ext.data(), std::min<std::size_t>(8, stats[i].ext.size()));
         std::uint64_t prefix = 0;
         for (unsigned char byte : bytes) prefix = prefix << 8 | byte;
-        keys[i] = {stats[i].size, prefix, static_cast<std::uint32_t>(i)};
+        order[i] = {{stats[i].size, prefix}, static_cast<std::uint32_t>(i)};
     }
-    std::sort(keys.begin(), keys.end(), [&stats](const Key& a, const Key& b) {
-        if (a.size != b.size) return a.size > b.size;
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    std::sort(order.begin(), order.end(), [&stats](const Indexed& a, const Indexed& b) {
+        if (a.key.size != b.key.size) return a.key.size > b.key.size;
+        if (a.key.prefix != b.key.prefix) return a.key.prefix < b.key.prefix;
         return stats[a.index].ext < stats[b.index].ext;
     });
-    std::vector<FileTypeStat> sorted;
-    sorted.reserve(stats.size());
-    for (const Key& key : keys) sorted.push_back(std::move(stats[key.index]));
-    stats = std::move(sorted);
+    SortedStats sorted;
+    sorted.stats.reserve(stats.size());
+    sorted.keys.reserve(stats.size());
+    for (const Indexed& item : order) {
+        sorted.stats.push_back(std::move(stats[item.index]));
+        sorted.keys.push_back(item.key);
+    }
+    return sorted;
+}
+
+// Sorted parts that share no extension merged into one list, coloured by position.
+// The list is cut into as many runs as there are parts, at splitters sampled from
+// all of them; each run is merged on a thread of its own.
+std::vector<FileTypeStat> mergeSorted(std::vector<SortedStats>& parts) {
+    const std::size_t count = parts.size();
+    std::size_t total = 0;
+    for (const SortedStats& part : parts) total += part.size();
+    std::vector<FileTypeStat> stats(total);
+    if (total == 0) return stats;
+
+    // Samples from every part, sorted; every count-th of them cuts the runs.
+    struct Place {
+        std::size_t part, index;
+    };
+    std::vector<Place> samples;
+    for (std::size_t p = 0; p < count; ++p)
+        for (std::size_t k = 1; k <= count; ++k)
+            if (const std::size_t i = parts[p].size() * k / (count + 1); i < parts[p].size()) samples.push_back({p, i});
+    std::sort(samples.begin(), samples.end(), [&](const Place& a, const Place& b) {
+        return parts[a.part].before(a.index, parts[b.part], b.index);
+    });
+    // bounds[r][p]: where run r starts in part p; the last row is every part's end.
+    std::vector<std::vector<std::size_t>> bounds(1, std::vector<std::size_t>(count, 0));
+    const std::size_t runs = total < kSplitMergeFrom ? 1 : count;
+    for (std::size_t r = 1; r < runs && r * count - 1 < samples.size(); ++r) {
+        const Place cut = samples[r * count - 1];
+        std::vector<std::size_t> row(count);
+        for (std::size_t p = 0; p < count; ++p) {
+            // The elements of part p before the cut.
+            std::size_t low = 0, high = parts[p].size();
+            while (low < high) {
+                const std::size_t mid = (low + high) / 2;
+                if (p == cut.part ? mid < cut.index : parts[p].before(mid, parts[cut.part], cut.index)) low = mid + 1;
+                else high = mid;
+            }
+            row[p] = std::max(low, bounds.back()[p]);
+        }
+        bounds.push_back(std::move(row));
+    }
+    std::vector<std::size_t> ends(count);
+    for (std::size_t p = 0; p < count; ++p) ends[p] = parts[p].size();
+    bounds.push_back(std::move(ends));
+
+    parallelFor(
+        bounds.size() - 1,
+        [&](std::size_t r) {
+            std::vector<std::size_t> next = bounds[r];
+            const std::vector<std::size_t>& end = bounds[r + 1];
+            std::size_t out = 0, last = 0;
+            for (std::size_t p = 0; p < count; ++p) {
+                out += next[p];
+                last += end[p];
+            }
+            for (; out < last; ++out) {
+                std::size_t best = count;
+                for (std::size_t p = 0; p < count; ++p) {
+                    if (next[p] == end[p]) continue;
+                    if (best == count || parts[p].before(next[p], parts[best], next[best])) best = p;
+                }
+                stats[out] = std::move(parts[best].stats[next[best]++]);
+                stats[out].rgb = extensionColorForIndex(out);
+            }
+        },
+        static_cast<unsigned>(runs));
+    return stats;
 }
 
 } // namespace
@@ -204,20 +384,25 @@ std::optional<FileTypeStatsBuilder::Entries> FileTypeStatsBuilder::collect(const
                                                                            std::vector<NodeRef>& heldNodes,
                                                                            FileTreeLock& lock,
                                                                            const WalkSpread& spread) {
-    std::optional<ThreadTotals> totals = walkTotals(root, std::move(stop), heldNodes, lock, spread);
-    if (!totals) return std::nullopt;
-    return totals->totals.take();
+    std::optional<std::vector<ThreadTotals>> threads = walkTotals(root, std::move(stop), heldNodes, lock, spread);
+    if (!threads) return std::nullopt;
+    std::vector<Entries> parts(threads->size());
+    mergeTotals(*threads, [&](std::size_t part, Totals& totals) { parts[part] = totals.take(); });
+    Entries entries = std::move(parts.front());
+    for (std::size_t i = 1; i < parts.size(); ++i) entries.merge(parts[i]);
+    return entries;
 }
 
 std::optional<std::vector<FileTypeStat>> FileTypeStatsBuilder::collectStats(const NodeRef& root, std::stop_token stop,
                                                                              FileTreeLock& lock,
                                                                              const WalkSpread& spread) {
     std::vector<NodeRef> held;
-    std::optional<ThreadTotals> totals = walkTotals(root, std::move(stop), held, lock, spread);
-    if (!totals) return std::nullopt;
-    std::vector<FileTypeStat> stats = totals->totals.takeStats();
-    sortDistinct(stats);
-    for (std::size_t i = 0; i < stats.size(); ++i) stats[i].rgb = extensionColorForIndex(i);
+    std::optional<std::vector<ThreadTotals>> threads = walkTotals(root, std::move(stop), held, lock, spread);
+    if (!threads) return std::nullopt;
+    // Each part sorted on its own thread, then the sorted parts merged.
+    std::vector<SortedStats> parts(threads->size());
+    mergeTotals(*threads, [&](std::size_t part, Totals& totals) { parts[part] = sortDistinct(totals.takeStats()); });
+    std::vector<FileTypeStat> stats = mergeSorted(parts);
     return stats;
 }
 

@@ -144,14 +144,17 @@ namespace detail {
 
 void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, NodeWalkStack& stack) {
     if (lock.writes() == cut.writes) {
-        for (std::uint32_t i = piece.begin; i < piece.end; ++i) stack.push(cut.children[i]);
+        stack.pushChildrenOf(*piece.node, std::span<FileNode* const>(cut.children).subspan(piece.begin, piece.end - piece.begin),
+                             NodeWalkStack::npos);
         return;
     }
     // Compared by address only: a child that left the folder may be gone.
     std::vector<const FileNode*> were(cut.children.begin() + piece.begin, cut.children.begin() + piece.end);
     std::sort(were.begin(), were.end());
+    std::vector<FileNode*> still;
     for (const NodeRef& child : piece.node->children())
-        if (std::binary_search(were.begin(), were.end(), child.get())) stack.push(child.get());
+        if (std::binary_search(were.begin(), were.end(), child.get())) still.push_back(child.get());
+    stack.pushChildrenOf(*piece.node, still, NodeWalkStack::npos);
 }
 
 } // namespace detail

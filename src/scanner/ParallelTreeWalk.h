@@ -124,6 +124,7 @@ bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std
     for (;;) {
         if (stop.stop_requested()) return false;
         FileTreeLock::ReadGuard guard(lock);
+        stack.resume(lock.writes());
         for (std::size_t budget = kTreeWalkBatch; budget > 0; --budget) {
             if (stack.empty() && run) {
                 if (runLeft == run->begin) {
@@ -158,7 +159,7 @@ bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std
             FileNode* node = stack.pop();
             visitAndDescend(visit, stack, *node, order++);
         }
-        stack.holdAll();
+        stack.holdAll(lock.writes());
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -150,10 +151,11 @@ TEST(OutlineWalkCancelTest, AStopIsHonouredBetweenBatchesAndKeepsWhatWasFound) {
     EXPECT_EQ(root->refCount(), 1u);
 }
 
-TEST(OutlineWalkCancelTest, AnEditBetweenBatchesLeavesDetachedNodesAliveUntilTheResultGoes) {
+TEST(OutlineWalkCancelTest, AFolderDetachedBetweenBatchesBeforeTheWalkReachesItIsSkipped) {
     // Three folders of 6000 files; the walk visits the smallest (stored last) first,
     // so after the first batch the largest is still waiting on the walk's stack. The
-    // writer, let in between batches, detaches it and drops the tree's reference.
+    // writer, let in between batches, detaches it and drops the tree's reference: the
+    // walk, which kept the root rather than each folder waiting, skips it.
     std::vector<NodeRef> folders;
     for (int i = 0; i < 3; ++i) {
         std::vector<NodeRef> files;
@@ -161,38 +163,45 @@ TEST(OutlineWalkCancelTest, AnEditBetweenBatchesLeavesDetachedNodesAliveUntilThe
         folders.push_back(dir("d" + std::to_string(i), std::move(files)));
     }
     NodeRef root = dir("/edit", std::move(folders));
-    const FileNode* doomed = childNamed(root, "d2").get();
+    const NodeRef doomed = childNamed(root, "d2");
 
     std::mutex m;
     std::condition_variable cv;
     bool batchStarted = false, edited = false;
     HookedFolding folding;
     int folds = 0;
+    bool writing = false;
     folding.onFold = [&] {
-        std::lock_guard lock(m);
-        if (++folds < 2) return;  // the first fold is the query's, before any batch
-        batchStarted = true;
-        cv.notify_all();
+        {
+            std::unique_lock lock(m);
+            if (++folds != 2) return;  // the first fold is the query's, before any batch
+            batchStarted = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return writing; });
+        }
+        // The writer queues for the lock meanwhile, and goes first once the batch ends.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
     std::thread writer([&] {
         {
             std::unique_lock lock(m);
             cv.wait(lock, [&] { return batchStarted; });
+            writing = true;
+            cv.notify_all();
         }
         FileTreeLock::WriteGuard write;  // waits for the batch to end
-        root->removeChildAt(static_cast<std::size_t>(root->indexOfChild(doomed)));
+        root->removeChildAt(static_cast<std::size_t>(root->indexOfChild(doomed.get())));
         edited = true;
     });
     OutlineSearchResult r = searchNodesByName("\u00c9", root, 100000, &folding);
     writer.join();
     ASSERT_TRUE(edited);
     ASSERT_EQ(root->childCount(), 2u);
-    // The detached folder was still walked, and lives on in the retired references.
-    EXPECT_EQ(r.totalMatches, 18000);
-    bool held = false;
-    for (const NodeRef& n : r.retired) held |= n.get() == doomed;
-    EXPECT_TRUE(held);
+    EXPECT_EQ(r.totalMatches, 12000);
+    for (const NodeRef& n : r.nodes) EXPECT_NE(n->parent(), doomed.get());
     EXPECT_EQ(doomed->parent(), nullptr);
+    r = {};
+    EXPECT_EQ(doomed->refCount(), 1u) << "no reference to the detached folder is left behind";
 }
 
 // A tree of folders holding names in both spellings of "ä", in either case and

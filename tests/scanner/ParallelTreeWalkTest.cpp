@@ -267,4 +267,76 @@ TEST(ParallelTreeWalk, PiecesAfterAnEditSkipWhatLeft) {
     EXPECT_TRUE(onlyTheTreeHolds(root));
 }
 
+// A folder's children waiting on the stack over a batch boundary are kept by their
+// folder, not each by a reference of its own; those that left the folder meanwhile
+// are skipped.
+TEST(ParallelTreeWalk, ChildrenWaitingOverABatchAreKeptByTheirFolder) {
+    std::vector<NodeRef> files;
+    for (int i = 0; i < 20000; ++i) files.push_back(leaf("f" + std::to_string(i)));
+    NodeRef root = folder("/wide", {folder("a", std::move(files)), leaf("z")});
+    {
+        std::vector<NodeRef> held;
+        std::int64_t visits = 0;
+        EXPECT_TRUE(walkTreeInParallel(root, {}, held, FileTreeLock::shared(), {1},
+                                       [&](unsigned, FileNode&, WalkOrder) { ++visits; }));
+        EXPECT_EQ(visits, 20003);
+        EXPECT_LE(held.size(), 4u) << "the folders, not their waiting children";
+        held.clear();
+        EXPECT_TRUE(onlyTheTreeHolds(root));
+    }
+
+    // A folder of more than 65,536 children leaves each waiting child a reference of
+    // its own, which comes back as well.
+    for (const int count : {65536, 65537}) {
+        std::vector<NodeRef> many;
+        for (int i = 0; i < count; ++i) many.push_back(leaf("m"));
+        const NodeRef wide = folder("/many", std::move(many));
+        std::vector<NodeRef> held;
+        std::int64_t visits = 0;
+        EXPECT_TRUE(walkTreeInParallel(wide, {}, held, FileTreeLock::shared(), {1},
+                                       [&](unsigned, FileNode&, WalkOrder) { ++visits; }));
+        EXPECT_EQ(visits, count + 1);
+        if (count == 65536) EXPECT_LE(held.size(), 2u);
+        else EXPECT_GT(held.size(), 50000u);
+        held.clear();
+        EXPECT_TRUE(onlyTheTreeHolds(wide));
+    }
+
+    // The children are met from the last stored, so the first 100 still wait on the
+    // stack when a writer takes them out between two batches.
+    std::mutex m;
+    std::condition_variable cv;
+    bool walking = false, writing = false;
+    std::thread writer([&] {
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return walking; });
+            writing = true;
+            cv.notify_all();
+        }
+        FileTreeLock::WriteGuard write; // waits for the batch under way
+        for (const NodeRef& child : root->children())
+            if (child->name() == "a")
+                for (int i = 0; i < 100; ++i) child->removeChildAt(0);
+    });
+    std::vector<NodeRef> held;
+    std::int64_t visits = 0;
+    bool sawGone = false, waited = false;
+    EXPECT_TRUE(walkTreeInParallel(root, {}, held, FileTreeLock::shared(), {1}, [&](unsigned, FileNode& node, WalkOrder) {
+        ++visits;
+        if (node.name() == "f0" || node.name() == "f99") sawGone = true;
+        if (waited) return;
+        waited = true;
+        std::unique_lock lock(m);
+        walking = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return writing; });
+    }));
+    writer.join();
+    EXPECT_FALSE(sawGone);
+    EXPECT_EQ(visits, 20003 - 100);
+    held.clear();
+    EXPECT_TRUE(onlyTheTreeHolds(root));
+}
+
 } // namespace

@@ -339,3 +339,41 @@ TEST(TypeStatsBuilder, StatisticsStraightFromTheWalkEqualThoseMadeFromItsTotals)
     stopped.request_stop();
     EXPECT_FALSE(FileTypeStatsBuilder::collectStats(root, stopped.get_token()));
 }
+
+// Past a few thousand extensions the threads merge and sort them in parts split by
+// hash; the statistics still equal those of one thread, in order and colour, and an
+// extension's category is still that of its first file in the one-thread order.
+TEST(TypeStatsBuilder, ManyExtensionsMergedInPartsEqualOneThread) {
+    std::vector<NodeRef> folders;
+    for (int f = 0; f < 60; ++f) {
+        std::vector<NodeRef> children;
+        for (int i = 0; i < 1000; ++i) {
+            const int n = f * 1000 + i;
+            // 24,000 extensions, some beyond 16 bytes (eight "é" and a number), many
+            // sharing their first eight bytes, of few sizes so that the extensions
+            // decide most of the order.
+            const int e = n % 24000;
+            std::string ext = "x" + std::to_string(e);
+            if (e % 5 == 0) {
+                ext.clear();
+                for (int k = 0; k < 8; ++k) ext += "\xc3\xa9";
+                ext += std::to_string(e);
+            }
+            if (n % 7 == 0) children.push_back(FileNode::make("p" + std::to_string(n) + "." + ext, Kind::package, 4096, 4096, 1, 0));
+            else children.push_back(file("f" + std::to_string(n) + "." + ext, 4096 * (n % 3)));
+        }
+        folders.push_back(folder("d" + std::to_string(f), std::move(children)));
+    }
+    const NodeRef root = folder("/r", std::move(folders));
+    const auto serial = FileTypeStatsBuilder::collect(root, {}, FileTreeLock::shared(), {1});
+    ASSERT_TRUE(serial);
+    ASSERT_EQ(serial->size(), 24000u);
+    const std::vector<FileTypeStat> expected = FileTypeStatsBuilder::makeStats(*serial);
+    for (const unsigned threads : {2u, 3u, 8u}) {
+        EXPECT_EQ(*FileTypeStatsBuilder::collect(root, {}, FileTreeLock::shared(), {threads, 64, 8, 0}), *serial)
+            << threads << " threads";
+        const auto stats = FileTypeStatsBuilder::collectStats(root, {}, FileTreeLock::shared(), {threads, 64, 8, 0});
+        ASSERT_TRUE(stats);
+        EXPECT_EQ(*stats, expected) << threads << " threads";
+    }
+}
