@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,40 @@ using namespace plenwick;
 using Kind = FileNode::Kind;
 
 namespace {
+
+// A writer that takes the tree's write lock between two batches of a walk: it starts
+// once the walk says it is walking (`walkerWaits`, from inside a batch, which then
+// waits for the writer to queue for the lock), and makes `edit` under the lock.
+class WriterBetweenBatches {
+public:
+    explicit WriterBetweenBatches(std::function<void()> edit)
+        : writer_([this, edit = std::move(edit)] {
+              {
+                  std::unique_lock lock(m_);
+                  cv_.wait(lock, [&] { return walking_; });
+                  writing_ = true;
+                  cv_.notify_all();
+              }
+              FileTreeLock::WriteGuard write; // waits for the batches under way
+              edit();
+          }) {}
+    ~WriterBetweenBatches() {
+        if (writer_.joinable()) writer_.join();
+    }
+    void walkerWaits() {
+        std::unique_lock lock(m_);
+        walking_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return writing_; });
+    }
+    void join() { writer_.join(); }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool walking_ = false, writing_ = false;
+    std::thread writer_; // last: it starts once the rest is made
+};
 
 NodeRef leaf(const std::string& name, Kind kind = Kind::file) { return FileNode::make(name, kind, 1, 1, 1, 0); }
 
@@ -226,17 +261,7 @@ TEST(ParallelTreeWalk, PiecesAfterAnEditSkipWhatLeft) {
     NodeRef root = folder("/edit", std::move(folders));
     // The walk meets the folders from the last stored; those stored first come in
     // pieces taken well after the first batches (of 8192 nodes each).
-    std::mutex m;
-    std::condition_variable cv;
-    bool walking = false, writing = false;
-    std::thread writer([&] {
-        {
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return walking; });
-            writing = true;
-            cv.notify_all();
-        }
-        FileTreeLock::WriteGuard write; // waits for the batches under way
+    WriterBetweenBatches writer([&] {
         root->removeChildAt(0);
         root->replaceChildAt(0, folder("new", {leaf("y")}));
     });
@@ -252,12 +277,7 @@ TEST(ParallelTreeWalk, PiecesAfterAnEditSkipWhatLeft) {
                                        started[thread] = true;
                                        // Each thread's first batch waits for the writer to
                                        // queue for the lock, and holds the lock a while.
-                                       {
-                                           std::unique_lock lock(m);
-                                           walking = true;
-                                           cv.notify_all();
-                                           cv.wait(lock, [&] { return writing; });
-                                       }
+                                       writer.walkerWaits();
                                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
                                    }));
     writer.join();
@@ -304,17 +324,7 @@ TEST(ParallelTreeWalk, ChildrenWaitingOverABatchAreKeptByTheirFolder) {
 
     // The children are met from the last stored, so the first 100 still wait on the
     // stack when a writer takes them out between two batches.
-    std::mutex m;
-    std::condition_variable cv;
-    bool walking = false, writing = false;
-    std::thread writer([&] {
-        {
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return walking; });
-            writing = true;
-            cv.notify_all();
-        }
-        FileTreeLock::WriteGuard write; // waits for the batch under way
+    WriterBetweenBatches writer([&] {
         for (const NodeRef& child : root->children())
             if (child->name() == "a")
                 for (int i = 0; i < 100; ++i) child->removeChildAt(0);
@@ -327,10 +337,7 @@ TEST(ParallelTreeWalk, ChildrenWaitingOverABatchAreKeptByTheirFolder) {
         if (node.name() == "f0" || node.name() == "f99") sawGone = true;
         if (waited) return;
         waited = true;
-        std::unique_lock lock(m);
-        walking = true;
-        cv.notify_all();
-        cv.wait(lock, [&] { return writing; });
+        writer.walkerWaits();
     }));
     writer.join();
     EXPECT_FALSE(sawGone);
