@@ -68,8 +68,9 @@ std::vector<AppsHandledReport> appsHandledReports(const std::vector<AppInfo>& ap
         // The user's menu entries that run the app go with it as leftovers, and may
         // reach the Trash under IDs of their own.
         std::vector<Key> ids;
-        const bool ownID = keyOf(app.appID).has_value(); // then it comes first
-        if (auto id = keyOf(app.appID)) ids.push_back(std::move(*id));
+        std::optional<Key> own = keyOf(app.appID);
+        const bool ownID = own.has_value(); // then it comes first
+        if (own) ids.push_back(std::move(*own));
         for (const std::string& related : app.relatedIDs)
             if (auto id = keyOf(related)) ids.push_back(std::move(*id));
         const std::optional<Key> path = keyOf(app.url);

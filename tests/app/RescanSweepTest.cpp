@@ -73,9 +73,6 @@ INSTANTIATE_TEST_SUITE_P(Widths, RescanSweep,
                          ::testing::Combine(::testing::Values(WideShape::folders, WideShape::files,
                                                               WideShape::foldersWithAFile),
                                             ::testing::ValuesIn(oddWidths())),
-                         [](const auto& info) {
-                             return std::string(shapeName(std::get<0>(info.param))) + "_" +
-                                    std::to_string(std::get<1>(info.param));
-                         });
+                         sweepCaseName);
 
 } // namespace

@@ -6,6 +6,8 @@
 // Files hold a few bytes here and there, so that allocated and logical totals differ
 // from a count of entries.
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -16,6 +18,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace plenwick::test {
@@ -40,6 +43,11 @@ inline std::vector<int> sweepWidths() {
     for (int power = 12; power <= 17; ++power)
         for (int offset : {-1, 0, 1}) widths.push_back((1 << power) + offset);
     return widths;
+}
+
+// A sweep case's name: its shape and width ("Folders_4096").
+inline std::string sweepCaseName(const ::testing::TestParamInfo<std::tuple<WideShape, int>>& info) {
+    return std::string(shapeName(std::get<0>(info.param))) + "_" + std::to_string(std::get<1>(info.param));
 }
 
 // The widest folder a sweep scans in this build. The thread sanitizer slows every

@@ -89,9 +89,6 @@ INSTANTIATE_TEST_SUITE_P(Widths, ShapeSweep,
                          ::testing::Combine(::testing::Values(WideShape::folders, WideShape::files,
                                                               WideShape::foldersWithAFile),
                                             ::testing::ValuesIn(sweepWidths())),
-                         [](const auto& info) {
-                             return std::string(shapeName(std::get<0>(info.param))) + "_" +
-                                    std::to_string(std::get<1>(info.param));
-                         });
+                         sweepCaseName);
 
 } // namespace
