@@ -5,6 +5,9 @@
 #include "scanner/Color.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -16,18 +19,19 @@ namespace {
 using Entry = FileTypeStatsBuilder::Entry;
 
 // Totals per extension, of one thread's part of a walk. Extensions of up to 16 bytes
-// (nearly all) are packed into two words and found in a small open-addressing table;
-// longer ones go to a map. Each total remembers the place in the walk of the node
-// that started it, whose kind gave it its category, so that merged totals take the
-// category the first node in the whole walk gives.
+// (nearly all) are packed into two words, which are all their records keep of them,
+// and found in a small open-addressing table; longer ones go to a map. Each total
+// remembers the place in the walk of the node that started it, whose kind gave it its
+// category, so that merged totals take the category the first node in the whole walk
+// gives.
 class Totals {
 public:
-    Totals() : slots_(64) {}
+    Totals() : slots_(1024) {}
 
     void add(const FileNode& node, WalkOrder order) {
         const std::string_view ext = fileExtensionView(node.name(), buffer_);
         const auto category = [&] { return categoryFor(node.kind(), ext); };
-        Entry& entry = ext.size() <= sizeof(Key::bytes) ? shortTotal(keyOf(ext), ext, order, category).entry
+        Entry& entry = ext.size() <= sizeof(Key::bytes) ? shortTotal(keyOf(ext), order, category).entry
                                                         : longTotal(ext, order, category).entry;
         entry.size = saturatingAdd(entry.size, node.size());
         entry.count += node.fileCount();
@@ -73,23 +77,67 @@ public:
         if (slots != slots_.size()) slots_.assign(slots, Slot{});
     }
 
-    // The totals as statistics, in no order, without colours.
-    std::vector<FileTypeStat> takeStats() {
-        std::vector<FileTypeStat> stats;
-        stats.reserve(long_.size() + short_.size());
-        for (auto& [ext, total] : long_) stats.push_back({ext, total.entry.category, total.entry.size, total.entry.count, {}});
-        for (ShortRecord& record : short_)
-            stats.push_back({std::move(record.ext), record.total.entry.category, record.total.entry.size,
-                             record.total.entry.count, {}});
-        return stats;
-    }
-
     FileTypeStatsBuilder::Entries take() {
         FileTypeStatsBuilder::Entries entries;
         entries.reserve(long_.size() + short_.size());
         for (auto& [ext, total] : long_) entries.emplace(ext, total.entry);
-        for (ShortRecord& record : short_) entries.emplace(std::move(record.ext), record.total.entry);
+        for (ShortRecord& record : short_) entries.emplace(extOf(record.key), record.total.entry);
         return entries;
+    }
+
+    // A total in the order of the statistics: what orders it (its size, then the first
+    // sixteen bytes of its extension as two big-endian numbers, so that numbers order as
+    // the bytes do, then its length) and where it is.
+    struct Row {
+        std::int64_t size;
+        std::uint64_t high, low;
+        std::uint32_t length;
+        std::uint32_t index; // into the short totals, or past them into the long ones
+    };
+
+    // These totals' rows sorted by size descending, then by extension. The long
+    // totals leave their map for a list the rows point into.
+    std::vector<Row> sortedRows() {
+        longs_.reserve(long_.size());
+        for (auto& entry : long_) longs_.emplace_back(entry.first, entry.second);
+        long_.clear();
+        std::vector<Row> rows;
+        rows.reserve(short_.size() + longs_.size());
+        for (std::size_t i = 0; i < short_.size(); ++i) {
+            const Key& key = short_[i].key;
+            rows.push_back({short_[i].total.entry.size, bigEndian(key.bytes[0]), bigEndian(key.bytes[1]), key.length,
+                            static_cast<std::uint32_t>(i)});
+        }
+        for (std::size_t i = 0; i < longs_.size(); ++i) {
+            const std::string& ext = longs_[i].first;
+            std::uint64_t words[2];
+            std::memcpy(words, ext.data(), sizeof words);
+            rows.push_back({longs_[i].second.entry.size, bigEndian(words[0]), bigEndian(words[1]),
+                            static_cast<std::uint32_t>(std::min<std::size_t>(ext.size(), UINT32_MAX)),
+                            static_cast<std::uint32_t>(short_.size() + i)});
+        }
+        std::sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) { return before(*this, a, *this, b); });
+        return rows;
+    }
+
+    // Whether row `a` of `ta` goes before row `b` of `tb` (rows of distinct extensions).
+    static bool before(const Totals& ta, const Row& a, const Totals& tb, const Row& b) {
+        if (a.size != b.size) return a.size > b.size;
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        // The first sixteen bytes are equal: a short extension is the other's start.
+        if (a.length > sizeof(Key::bytes) && b.length > sizeof(Key::bytes)) return ta.longExt(a) < tb.longExt(b);
+        return a.length < b.length;
+    }
+
+    // The statistic of a row, its extension taken from these totals; without a colour.
+    FileTypeStat takeStat(const Row& row) {
+        if (row.index < short_.size()) {
+            const ShortRecord& record = short_[row.index];
+            return {extOf(record.key), record.total.entry.category, record.total.entry.size, record.total.entry.count, {}};
+        }
+        auto& [ext, total] = longs_[row.index - short_.size()];
+        return {std::move(ext), total.entry.category, total.entry.size, total.entry.count, {}};
     }
 
 private:
@@ -108,9 +156,17 @@ private:
     };
     struct ShortRecord {
         Key key;
-        std::string ext;
         Total total;
     };
+
+    static std::string extOf(const Key& key) { return {reinterpret_cast<const char*>(key.bytes), key.length}; }
+
+    static std::uint64_t bigEndian(std::uint64_t word) noexcept {
+        if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+        return word;
+    }
+
+    const std::string& longExt(const Row& row) const { return longs_[row.index - short_.size()].first; }
 
     static Key keyOf(std::string_view ext) noexcept {
         Key key;
@@ -133,7 +189,7 @@ private:
 
     void absorbShort(const ShortRecord& record) {
         const Total& more = record.total;
-        merge(shortTotal(record.key, record.ext, more.first, [&] { return more.entry.category; }), more);
+        merge(shortTotal(record.key, more.first, [&] { return more.entry.category; }), more);
     }
 
     void absorbLong(const std::string& ext, const Total& more) {
@@ -152,7 +208,7 @@ private:
     // The total of `ext`, made empty when there is none yet, started at `order` in
     // the category `startCategory()` gives.
     template <class Category>
-    Total& shortTotal(const Key& key, std::string_view ext, WalkOrder order, const Category& startCategory) {
+    Total& shortTotal(const Key& key, WalkOrder order, const Category& startCategory) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
@@ -162,7 +218,7 @@ private:
             }
             slot.key = key;
             slot.index = static_cast<std::int32_t>(short_.size());
-            short_.push_back({key, std::string(ext), {{0, 0, startCategory()}, order}});
+            short_.push_back({key, {{0, 0, startCategory()}, order}});
             if (short_.size() * 2 > slots_.size()) grow();
             return short_.back().total;
         }
@@ -190,6 +246,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<ShortRecord> short_;
     StringMap<Total> long_;
+    std::vector<std::pair<std::string, Total>> longs_; // the long totals once sorted
     ExtensionBuffer buffer_;
 };
 
@@ -260,56 +317,18 @@ void mergeTotals(std::vector<ThreadTotals>& threads, const Finish& finish) {
         static_cast<unsigned>(parts));
 }
 
-// Statistics sorted by size descending, then by extension (unique), each with the
-// key that orders it: its size and the first eight bytes of its extension as one
-// number, so that the rest of the extensions are compared only when those are equal.
+// One part's totals with their rows sorted by size descending, then by extension.
 struct SortedStats {
-    struct Key {
-        std::int64_t size;
-        std::uint64_t prefix; // big-endian, so that numbers order as the bytes do
-    };
-    std::vector<FileTypeStat> stats;
-    std::vector<Key> keys;
+    Totals totals;
+    std::vector<Totals::Row> rows;
 
-    std::size_t size() const noexcept { return stats.size(); }
+    std::size_t size() const noexcept { return rows.size(); }
 
     // Whether the i-th of these goes before the j-th of `other`.
     bool before(std::size_t i, const SortedStats& other, std::size_t j) const {
-        const Key& a = keys[i];
-        const Key& b = other.keys[j];
-        if (a.size != b.size) return a.size > b.size;
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return stats[i].ext < other.stats[j].ext;
+        return Totals::before(totals, rows[i], other.totals, other.rows[j]);
     }
 };
-
-SortedStats sortDistinct(std::vector<FileTypeStat> stats) {
-    struct Indexed {
-        SortedStats::Key key;
-        std::uint32_t index;
-    };
-    std::vector<Indexed> order(stats.size());
-    for (std::size_t i = 0; i < stats.size(); ++i) {
-        unsigned char bytes[8] = {};
-        std::memcpy(bytes, stats[i].ext.data(), std::min<std::size_t>(8, stats[i].ext.size()));
-        std::uint64_t prefix = 0;
-        for (unsigned char byte : bytes) prefix = prefix << 8 | byte;
-        order[i] = {{stats[i].size, prefix}, static_cast<std::uint32_t>(i)};
-    }
-    std::sort(order.begin(), order.end(), [&stats](const Indexed& a, const Indexed& b) {
-        if (a.key.size != b.key.size) return a.key.size > b.key.size;
-        if (a.key.prefix != b.key.prefix) return a.key.prefix < b.key.prefix;
-        return stats[a.index].ext < stats[b.index].ext;
-    });
-    SortedStats sorted;
-    sorted.stats.reserve(stats.size());
-    sorted.keys.reserve(stats.size());
-    for (const Indexed& item : order) {
-        sorted.stats.push_back(std::move(stats[item.index]));
-        sorted.keys.push_back(item.key);
-    }
-    return sorted;
-}
 
 // Sorted parts that share no extension merged into one list, coloured by position.
 // The list is cut into as many runs as there are parts, at splitters sampled from
@@ -364,14 +383,27 @@ std::vector<FileTypeStat> mergeSorted(std::vector<SortedStats>& parts) {
                 out += next[p];
                 last += end[p];
             }
+            // A tournament over the parts' next rows: each node holds the part whose row
+            // goes first below it (`count` for none), the root the next row of the run,
+            // so that taking a row replays one path of comparisons, not one per part.
+            std::size_t leaves = 1;
+            while (leaves < count) leaves *= 2;
+            std::vector<std::size_t> winner(2 * leaves, count);
+            const auto first = [&](std::size_t a, std::size_t b) {
+                if (a == count) return b;
+                if (b == count) return a;
+                return parts[a].before(next[a], parts[b], next[b]) ? a : b;
+            };
+            for (std::size_t p = 0; p < count; ++p) winner[leaves + p] = next[p] < end[p] ? p : count;
+            for (std::size_t i = leaves - 1; i >= 1; --i) winner[i] = first(winner[2 * i], winner[2 * i + 1]);
             for (; out < last; ++out) {
-                std::size_t best = count;
-                for (std::size_t p = 0; p < count; ++p) {
-                    if (next[p] == end[p]) continue;
-                    if (best == count || parts[p].before(next[p], parts[best], next[best])) best = p;
-                }
-                stats[out] = std::move(parts[best].stats[next[best]++]);
+                const std::size_t best = winner[1];
+                SortedStats& from = parts[best];
+                stats[out] = from.totals.takeStat(from.rows[next[best]++]);
                 stats[out].rgb = extensionColorForIndex(out);
+                std::size_t i = leaves + best;
+                winner[i] = next[best] < end[best] ? best : count;
+                for (i /= 2; i >= 1; i /= 2) winner[i] = first(winner[2 * i], winner[2 * i + 1]);
             }
         },
         static_cast<unsigned>(runs));
@@ -401,7 +433,10 @@ std::optional<std::vector<FileTypeStat>> FileTypeStatsBuilder::collectStats(cons
     if (!threads) return std::nullopt;
     // Each part sorted on its own thread, then the sorted parts merged.
     std::vector<SortedStats> parts(threads->size());
-    mergeTotals(*threads, [&](std::size_t part, Totals& totals) { parts[part] = sortDistinct(totals.takeStats()); });
+    mergeTotals(*threads, [&](std::size_t part, Totals& totals) {
+        parts[part].totals = std::move(totals);
+        parts[part].rows = parts[part].totals.sortedRows();
+    });
     std::vector<FileTypeStat> stats = mergeSorted(parts);
     return stats;
 }
