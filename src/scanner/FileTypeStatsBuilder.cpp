@@ -87,12 +87,15 @@ public:
 
     // A total in the order of the statistics: what orders it (its size, then the first
     // sixteen bytes of its extension as two big-endian numbers, so that numbers order as
-    // the bytes do, then its length) and where it is.
+    // the bytes do, then its length), and the rest of the total, so that the merge of
+    // the sorted rows reads them in order and never looks the records up.
     struct Row {
         std::int64_t size;
         std::uint64_t high, low;
+        std::int64_t count;
         std::uint32_t length;
-        std::uint32_t index; // into the short totals, or past them into the long ones
+        std::uint32_t index; // of a long extension, into the long totals
+        FileCategory category;
     };
 
     // These totals' rows sorted by size descending, then by extension. The long
@@ -105,16 +108,18 @@ public:
         rows.reserve(short_.size() + longs_.size());
         for (std::size_t i = 0; i < short_.size(); ++i) {
             const Key& key = short_[i].key;
-            rows.push_back({short_[i].total.entry.size, bigEndian(key.bytes[0]), bigEndian(key.bytes[1]), key.length,
-                            static_cast<std::uint32_t>(i)});
+            const Entry& entry = short_[i].total.entry;
+            rows.push_back({entry.size, bigEndian(key.bytes[0]), bigEndian(key.bytes[1]), entry.count, key.length, 0,
+                            entry.category});
         }
         for (std::size_t i = 0; i < longs_.size(); ++i) {
             const std::string& ext = longs_[i].first;
             std::uint64_t words[2];
             std::memcpy(words, ext.data(), sizeof words);
-            rows.push_back({longs_[i].second.entry.size, bigEndian(words[0]), bigEndian(words[1]),
+            const Entry& entry = longs_[i].second.entry;
+            rows.push_back({entry.size, bigEndian(words[0]), bigEndian(words[1]), entry.count,
                             static_cast<std::uint32_t>(std::min<std::size_t>(ext.size(), UINT32_MAX)),
-                            static_cast<std::uint32_t>(short_.size() + i)});
+                            static_cast<std::uint32_t>(i), entry.category});
         }
         std::sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) { return before(*this, a, *this, b); });
         return rows;
@@ -130,14 +135,13 @@ public:
         return a.length < b.length;
     }
 
-    // The statistic of a row, its extension taken from these totals; without a colour.
+    // The statistic of a row, a long extension taken from these totals; without a colour.
     FileTypeStat takeStat(const Row& row) {
-        if (row.index < short_.size()) {
-            const ShortRecord& record = short_[row.index];
-            return {extOf(record.key), record.total.entry.category, record.total.entry.size, record.total.entry.count, {}};
+        if (row.length <= sizeof(Key::bytes)) {
+            const std::uint64_t words[2] = {bigEndian(row.high), bigEndian(row.low)};
+            return {std::string(reinterpret_cast<const char*>(words), row.length), row.category, row.size, row.count, {}};
         }
-        auto& [ext, total] = longs_[row.index - short_.size()];
-        return {std::move(ext), total.entry.category, total.entry.size, total.entry.count, {}};
+        return {std::move(longs_[row.index].first), row.category, row.size, row.count, {}};
     }
 
 private:
@@ -166,7 +170,7 @@ private:
         return word;
     }
 
-    const std::string& longExt(const Row& row) const { return longs_[row.index - short_.size()].first; }
+    const std::string& longExt(const Row& row) const { return longs_[row.index].first; }
 
     static Key keyOf(std::string_view ext) noexcept {
         Key key;
