@@ -11,7 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <span>
 
 namespace plenwick {
 namespace {
@@ -44,9 +43,11 @@ public:
     }
 
     // The part of `parts` each extension falls in: the parts split the extensions by
-    // hash, so that each part can be merged on a thread of its own. Gives the indices
-    // of the short totals grouped by part, part p's from starts[p] to starts[p + 1].
-    void splitShort(std::size_t parts, std::vector<std::uint32_t>& indices, std::vector<std::size_t>& starts) const {
+    // hash, so that each part can be merged on a thread of its own. Orders the short
+    // totals by part, part p's from starts[p] to starts[p + 1], so that each part reads
+    // its own in one run; these totals are only read from afterwards (their table no
+    // longer finds them).
+    void groupShortByPart(std::size_t parts, std::vector<std::size_t>& starts) {
         std::vector<std::uint32_t> partOfRecord(short_.size());
         starts.assign(parts + 1, 0);
         for (std::size_t i = 0; i < short_.size(); ++i) {
@@ -55,13 +56,15 @@ public:
         }
         for (std::size_t p = 0; p < parts; ++p) starts[p + 1] += starts[p];
         std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-        indices.resize(short_.size());
-        for (std::size_t i = 0; i < short_.size(); ++i) indices[next[partOfRecord[i]]++] = static_cast<std::uint32_t>(i);
+        std::vector<ShortRecord> grouped(short_.size());
+        for (std::size_t i = 0; i < short_.size(); ++i) grouped[next[partOfRecord[i]]++] = short_[i];
+        short_ = std::move(grouped);
     }
 
-    // Adds `other`'s short totals at `indices`, and its long ones of part `part` of `parts`.
-    void absorbPart(const Totals& other, std::span<const std::uint32_t> indices, std::size_t part, std::size_t parts) {
-        for (const std::uint32_t i : indices) absorbShort(other.short_[i]);
+    // Adds `other`'s short totals from `begin` to `end` (of its grouped ones), and its
+    // long ones of part `part` of `parts`.
+    void absorbPart(const Totals& other, std::size_t begin, std::size_t end, std::size_t part, std::size_t parts) {
+        for (std::size_t i = begin; i < end; ++i) absorbShort(other.short_[i]);
         for (const auto& [ext, more] : other.long_)
             if (partOf(std::hash<std::string_view>{}(ext), parts) == part) absorbLong(ext, more);
     }
@@ -297,11 +300,10 @@ void mergeTotals(std::vector<ThreadTotals>& threads, const Finish& finish) {
         return;
     }
     const std::size_t parts = threads.size();
-    std::vector<std::vector<std::uint32_t>> indices(threads.size());
     std::vector<std::vector<std::size_t>> starts(threads.size());
     parallelFor(
         threads.size(),
-        [&](std::size_t t) { threads[t].totals.splitShort(parts, indices[t], starts[t]); },
+        [&](std::size_t t) { threads[t].totals.groupShortByPart(parts, starts[t]); },
         static_cast<unsigned>(parts));
     std::vector<ThreadTotals> merged(parts);
     parallelFor(
@@ -311,11 +313,8 @@ void mergeTotals(std::vector<ThreadTotals>& threads, const Finish& finish) {
             std::size_t count = 0;
             for (std::size_t t = 0; t < threads.size(); ++t) count += starts[t][part + 1] - starts[t][part];
             into.reserve(count);
-            for (std::size_t t = 0; t < threads.size(); ++t) {
-                const std::span<const std::uint32_t> mine(indices[t].data() + starts[t][part],
-                                                          starts[t][part + 1] - starts[t][part]);
-                into.absorbPart(threads[t].totals, mine, part, parts);
-            }
+            for (std::size_t t = 0; t < threads.size(); ++t)
+                into.absorbPart(threads[t].totals, starts[t][part], starts[t][part + 1], part, parts);
             finish(part, into);
         },
         static_cast<unsigned>(parts));
