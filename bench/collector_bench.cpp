@@ -8,6 +8,7 @@
 // repaint:
 //   collect_all_ms      N items collected at once (the best of R runs, 3 unless given)
 //   clear_all_ms        the N items taken out at once (the best of R runs)
+//   drop_all_ms         the N items' file URLs dropped on the collector bar (the best of R runs)
 //   add_one_ms          one more item collected, with N collected
 //   remove_one_ms       one item taken out again
 //   select_move_ms      the selection moved to the next file, as the arrow keys do
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -156,6 +158,18 @@ int main(int argc, char** argv) {
         settle(window);
     }
 
+    QList<QUrl> urls;
+    for (const NodeRef& node : first) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(node->url())));
+    double dropAll = 0;
+    for (int round = 0; round < collectRounds; ++round) {
+        state.syncCollector({});
+        settle(window);
+        const double dropped = timed(window, [&] { bar->acceptDroppedURLs(urls); });
+        dropAll = round == 0 ? dropped : std::min(dropAll, dropped);
+        settle(window);
+    }
+    if (state.collector() != first) fail("the drop did not collect the items");
+
     // Each operation is repeated, and the whole run of them played three times: each
     // repeat keeps its best run, so that another program's burst on a shared machine
     // does not count.
@@ -220,7 +234,7 @@ int main(int argc, char** argv) {
         trash = line;
     }
 
-    std::printf("items=%d collect_all_ms=%.1f clear_all_ms=%.1f %s %s %s %s %s %s%s\n", items, collectAll, clearAll, add.keys("add_one").c_str(),
+    std::printf("items=%d collect_all_ms=%.1f clear_all_ms=%.1f drop_all_ms=%.1f %s %s %s %s %s %s%s\n", items, collectAll, clearAll, dropAll, add.keys("add_one").c_str(),
                 remove.keys("remove_one").c_str(), select.keys("select_move").c_str(),
                 sheetOpen.keys("sheet_open").c_str(), sheetClose.keys("sheet_close").c_str(),
                 listOpen.keys("items_list_open").c_str(), trash.c_str());
