@@ -25,7 +25,7 @@ using Entry = FileTypeStatsBuilder::Entry;
 // gives.
 class Totals {
 public:
-    Totals() : slots_(1024) {}
+    Totals() : slots_(4096) {}
 
     void add(const FileNode& node, WalkOrder order) {
         const std::string_view ext = fileExtensionView(node.name(), buffer_);
@@ -153,8 +153,11 @@ private:
         std::uint32_t length = 0;
         bool operator==(const Key&) const = default;
     };
+    // A place in the table: the total's record, and the low bits of its key's hash,
+    // which rule out most other keys without a look at the record and place it again
+    // when the table grows.
     struct Slot {
-        Key key;
+        std::uint32_t tag = 0;
         std::int32_t index = -1; // into short_, -1 when free
     };
     struct Total {
@@ -217,13 +220,18 @@ private:
     template <class Category>
     Total& shortTotal(const Key& key, WalkOrder order, const Category& startCategory) {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+        const std::size_t h = hash(key);
+        const auto tag = static_cast<std::uint32_t>(h);
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.index >= 0) {
-                if (slot.key == key) return short_[static_cast<std::size_t>(slot.index)].total;
+                if (slot.tag == tag) {
+                    ShortRecord& record = short_[static_cast<std::size_t>(slot.index)];
+                    if (record.key == key) return record.total;
+                }
                 continue;
             }
-            slot.key = key;
+            slot.tag = tag;
             slot.index = static_cast<std::int32_t>(short_.size());
             short_.push_back({key, {{0, 0, startCategory()}, order}});
             if (short_.size() * 2 > slots_.size()) grow();
@@ -237,7 +245,7 @@ private:
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.index < 0) continue;
-            std::size_t i = hash(slot.key) & mask;
+            std::size_t i = slot.tag & mask;
             while (slots_[i].index >= 0) i = (i + 1) & mask;
             slots_[i] = slot;
         }
