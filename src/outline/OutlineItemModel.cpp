@@ -236,6 +236,7 @@ bool OutlineItemModel::appendRows(RowWalk& walk, std::size_t limit, std::vector<
 
 void OutlineItemModel::insertPendingRows(std::size_t limit) {
     if (!pending_) return;
+    const std::uint64_t id = pending_->id;
     std::vector<Row> part;
     part.reserve(limit == 0 ? pending_->folder->childCount() : limit);
     std::vector<int> depths;
@@ -248,6 +249,8 @@ void OutlineItemModel::insertPendingRows(std::size_t limit) {
         for (std::size_t d = 0; d < depths.size(); ++d) depthCounts_[d] += depths[d];
         pending_->at += part.size();
         endInsertRows();
+        // Whoever heard of the rows may have asked for the rest, or for others.
+        if (!pending_ || pending_->id != id) return;
     }
     if (!more) {
         pending_.reset();
@@ -255,7 +258,7 @@ void OutlineItemModel::insertPendingRows(std::size_t limit) {
     }
     // The next part once the event loop turns, unless something else took the rows
     // meanwhile.
-    QTimer::singleShot(0, this, [this, id = pending_->id] {
+    QTimer::singleShot(0, this, [this, id] {
         if (pending_ && pending_->id == id) insertPendingRows(kRowsPerTurn);
     });
 }

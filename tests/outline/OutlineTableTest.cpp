@@ -573,6 +573,21 @@ TEST_F(OutlineTableTest, AVeryWideFolderInsertsItsRowsAPartPerTurn) {
     deliver();
     EXPECT_EQ(model().rowCount(), 2);
 
+    // Whoever hears of the first part may ask for a row still waiting: it comes, with
+    // the rest, and no part comes twice.
+    const QMetaObject::Connection asking = QObject::connect(&model(), &QAbstractItemModel::rowsInserted, [&] {
+        if (model().isInsertingRows()) model().indexOf(lastStored);
+    });
+    inserted.clear();
+    table().expand(indexOf(wide));
+    QObject::disconnect(asking);
+    EXPECT_FALSE(model().isInsertingRows());
+    EXPECT_EQ(inserted, (std::vector<int>{static_cast<int>(part), 1}));
+    deliver();
+    EXPECT_EQ(model().rowCount(), static_cast<int>(2 + part + 1));
+    EXPECT_EQ(rowNames(model(), wide), namesInOrder(wide, OutlineSort{}));
+    table().collapse(indexOf(wide));
+
     // A new order lists every row in it; a key moves among all of them.
     table().expand(indexOf(wide));
     header().setSortIndicator(logicalIndex(OutlineColumn::size), Qt::AscendingOrder);
