@@ -13,20 +13,6 @@
 
 namespace plenwick {
 
-namespace {
-
-// Calls `each` with the names of every file.
-template <class Each>
-void forEachFile(const std::vector<NodeRef>& names, const std::vector<std::uint32_t>& ends, Each each) {
-    std::uint32_t begin = 0;
-    for (const std::uint32_t end : ends) {
-        each(std::span<const NodeRef>(names.data() + begin, end - begin));
-        begin = end;
-    }
-}
-
-} // namespace
-
 void TreeHardLinks::sortByFile(std::vector<ScannedHardLink>& links) {
     const auto byFile = [](const ScannedHardLink& a, const ScannedHardLink& b) {
         return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
@@ -42,13 +28,122 @@ TreeHardLinks TreeHardLinks::fromScan(std::vector<ScannedHardLink> links) {
         std::size_t end = i + 1;
         while (end < links.size() && links[end].device == links[i].device && links[end].inode == links[i].inode) ++end;
         if (end - i >= 2) {
-            for (std::size_t k = i; k < end; ++k) record.names_.push_back(std::move(links[k].node));
-            record.ends_.push_back(static_cast<std::uint32_t>(record.names_.size()));
-            record.keys_.push_back({links[i].device, links[i].inode});
+            std::vector<NodeRef> names;
+            names.reserve(end - i);
+            for (std::size_t k = i; k < end; ++k) names.push_back(std::move(links[k].node));
+            record.addFile({links[i].device, links[i].inode}, std::move(names));
         }
         i = end;
     }
     return record;
+}
+
+bool TreeHardLinks::addFile(const FileKey& key, std::vector<NodeRef> names) {
+    const auto index = static_cast<std::uint32_t>(files_.size());
+    // A name recorded twice counts once.
+    std::vector<NodeRef> kept;
+    kept.reserve(names.size());
+    for (NodeRef& name : names)
+        if (name && placeOf_.emplace(name.get(), Place{index, static_cast<std::uint32_t>(kept.size())}).second)
+            kept.push_back(std::move(name));
+    if (kept.size() < 2) {
+        for (const NodeRef& name : kept) placeOf_.erase(name.get());
+        return false;
+    }
+    fileOf_[key] = index;
+    files_.push_back({key, std::move(kept), 0});
+    files_.back().live = static_cast<std::uint32_t>(files_.back().names.size());
+    return true;
+}
+
+std::uint32_t TreeHardLinks::takeOut(const FileNode* name, std::size_t& work) {
+    ++work;
+    const auto it = placeOf_.find(name);
+    if (it == placeOf_.end()) return UINT32_MAX;
+    const Place place = it->second;
+    placeOf_.erase(it);
+    File& file = files_[place.file];
+    file.names[place.slot].reset();
+    --file.live;
+    return place.file;
+}
+
+std::optional<std::vector<const FileNode*>> TreeHardLinks::recordedWithin(std::span<const FileNode* const> nodes,
+                                                                          std::size_t budget,
+                                                                          std::size_t& work) const {
+    std::vector<const FileNode*> found;
+    std::vector<const FileNode*> pending(nodes.begin(), nodes.end());
+    std::size_t visited = 0;
+    while (!pending.empty()) {
+        const FileNode* node = pending.back();
+        pending.pop_back();
+        if (!node) continue;
+        if (++visited > budget) {
+            work += budget;
+            return std::nullopt;
+        }
+        if (placeOf_.count(node)) found.push_back(node);
+        for (const NodeRef& child : node->children()) pending.push_back(child.get());
+    }
+    work += visited;
+    return found;
+}
+
+void TreeHardLinks::settle(std::uint32_t index, std::size_t& work) {
+    File& file = files_[index];
+    if (file.names.empty()) return; // forgotten already
+    if (file.live < 2) {
+        for (const NodeRef& name : file.names)
+            if (name) placeOf_.erase(name.get());
+        work += file.names.size();
+        file.names.clear();
+        file.names.shrink_to_fit();
+        file.live = 0;
+        fileOf_.erase(file.key);
+        ++forgotten_;
+        return;
+    }
+    if (file.names.size() - file.live < file.live) return;
+    // As many gaps as names: closed up, so that the names cost their number.
+    work += file.names.size();
+    std::erase_if(file.names, [](const NodeRef& name) { return !name; });
+    for (std::uint32_t slot = 0; slot < file.names.size(); ++slot)
+        placeOf_[file.names[slot].get()] = Place{index, slot};
+}
+
+void TreeHardLinks::compactFiles() {
+    if (forgotten_ == 0 || forgotten_ < fileCount()) return;
+    std::erase_if(files_, [](const File& file) { return file.names.empty(); });
+    forgotten_ = 0;
+    rebuildIndex();
+}
+
+void TreeHardLinks::rebuildIndex() {
+    placeOf_.clear();
+    fileOf_.clear();
+    std::size_t names = 0;
+    for (const File& file : files_) names += file.live;
+    placeOf_.reserve(names);
+    fileOf_.reserve(files_.size());
+    for (std::uint32_t index = 0; index < files_.size(); ++index) {
+        File& file = files_[index];
+        std::erase_if(file.names, [](const NodeRef& name) { return !name; });
+        file.live = static_cast<std::uint32_t>(file.names.size());
+        for (std::uint32_t slot = 0; slot < file.names.size(); ++slot)
+            placeOf_.emplace(file.names[slot].get(), Place{index, slot});
+        fileOf_[file.key] = index;
+    }
+}
+
+std::vector<std::vector<NodeRef>> TreeHardLinks::files() const {
+    std::vector<std::vector<NodeRef>> files;
+    for (const File& file : files_) {
+        if (file.names.empty()) continue;
+        std::vector<NodeRef>& names = files.emplace_back();
+        for (const NodeRef& name : file.names)
+            if (name) names.push_back(name);
+    }
+    return files;
 }
 
 std::int64_t TreeHardLinks::bytesKeptOutside(const std::vector<NodeRef>& items, const FileNode* root) const {
@@ -74,7 +169,7 @@ TreeHardLinks::bytesKeptOutsideByItem(const std::function<bool(const FileNode*)>
     std::unordered_map<const FileNode*, std::int64_t> kept;
     if (empty() || !root) return kept;
     // Where a name lies: outside the tree, or in it, inside the nearest moving item or staying.
-    struct Place {
+    struct Where {
         bool inTree = false;
         const FileNode* item = nullptr; // none: staying
     };
@@ -82,111 +177,150 @@ TreeHardLinks::bytesKeptOutsideByItem(const std::function<bool(const FileNode*)>
         const FileNode* inItem = nullptr;
         for (const FileNode* n = name; n; n = n->parent()) {
             if (!inItem && isItem(n)) inItem = n;
-            if (n == root) return Place{true, inItem};
+            if (n == root) return Where{true, inItem};
         }
-        return Place{};
+        return Where{};
     };
-    forEachFile(names_, ends_, [&](std::span<const NodeRef> file) {
+    for (const File& file : files_) {
         // Mostly one name counts the file: the others need a look only when it moves.
         std::vector<std::pair<const FileNode*, std::int64_t>> counted;
-        for (const NodeRef& name : file)
-            if (name->size() != 0)
-                if (const Place place = placeOf(name.get()); place.item) counted.emplace_back(place.item, name->size());
-        if (counted.empty()) return;
-        for (const NodeRef& name : file)
-            if (const Place place = placeOf(name.get()); place.inTree && !place.item) {
+        for (const NodeRef& name : file.names)
+            if (name && name->size() != 0)
+                if (const Where place = placeOf(name.get()); place.item) counted.emplace_back(place.item, name->size());
+        if (counted.empty()) continue;
+        for (const NodeRef& name : file.names)
+            if (!name) continue;
+            else if (const Where place = placeOf(name.get()); place.inTree && !place.item) {
                 for (const auto& [item, bytes] : counted) kept[item] = saturatingAdd(kept[item], bytes);
-                return;
+                break;
             }
-    });
+    }
     return kept;
 }
 
-std::vector<TreeHardLinks::Handover> TreeHardLinks::handOverBytes(const FileNode* root) {
-    std::vector<Handover> handovers;
-    if (!root) return handovers;
-    forEachFile(names_, ends_, [&](std::span<const NodeRef> file) {
-        std::int64_t size = 0, logical = 0;
-        const NodeRef* taker = nullptr;
-        for (const NodeRef& name : file) {
-            if (!isWithin(name.get(), root)) {
-                size = saturatingAdd(size, name->size());
-                logical = saturatingAdd(logical, name->logicalSize());
-                continue;
+TreeHardLinks::Detached TreeHardLinks::detach(std::span<const NodeRef> detached, const FileNode* root) {
+    Detached outcome;
+    if (empty() || !root) return outcome;
+    std::vector<const FileNode*> tops;
+    tops.reserve(detached.size());
+    for (const NodeRef& node : detached)
+        if (node) tops.push_back(node.get());
+    // The names that left: found below what left when that is smaller than the
+    // record, else as the names no longer in the tree.
+    std::optional<std::vector<const FileNode*>> leaving = recordedWithin(tops, placeOf_.size(), outcome.work);
+    if (!leaving) {
+        leaving.emplace();
+        for (const File& file : files_)
+            for (const NodeRef& name : file.names) {
+                ++outcome.work;
+                if (name && !isWithin(name.get(), root)) leaving->push_back(name.get());
             }
+    }
+    // What the names that left counted, by file.
+    struct Loss {
+        std::uint32_t file = 0;
+        std::int64_t size = 0, logical = 0;
+    };
+    std::vector<Loss> losses;
+    std::unordered_map<std::uint32_t, std::size_t> lossOf;
+    for (const FileNode* name : *leaving) {
+        const std::int64_t size = name->size(), logical = name->logicalSize();
+        const std::uint32_t file = takeOut(name, outcome.work);
+        if (file == UINT32_MAX) continue;
+        const auto [it, fresh] = lossOf.emplace(file, losses.size());
+        if (fresh) losses.push_back({file, 0, 0});
+        Loss& loss = losses[it->second];
+        loss.size = saturatingAdd(loss.size, size);
+        loss.logical = saturatingAdd(loss.logical, logical);
+    }
+    std::sort(losses.begin(), losses.end(), [](const Loss& a, const Loss& b) { return a.file < b.file; });
+    for (const Loss& loss : losses) {
+        if (loss.size == 0 && loss.logical == 0) continue;
+        const NodeRef* taker = nullptr;
+        bool counted = false;
+        for (const NodeRef& name : files_[loss.file].names) {
+            if (!name) continue;
+            ++outcome.work;
             // A name that stays already counts the file (links counted each time).
-            if (name->size() != 0 || name->logicalSize() != 0) return;
+            if (name->size() != 0 || name->logicalSize() != 0) {
+                counted = true;
+                break;
+            }
             if (!taker) taker = &name;
         }
-        if (!taker || (size == 0 && logical == 0)) return;
-        handovers.push_back({*taker, size, logical});
-    });
+        if (!counted && taker) outcome.handovers.push_back({*taker, loss.size, loss.logical});
+    }
     // All at once: the takers' paths are corrected and ordered once.
     std::vector<FigureChange> changes;
-    changes.reserve(handovers.size());
-    for (const Handover& handover : handovers)
+    changes.reserve(outcome.handovers.size());
+    for (const Handover& handover : outcome.handovers)
         changes.push_back({handover.taker.get(), handover.size, handover.logicalSize, 0});
-    changeFigures(changes);
-    return handovers;
+    outcome.work += changeFigures(changes);
+    for (const Loss& loss : losses) settle(loss.file, outcome.work);
+    compactFiles();
+    return outcome;
 }
 
 void TreeHardLinks::remap(const NodeMapping& mapping) {
     if (empty()) return;
-    std::vector<NodeRef> names;
-    std::vector<std::uint32_t> ends;
-    std::vector<FileKey> keys;
-    std::size_t file = 0;
-    forEachFile(names_, ends_, [&](std::span<const NodeRef> group) {
-        const std::size_t begin = names.size();
-        for (const NodeRef& name : group)
-            if (NodeRef mapped = mapping.counterpart(name)) names.push_back(std::move(mapped));
-        if (names.size() - begin >= 2) {
-            ends.push_back(static_cast<std::uint32_t>(names.size()));
-            keys.push_back(keys_[file]);
-        } else {
-            names.resize(begin);
-        }
-        ++file;
-    });
-    names_ = std::move(names);
-    ends_ = std::move(ends);
-    keys_ = std::move(keys);
+    std::vector<File> files;
+    for (File& file : files_) {
+        std::vector<NodeRef> names;
+        for (const NodeRef& name : file.names)
+            if (name)
+                if (NodeRef mapped = mapping.counterpart(name)) names.push_back(std::move(mapped));
+        if (names.size() >= 2) files.push_back({file.key, std::move(names), 0});
+    }
+    files_ = std::move(files);
+    forgotten_ = 0;
+    rebuildIndex();
 }
 
 void TreeHardLinks::replaceFolder(const FileNode* old, std::vector<ScannedHardLink> links) {
     std::erase_if(links, [](const ScannedHardLink& link) { return !link.node; });
+    if (empty() && links.empty()) return;
     sortByFile(links);
-    // The files are in key order, as the new scan's names: the two are merged in one
-    // pass, and what stays is moved over, not copied.
-    std::vector<NodeRef> names;
-    names.reserve(names_.size() + links.size());
-    std::vector<std::uint32_t> ends;
-    std::vector<FileKey> keys;
-    const auto close = [&](std::size_t begin, const FileKey& key) {
-        if (names.size() - begin >= 2) {
-            ends.push_back(static_cast<std::uint32_t>(names.size()));
-            keys.push_back(key);
-        } else {
-            names.resize(begin);
-        }
-    };
-    std::size_t file = 0, link = 0, begin = 0;
-    const auto keyOfLink = [&links](std::size_t i) { return FileKey{links[i].device, links[i].inode}; };
-    while (file < ends_.size() || link < links.size()) {
-        const bool fromRecord = file < ends_.size() && (link == links.size() || !(keyOfLink(link) < keys_[file]));
-        const FileKey key = fromRecord ? keys_[file] : keyOfLink(link);
-        const std::size_t start = names.size();
-        if (fromRecord) {
-            for (std::size_t i = begin; i < ends_[file]; ++i)
-                if (!isWithin(names_[i].get(), old)) names.push_back(std::move(names_[i]));
-            begin = ends_[file++];
-        }
-        for (; link < links.size() && keyOfLink(link) == key; ++link) names.push_back(std::move(links[link].node));
-        close(start, key);
+    std::size_t work = 0;
+    std::vector<std::uint32_t> touched;
+    // The names below `old` leave: found in the old folder when it is smaller than
+    // the record, else as the names below it.
+    const FileNode* const tops[] = {old};
+    std::optional<std::vector<const FileNode*>> leaving;
+    if (old) leaving = recordedWithin(tops, placeOf_.size(), work);
+    if (!leaving) {
+        leaving.emplace();
+        if (old)
+            for (const File& file : files_)
+                for (const NodeRef& name : file.names)
+                    if (name && isWithin(name.get(), old)) leaving->push_back(name.get());
     }
-    names_ = std::move(names);
-    ends_ = std::move(ends);
-    keys_ = std::move(keys);
+    for (const FileNode* name : *leaving)
+        if (const std::uint32_t file = takeOut(name, work); file != UINT32_MAX) touched.push_back(file);
+    // The new scan's names join their files after the names that stay.
+    for (std::size_t i = 0; i < links.size();) {
+        std::size_t end = i + 1;
+        while (end < links.size() && links[end].device == links[i].device && links[end].inode == links[i].inode) ++end;
+        const FileKey key{links[i].device, links[i].inode};
+        std::vector<NodeRef> names;
+        names.reserve(end - i);
+        for (std::size_t k = i; k < end; ++k) names.push_back(std::move(links[k].node));
+        if (const auto known = fileOf_.find(key); known != fileOf_.end()) {
+            File& file = files_[known->second];
+            for (NodeRef& name : names)
+                if (placeOf_.emplace(name.get(), Place{known->second, static_cast<std::uint32_t>(file.names.size())}).second) {
+                    file.names.push_back(std::move(name));
+                    ++file.live;
+                }
+            touched.push_back(known->second);
+        } else {
+            addFile(key, std::move(names));
+        }
+        i = end;
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (const std::uint32_t file : touched) settle(file, work);
+    compactFiles();
 }
 
 } // namespace plenwick

@@ -68,14 +68,17 @@ std::int64_t TreeUpkeep::pruneSlice(const std::vector<NodeRef>& nodes, StatsChan
     std::vector<TreeHardLinks::Handover> handovers;
     results.editTree([&] {
         detachNodes(chosen.nodes);
-        handovers = results.hardLinks().handOverBytes(root.get());
+        std::vector<NodeRef> detached;
+        detached.reserve(chosen.nodes.size());
+        for (const Detachment& d : chosen.nodes) detached.push_back(d.node);
+        handovers = results.hardLinks().detach(detached, root.get()).handovers;
     });
     std::vector<PrunedNodes::Removal> removals;
     removals.reserve(chosen.nodes.size());
     for (std::size_t i = 0; i < chosen.nodes.size(); ++i)
         removals.push_back({chosen.nodes[i].node, chosen.nodes[i].formerParent, std::move(previewPaths[i])});
     const PrunedNodes pruned(root, std::move(removals));
-    results.remapNodes(pruned);
+    results.remapNodesAfterDetach(pruned);
     stats.removed.reserve(stats.removed.size() + pruned.removals().size());
     for (const PrunedNodes::Removal& removal : pruned.removals()) stats.removed.push_back(removal.node);
     // The removed subtrees take their bytes off the statistics; a name that took a
