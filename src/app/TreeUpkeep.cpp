@@ -31,6 +31,32 @@ double threadCpuMs() {
 
 } // namespace
 
+TreeUpkeep::TreeUpkeep(StateChanges& changes, Parts parts) : changes_(changes), parts_(parts) {
+    parts_.stats.setRelease([this](std::vector<NodeRef> nodes) { dispose(std::move(nodes)); });
+}
+
+void TreeUpkeep::dispose(std::vector<NodeRef> nodes) {
+    const bool idle = disposal_.empty();
+    disposal_.add(std::move(nodes));
+    // Posted: the turn that delivered them ends first.
+    if (idle && !disposal_.empty())
+        QMetaObject::invokeMethod(&lifetime_, [this] { disposeNextSlice(); }, Qt::QueuedConnection);
+}
+
+void TreeUpkeep::disposeNextSlice() {
+    constexpr double turnBudgetMs = 3;
+    constexpr std::size_t smallestSlice = 1024, largestSlice = std::size_t{1} << 20;
+    const double startMs = threadCpuMs();
+    const std::size_t done = disposal_.step(disposalSlice_);
+    ++disposalSlices_;
+    // The next slice as large as the budget allows at this one's pace.
+    const double ms = std::max(0.05, threadCpuMs() - startMs);
+    const double fitting = static_cast<double>(std::max<std::size_t>(done, 1)) * std::min(2.0, turnBudgetMs / ms);
+    disposalSlice_ = static_cast<std::size_t>(std::clamp(fitting, double(smallestSlice), double(largestSlice)));
+    if (!disposal_.empty())
+        QMetaObject::invokeMethod(&lifetime_, [this] { disposeNextSlice(); }, Qt::QueuedConnection);
+}
+
 std::int64_t TreeUpkeep::prune(const std::vector<NodeRef>& nodes) {
     StateChanges::Operation op(changes_);
     StatsChange stats;
