@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
         cpuProbe.start();
         state->rescanFolder(state->nodeForURL(folderPath));
         waitUntil([&] {
-            return state->refreshingFolders().empty() && !state->hasStatsUpdates() && !state->treeUpkeep().isDisposing();
+            return state->refreshingFolders().empty() && !state->hasStatsUpdates() &&
+                   !state->treeUpkeep().isDisposing() && !state->treeUpkeep().isUpdatingLinks();
         });
         // One more turn, so that the probes time the one that settled it too.
         QCoreApplication::processEvents();

@@ -13,6 +13,82 @@
 
 namespace plenwick {
 
+std::size_t TreeHardLinks::PlaceTable::slotOf(const FileNode* key) const noexcept {
+    // Nodes are 8-byte aligned: the low bits say nothing.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) >> 3;
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+}
+
+const TreeHardLinks::Place* TreeHardLinks::PlaceTable::find(const FileNode* key) const noexcept {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = slotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].key == key) return &slots_[i].place;
+        if (!slots_[i].key) return nullptr; // never full: a free slot ends every search
+    }
+}
+
+bool TreeHardLinks::PlaceTable::emplace(const FileNode* key, Place place) {
+    if ((size_ + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(16, slots_.size() * 2));
+    for (std::size_t i = slotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].key == key) return false;
+        if (!slots_[i].key) {
+            slots_[i] = {key, place};
+            ++size_;
+            return true;
+        }
+    }
+}
+
+void TreeHardLinks::PlaceTable::set(const FileNode* key, Place place) {
+    if (emplace(key, place)) return;
+    for (std::size_t i = slotOf(key);; i = (i + 1) & (slots_.size() - 1))
+        if (slots_[i].key == key) {
+            slots_[i].place = place;
+            return;
+        }
+}
+
+bool TreeHardLinks::PlaceTable::erase(const FileNode* key) noexcept {
+    if (slots_.empty()) return false;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = slotOf(key);
+    for (;; hole = (hole + 1) & mask) {
+        if (!slots_[hole].key) return false;
+        if (slots_[hole].key == key) break;
+    }
+    // The entries after the hole move back into it when their home is not between
+    // the hole and them, so that no search stops early.
+    for (std::size_t next = (hole + 1) & mask; slots_[next].key; next = (next + 1) & mask) {
+        const std::size_t home = slotOf(slots_[next].key);
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            slots_[hole] = slots_[next];
+            hole = next;
+        }
+    }
+    slots_[hole] = Slot{};
+    --size_;
+    return true;
+}
+
+void TreeHardLinks::PlaceTable::clear() noexcept {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    size_ = 0;
+}
+
+void TreeHardLinks::PlaceTable::reserve(std::size_t expected) {
+    std::size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    if (capacity > slots_.size()) rehash(capacity);
+}
+
+void TreeHardLinks::PlaceTable::rehash(std::size_t capacity) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(capacity, Slot{});
+    size_ = 0;
+    for (const Slot& slot : old)
+        if (slot.key) emplace(slot.key, slot.place);
+}
+
 void TreeHardLinks::sortByFile(std::vector<ScannedHardLink>& links) {
     const auto byFile = [](const ScannedHardLink& a, const ScannedHardLink& b) {
         return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
@@ -38,13 +114,13 @@ TreeHardLinks TreeHardLinks::fromScan(std::vector<ScannedHardLink> links) {
     return record;
 }
 
-bool TreeHardLinks::addFile(const FileKey& key, std::vector<NodeRef> names) {
+bool TreeHardLinks::addFile(const FileKey& key, std::vector<NodeRef> names) const {
     const auto index = static_cast<std::uint32_t>(files_.size());
     // A name recorded twice counts once.
     std::vector<NodeRef> kept;
     kept.reserve(names.size());
     for (NodeRef& name : names)
-        if (name && placeOf_.emplace(name.get(), Place{index, static_cast<std::uint32_t>(kept.size())}).second)
+        if (name && placeOf_.emplace(name.get(), Place{index, static_cast<std::uint32_t>(kept.size())}))
             kept.push_back(std::move(name));
     if (kept.size() < 2) {
         for (const NodeRef& name : kept) placeOf_.erase(name.get());
@@ -56,12 +132,12 @@ bool TreeHardLinks::addFile(const FileKey& key, std::vector<NodeRef> names) {
     return true;
 }
 
-std::uint32_t TreeHardLinks::takeOut(const FileNode* name, std::size_t& work) {
+std::uint32_t TreeHardLinks::takeOut(const FileNode* name, std::size_t& work) const {
     ++work;
-    const auto it = placeOf_.find(name);
-    if (it == placeOf_.end()) return UINT32_MAX;
-    const Place place = it->second;
-    placeOf_.erase(it);
+    const Place* found = placeOf_.find(name);
+    if (!found) return UINT32_MAX;
+    const Place place = *found;
+    placeOf_.erase(name);
     File& file = files_[place.file];
     file.names[place.slot].reset();
     --file.live;
@@ -82,14 +158,14 @@ std::optional<std::vector<const FileNode*>> TreeHardLinks::recordedWithin(std::s
             work += budget;
             return std::nullopt;
         }
-        if (placeOf_.count(node)) found.push_back(node);
+        if (placeOf_.contains(node)) found.push_back(node);
         for (const NodeRef& child : node->children()) pending.push_back(child.get());
     }
     work += visited;
     return found;
 }
 
-void TreeHardLinks::settle(std::uint32_t index, std::size_t& work) {
+void TreeHardLinks::settle(std::uint32_t index, std::size_t& work) const {
     File& file = files_[index];
     if (file.names.empty()) return; // forgotten already
     if (file.live < 2) {
@@ -108,17 +184,17 @@ void TreeHardLinks::settle(std::uint32_t index, std::size_t& work) {
     work += file.names.size();
     std::erase_if(file.names, [](const NodeRef& name) { return !name; });
     for (std::uint32_t slot = 0; slot < file.names.size(); ++slot)
-        placeOf_[file.names[slot].get()] = Place{index, slot};
+        placeOf_.set(file.names[slot].get(), Place{index, slot});
 }
 
-void TreeHardLinks::compactFiles() {
-    if (forgotten_ == 0 || forgotten_ < fileCount()) return;
+void TreeHardLinks::compactFiles() const {
+    if (forgotten_ == 0 || forgotten_ < files_.size() - forgotten_) return;
     std::erase_if(files_, [](const File& file) { return file.names.empty(); });
     forgotten_ = 0;
     rebuildIndex();
 }
 
-void TreeHardLinks::rebuildIndex() {
+void TreeHardLinks::rebuildIndex() const {
     placeOf_.clear();
     fileOf_.clear();
     std::size_t names = 0;
@@ -136,6 +212,7 @@ void TreeHardLinks::rebuildIndex() {
 }
 
 std::vector<std::vector<NodeRef>> TreeHardLinks::files() const {
+    finishPending();
     std::vector<std::vector<NodeRef>> files;
     for (const File& file : files_) {
         if (file.names.empty()) continue;
@@ -166,6 +243,7 @@ std::vector<std::int64_t> TreeHardLinks::bytesKeptOutsideEach(const std::vector<
 
 std::unordered_map<const FileNode*, std::int64_t>
 TreeHardLinks::bytesKeptOutsideByItem(const std::function<bool(const FileNode*)>& isItem, const FileNode* root) const {
+    finishPending();
     std::unordered_map<const FileNode*, std::int64_t> kept;
     if (empty() || !root) return kept;
     // Where a name lies: outside the tree, or in it, inside the nearest moving item or staying.
@@ -199,6 +277,7 @@ TreeHardLinks::bytesKeptOutsideByItem(const std::function<bool(const FileNode*)>
 }
 
 TreeHardLinks::Detached TreeHardLinks::detach(std::span<const NodeRef> detached, const FileNode* root) {
+    finishPending();
     Detached outcome;
     if (empty() || !root) return outcome;
     std::vector<const FileNode*> tops;
@@ -262,6 +341,7 @@ TreeHardLinks::Detached TreeHardLinks::detach(std::span<const NodeRef> detached,
 }
 
 void TreeHardLinks::remap(const NodeMapping& mapping) {
+    finishPending();
     if (empty()) return;
     std::vector<File> files;
     for (File& file : files_) {
@@ -277,11 +357,11 @@ void TreeHardLinks::remap(const NodeMapping& mapping) {
 }
 
 void TreeHardLinks::replaceFolder(const FileNode* old, std::vector<ScannedHardLink> links) {
+    finishPending();
     std::erase_if(links, [](const ScannedHardLink& link) { return !link.node; });
     if (empty() && links.empty()) return;
     sortByFile(links);
     std::size_t work = 0;
-    std::vector<std::uint32_t> touched;
     // The names below `old` leave: found in the old folder when it is smaller than
     // the record, else as the names below it.
     const FileNode* const tops[] = {old};
@@ -294,33 +374,74 @@ void TreeHardLinks::replaceFolder(const FileNode* old, std::vector<ScannedHardLi
                 for (const NodeRef& name : file.names)
                     if (name && isWithin(name.get(), old)) leaving->push_back(name.get());
     }
-    for (const FileNode* name : *leaving)
-        if (const std::uint32_t file = takeOut(name, work); file != UINT32_MAX) touched.push_back(file);
+    Pending& pending = pending_.emplace_back();
+    pending.leaving = std::move(*leaving);
+    pending.links = std::move(links);
+}
+
+bool TreeHardLinks::advance(std::size_t budget) {
+    if (!pending_.empty() && !advance(pending_.front(), std::max<std::size_t>(budget, 1))) pending_.pop_front();
+    return !pending_.empty();
+}
+
+void TreeHardLinks::finishPending() const {
+    while (!pending_.empty()) {
+        advance(pending_.front(), SIZE_MAX);
+        pending_.pop_front();
+    }
+}
+
+bool TreeHardLinks::advance(Pending& pending, std::size_t budget) const {
+    std::size_t work = 0;
+    if (pending.seen.size() < files_.size()) pending.seen.resize(files_.size(), 0);
+    // Each file that lost or gained a name once.
+    const auto touch = [&](std::uint32_t file) {
+        if (file >= pending.seen.size()) pending.seen.resize(files_.size(), 0);
+        if (!pending.seen[file]) {
+            pending.seen[file] = 1;
+            pending.touched.push_back(file);
+        }
+    };
+    for (; pending.left < pending.leaving.size(); ++pending.left) {
+        if (work >= budget) return true;
+        if (const std::uint32_t file = takeOut(pending.leaving[pending.left], work); file != UINT32_MAX) touch(file);
+    }
     // The new scan's names join their files after the names that stay.
-    for (std::size_t i = 0; i < links.size();) {
+    std::vector<ScannedHardLink>& links = pending.links;
+    while (pending.joined < links.size()) {
+        if (work >= budget) return true;
+        const std::size_t i = pending.joined;
         std::size_t end = i + 1;
         while (end < links.size() && links[end].device == links[i].device && links[end].inode == links[i].inode) ++end;
         const FileKey key{links[i].device, links[i].inode};
-        std::vector<NodeRef> names;
-        names.reserve(end - i);
-        for (std::size_t k = i; k < end; ++k) names.push_back(std::move(links[k].node));
+        work += end - i;
         if (const auto known = fileOf_.find(key); known != fileOf_.end()) {
             File& file = files_[known->second];
-            for (NodeRef& name : names)
-                if (placeOf_.emplace(name.get(), Place{known->second, static_cast<std::uint32_t>(file.names.size())}).second) {
-                    file.names.push_back(std::move(name));
+            for (std::size_t k = i; k < end; ++k)
+                if (placeOf_.emplace(links[k].node.get(),
+                                     Place{known->second, static_cast<std::uint32_t>(file.names.size())})) {
+                    file.names.push_back(std::move(links[k].node));
                     ++file.live;
                 }
-            touched.push_back(known->second);
-        } else {
+            touch(known->second);
+        } else if (end - i >= 2) {
+            std::vector<NodeRef> names;
+            names.reserve(end - i);
+            for (std::size_t k = i; k < end; ++k) names.push_back(std::move(links[k].node));
             addFile(key, std::move(names));
         }
-        i = end;
+        pending.joined = end;
     }
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    for (const std::uint32_t file : touched) settle(file, work);
+    if (!pending.sorted) {
+        std::sort(pending.touched.begin(), pending.touched.end());
+        pending.sorted = true;
+    }
+    for (; pending.settled < pending.touched.size(); ++pending.settled) {
+        if (work >= budget) return true;
+        settle(pending.touched[pending.settled], work);
+    }
     compactFiles();
+    return false;
 }
 
 } // namespace plenwick

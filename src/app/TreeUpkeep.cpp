@@ -36,10 +36,14 @@ TreeUpkeep::TreeUpkeep(StateChanges& changes, Parts parts) : changes_(changes), 
 }
 
 void TreeUpkeep::dispose(std::vector<NodeRef> nodes) {
+    // A small subtree, or one held elsewhere, goes at once; the rest of a large one
+    // in slices of its own turns.
+    constexpr std::size_t atOnce = 2048;
     const bool idle = disposal_.empty();
     disposal_.add(std::move(nodes));
-    // Posted: the turn that delivered them ends first.
-    if (idle && !disposal_.empty())
+    if (!idle) return;
+    disposal_.step(atOnce);
+    if (!disposal_.empty())
         QMetaObject::invokeMethod(&lifetime_, [this] { disposeNextSlice(); }, Qt::QueuedConnection);
 }
 
@@ -186,6 +190,27 @@ void TreeUpkeep::replace(const NodeRef& old, const NodeRef& replacement, TypeTot
     else
         parts_.results.remapNodes(ReplacedFolder(old.get(), replacement));
     parts_.stats.schedule({old}, std::move(added));
+    // The hard-link record takes the new names in slices of their own turns.
+    if (parts_.results.hardLinks().hasPending() && !linksUnderWay_) {
+        linksUnderWay_ = true;
+        QMetaObject::invokeMethod(&lifetime_, [this] { updateLinksNextSlice(); }, Qt::QueuedConnection);
+    }
+}
+
+void TreeUpkeep::updateLinksNextSlice() {
+    constexpr double turnBudgetMs = 3;
+    constexpr std::size_t smallestSlice = 1024, largestSlice = std::size_t{1} << 20;
+    const double startMs = threadCpuMs();
+    const bool more = parts_.results.hardLinks().advance(linksSlice_);
+    ++linkSlices_;
+    const double ms = std::max(0.05, threadCpuMs() - startMs);
+    const double fitting = static_cast<double>(linksSlice_) * std::min(2.0, turnBudgetMs / ms);
+    linksSlice_ = static_cast<std::size_t>(std::clamp(fitting, double(smallestSlice), double(largestSlice)));
+    if (!more) {
+        linksUnderWay_ = false;
+        return;
+    }
+    QMetaObject::invokeMethod(&lifetime_, [this] { updateLinksNextSlice(); }, Qt::QueuedConnection);
 }
 
 void TreeUpkeep::refreshScanVolume() { parts_.volumes.refreshScanVolumeForRoot(); }

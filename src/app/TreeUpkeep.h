@@ -64,8 +64,12 @@ public:
                  std::optional<std::vector<ScannedHardLink>> links = std::nullopt);
     // Whether subtrees that left the tree are still being let go of.
     bool isDisposing() const noexcept { return !disposal_.empty(); }
-    // Slices of the disposal made so far; for checks.
+    // Whether the hard-link record is still taking a rescan's names in.
+    bool isUpdatingLinks() const noexcept { return linksUnderWay_; }
+    // Slices of the disposal, and of the hard-link record's update after rescans,
+    // made so far; for checks.
     std::size_t disposalSlices() const noexcept { return disposalSlices_; }
+    std::size_t linkSlices() const noexcept { return linkSlices_; }
 
     // After an edit that changed the disk: the scanned volume's figures are read again.
     void refreshScanVolume();
@@ -89,6 +93,7 @@ private:
 
     void dispose(std::vector<NodeRef> nodes);
     void disposeNextSlice();
+    void updateLinksNextSlice();
 
     StateChanges& changes_;
     Parts parts_;
@@ -96,6 +101,9 @@ private:
     NodeDisposal disposal_;
     std::size_t disposalSlice_ = 16384; // nodes in the next slice
     std::size_t disposalSlices_ = 0;
+    bool linksUnderWay_ = false;
+    std::size_t linksSlice_ = 8192; // names in the next slice of the hard-link record's update
+    std::size_t linkSlices_ = 0;
     // Slices still to come reach this object only while it lives.
     QObject lifetime_;
 };

@@ -182,3 +182,36 @@ TEST(TreeHardLinksTest, ARescannedFolderSwapsItsNamesForTheNewScansAndKeepsTheOt
     std::erase(expected7, fresh7.front());
     EXPECT_EQ(recorded(t.record), expectedFiles({expected7}));
 }
+
+TEST(TreeHardLinksTest, ARescansNamesJoinABudgetAtATimeAndReadAsIfAtOnce) {
+    // 1,000 files with a name in each of two folders; the first folder scanned again.
+    std::vector<NodeRef> inA, inB;
+    std::vector<ScannedHardLink> links;
+    for (std::uint64_t i = 0; i < 1'000; ++i) {
+        inA.push_back(file("a" + std::to_string(i), 1));
+        inB.push_back(file("b" + std::to_string(i), 0));
+        links.push_back({inA.back(), 1, i, 2});
+        links.push_back({inB.back(), 1, i, 2});
+    }
+    const NodeRef root = folder("/r", {folder("A", inA), folder("B", inB)});
+    for (const bool inSlices : {false, true}) {
+        TreeHardLinks record = TreeHardLinks::fromScan(links);
+        const NodeRef old = child(root, "A");
+        std::vector<NodeRef> fresh;
+        std::vector<ScannedHardLink> freshLinks;
+        for (std::uint64_t i = 0; i < 1'000; ++i) {
+            fresh.push_back(file("a" + std::to_string(i), 1));
+            freshLinks.push_back({fresh.back(), 1, i, 2});
+        }
+        record.replaceFolder(old.get(), freshLinks);
+        std::size_t steps = 0;
+        if (inSlices) {
+            while (record.advance(100)) ++steps;
+            EXPECT_GE(steps, 10u); // 2,000 names and 1,000 files, 100 at a time
+        }
+        std::vector<std::vector<NodeRef>> expected;
+        for (std::size_t i = 0; i < 1'000; ++i) expected.push_back({inB[i], fresh[i]});
+        EXPECT_EQ(recorded(record), expectedFiles(expected)) << inSlices;
+        EXPECT_FALSE(record.hasPending());
+    }
+}
