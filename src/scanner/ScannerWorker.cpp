@@ -21,7 +21,10 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // that every worker adds to (sooner when a report is due).
 constexpr std::int64_t tallyBatch = 64;
 constexpr std::size_t minimumRecord = 24; // a getdents64 record of a name of up to 4 bytes
-constexpr std::size_t keptScratchEntries = 1 << 16; // larger scratch lists are given back
+// Larger scratch lists are given back: of files (8 bytes each), and of sub-folders'
+// records (56 bytes each).
+constexpr std::size_t keptScratchEntries = 1 << 16;
+constexpr std::size_t keptScratchFolders = 1 << 12;
 // A folder's own blocks and length come with the status its opening reads anyway.
 constexpr unsigned folderStatus = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_MNT_ID | STATX_BLOCKS | STATX_SIZE;
 
@@ -504,7 +507,7 @@ void ScannerWorker::store(Listing& listing) {
     subfolders_.clear();
     subfolderNames_.clear();
     if (files_.capacity() > keptScratchEntries) std::vector<NodeRef>().swap(files_);
-    if (subfolders_.capacity() > keptScratchEntries) {
+    if (subfolders_.capacity() > keptScratchFolders) {
         std::vector<ScannerDirectory::Listed>().swap(subfolders_);
         std::string().swap(subfolderNames_);
     }
