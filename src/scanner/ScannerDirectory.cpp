@@ -91,12 +91,14 @@ void ScannerDirectory::destroyTree(ScannerDirectory* root) noexcept {
 ScannerDirectory* ScannerDirectory::takeUp(std::uint32_t i) {
     Listed& listed = subdirectories_[i];
     const char* names = reinterpret_cast<const char*>(subdirectories_ + subdirectoryCount_);
+    ListedFacts facts{0, 0, 0};
+    if (listed.hasFacts) std::memcpy(&facts, names + listed.nameOffset - sizeof facts, sizeof facts);
     ScannerDirectory* s = create({names + listed.nameOffset, listed.nameLength}, static_cast<FileNode::Kind>(listed.kind),
-                                 listed.modified, this, listed.recordsChildren != 0);
+                                 facts.modified, this, listed.recordsChildren != 0);
     s->listedDevice = listed.device;
     s->listedInode = listed.inode;
     s->identity = static_cast<Identity>(listed.identity);
-    if (listed.ownSize >= 0) s->setOwnBytes(listed.ownSize, listed.ownLogicalSize);
+    if (listed.hasFacts) s->setOwnBytes(facts.ownSize, facts.ownLogicalSize);
     s->indexInParent_ = i;
     listed.state = s;
     return s;

@@ -48,18 +48,25 @@ public:
     struct Listed {
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
-        double modified = 0;
-        std::int64_t ownSize = -1; // its own blocks and length as listed; -1: not known
-        std::int64_t ownLogicalSize = 0;
         ScannerDirectory* state = nullptr; // from when it is taken up until it finishes
         std::uint32_t nameOffset = 0;      // among the sub-folders' names
         std::uint16_t nameLength = 0;      // a listed name is shorter than a listing record
-        // A FileNode::Kind, whether its children are recorded, an Identity.
+        // A FileNode::Kind, whether its children are recorded, an Identity, and whether
+        // ListedFacts precede its name.
         std::uint8_t kind : 4 = static_cast<std::uint8_t>(FileNode::Kind::directory);
         std::uint8_t recordsChildren : 1 = 1;
         std::uint8_t identity : 2 = static_cast<std::uint8_t>(Identity::unknown);
+        std::uint8_t hasFacts : 1 = 0;
     };
-    static_assert(sizeof(Listed) <= 56, "a wide folder holds one for each sub-folder: keep it small");
+    static_assert(sizeof(Listed) <= 32, "a wide folder holds one for each sub-folder: keep it small");
+    // What a listing that read a sub-folder's own status says of it (most volumes' listings
+    // give only its inode, its status read once it is opened): among the names, just
+    // before its own, unaligned.
+    struct ListedFacts {
+        double modified;
+        std::int64_t ownSize;
+        std::int64_t ownLogicalSize;
+    };
 
     static ScannerDirectory* create(std::string_view name, FileNode::Kind kind, double modified,
                                     ScannerDirectory* parent, bool recordsChildren);
@@ -90,7 +97,7 @@ public:
 
     // Stores a finished listing: the own totals, the nodes of the files (moved out of
     // `files`) and the sub-folders to scan (their records, and their names one after
-    // another, each record's at its nameOffset), copied.
+    // another, each record's at its nameOffset, with its facts before it), copied.
     void storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
                       std::vector<NodeRef>& files, const std::vector<Listed>& subfolders, std::string_view names);
 

@@ -22,7 +22,7 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr std::int64_t tallyBatch = 64;
 constexpr std::size_t minimumRecord = 24; // a getdents64 record of a name of up to 4 bytes
 // Larger scratch lists are given back: of files (8 bytes each), and of sub-folders'
-// records (56 bytes each).
+// records (32 bytes each).
 constexpr std::size_t keptScratchEntries = 1 << 16;
 constexpr std::size_t keptScratchFolders = 1 << 12;
 // A folder's own blocks and length come with the status its opening reads anyway.
@@ -540,10 +540,10 @@ void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
         ScannerDirectory::Listed& s = subfolders_.emplace_back();
         s.device = e.device;
         s.inode = e.fileID;
-        s.modified = e.modified;
         if (!e.hasError && !e.statusDeferred) {
-            s.ownSize = std::max<std::int64_t>(e.allocatedSize, 0);
-            s.ownLogicalSize = std::max<std::int64_t>(e.totalSize, 0);
+            const ScannerDirectory::ListedFacts facts{e.modified, e.allocatedSize, e.totalSize};
+            subfolderNames_.append(reinterpret_cast<const char*>(&facts), sizeof facts);
+            s.hasFacts = 1;
         }
         s.nameOffset = static_cast<std::uint32_t>(subfolderNames_.size());
         s.nameLength = static_cast<std::uint16_t>(name.size());
