@@ -93,8 +93,9 @@ ScannerDirectory* ScannerDirectory::takeUp(std::uint32_t i) {
     const char* names = reinterpret_cast<const char*>(subdirectories_ + subdirectoryCount_);
     ListedFacts facts{0, 0, 0};
     if (listed.hasFacts) std::memcpy(&facts, names + listed.nameOffset - sizeof facts, sizeof facts);
-    ScannerDirectory* s = create({names + listed.nameOffset, listed.nameLength}, static_cast<FileNode::Kind>(listed.kind),
-                                 facts.modified, this, listed.recordsChildren != 0);
+    ScannerDirectory* s = create({names + listed.nameOffset, listed.nameLength},
+                                 static_cast<FileNode::Kind>(listed.kind), facts.modified, this,
+                                 listed.recordsChildren != 0);
     s->listedDevice = listed.device;
     s->listedInode = listed.inode;
     s->identity = static_cast<Identity>(listed.identity);

@@ -69,7 +69,8 @@ void ScannerWorker::run() {
             if (!engine_.isCancelled()) processQueued(batch_.single);
         } else {
             // Each is taken up as it comes: the state of a folder is made only now.
-            while (batch_.end > batch_.begin && !engine_.isCancelled()) processQueued(batch_.parent->takeUp(--batch_.end));
+            while (batch_.end > batch_.begin && !engine_.isCancelled())
+                processQueued(batch_.parent->takeUp(--batch_.end));
         }
         // Folders left by a cancelled scan stay in the tree and are freed with it.
         releaseBatchClaims();

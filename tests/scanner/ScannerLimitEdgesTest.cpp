@@ -3,8 +3,9 @@
 // least names shared, the chunk of names handed out), the files sorted early, the
 // tree walk's batches and the folders it weighs on every thread, the one-thread walk,
 // the descriptor budget, the depth of folders a worker walks inline, the folders taken
-// from the queue at once and the entries of a listing between progress reports. Node memory's own (chunks, their doubling, giant nodes)
-// are in NodeMemoryTest; folder widths around them in ScannerShapeSweepTest.
+// from the queue at once and the entries of a listing between progress reports. Node
+// memory's own (chunks, their doubling, giant nodes) are in NodeMemoryTest; folder
+// widths around them in ScannerShapeSweepTest.
 
 #include "ScanTestSupport.h"
 
