@@ -161,6 +161,11 @@ WideFolderTimes measureWideFolder(AppState& state, FileOutlineView& sidebar, int
         table.scrollTo(folder, QAbstractItemView::PositionAtTop);
         QApplication::processEvents();
         expand.add(frame([&] { table.expand(folder); }));
+        // A folder this wide shows its rows over a few turns: each turn is a frame.
+        QElapsedTimer inserting;
+        inserting.start();
+        while (coordinator.model().isInsertingRows() && inserting.elapsed() < 30000)
+            expand.add(frame([] { QApplication::processEvents(); }));
         QApplication::processEvents();
 
         const int from = bar->value(),

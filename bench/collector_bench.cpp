@@ -1,4 +1,4 @@
-// plenwick-collector-bench [FOLDER] [--items N]: the collector holding N items (default
+// plenwick-collector-bench [FOLDER] [--items N] [--collect-rounds R]: the collector holding N items (default
 // 10,000) in a real main window offscreen at 1280×820, on FOLDER scanned (its files are
 // collected; it must hold more than N + 100 of them), or, without one, on a folder of
 // N + 1,000 files made for the run in a temporary folder and removed after it (with
@@ -6,7 +6,9 @@
 // the slowest (_max_ms) of its repeats (each repeat the best of three runs), an
 // operation timed from the state's call through every view's answer and the window's
 // repaint:
-//   collect_all_ms      N items collected at once (one run)
+//   collect_all_ms      N items collected at once (the best of R runs, 3 unless given)
+//   clear_all_ms        the N items taken out at once (the best of R runs)
+//   drop_all_ms         the N items' file URLs dropped on the collector bar (the best of R runs)
 //   add_one_ms          one more item collected, with N collected
 //   remove_one_ms       one item taken out again
 //   select_move_ms      the selection moved to the next file, as the arrow keys do
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,18 +97,21 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     std::string folder;
-    int items = 10'000;
+    int items = 10'000, collectRounds = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--items") == 0 && i + 1 < argc) {
             items = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--collect-rounds") == 0 && i + 1 < argc) {
+            collectRounds = std::atoi(argv[++i]);
         } else if (argv[i][0] != '-' && folder.empty()) {
             folder = argv[i];
         } else {
-            std::fprintf(stderr, "usage: plenwick-collector-bench [FOLDER] [--items N]\n");
+            std::fprintf(stderr, "usage: plenwick-collector-bench [FOLDER] [--items N] [--collect-rounds R]\n");
             return 2;
         }
     }
     if (items < 1) fail("--items takes a positive number");
+    if (collectRounds < 1) fail("--collect-rounds takes a positive number");
     const bool made = folder.empty();
     if (made) {
         folder = makeFolder(items + 1'000);
@@ -140,8 +146,29 @@ int main(int argc, char** argv) {
     settle(window);
 
     const std::vector<NodeRef> first(files.begin(), files.begin() + items);
-    const double collectAll = timed(window, [&] { state.addToCollector(first); });
-    settle(window);
+    double collectAll = 0, clearAll = 0;
+    for (int round = 0; round < collectRounds; ++round) {
+        if (round > 0) {
+            const double cleared = timed(window, [&] { state.syncCollector({}); });
+            clearAll = round == 1 ? cleared : std::min(clearAll, cleared);
+            settle(window);
+        }
+        const double collected = timed(window, [&] { state.addToCollector(first); });
+        collectAll = round == 0 ? collected : std::min(collectAll, collected);
+        settle(window);
+    }
+
+    QList<QUrl> urls;
+    for (const NodeRef& node : first) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(node->url())));
+    double dropAll = 0;
+    for (int round = 0; round < collectRounds; ++round) {
+        state.syncCollector({});
+        settle(window);
+        const double dropped = timed(window, [&] { bar->acceptDroppedURLs(urls); });
+        dropAll = round == 0 ? dropped : std::min(dropAll, dropped);
+        settle(window);
+    }
+    if (state.collector() != first) fail("the drop did not collect the items");
 
     // Each operation is repeated, and the whole run of them played three times: each
     // repeat keeps its best run, so that another program's burst on a shared machine
@@ -207,7 +234,7 @@ int main(int argc, char** argv) {
         trash = line;
     }
 
-    std::printf("items=%d collect_all_ms=%.1f %s %s %s %s %s %s%s\n", items, collectAll, add.keys("add_one").c_str(),
+    std::printf("items=%d collect_all_ms=%.1f clear_all_ms=%.1f drop_all_ms=%.1f %s %s %s %s %s %s%s\n", items, collectAll, clearAll, dropAll, add.keys("add_one").c_str(),
                 remove.keys("remove_one").c_str(), select.keys("select_move").c_str(),
                 sheetOpen.keys("sheet_open").c_str(), sheetClose.keys("sheet_close").c_str(),
                 listOpen.keys("items_list_open").c_str(), trash.c_str());

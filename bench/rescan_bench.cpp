@@ -1,11 +1,14 @@
 // plenwick-rescan-bench ROOT FOLDER [--runs N]: scans ROOT into an application state,
 // then times rescanning FOLDER (a folder below ROOT) in place against a fresh scan of
 // FOLDER alone in a second state, both on the program's thread pools and timed until
-// the state has settled (the rescan until its statistics are applied too). The two
+// the state has settled (the rescan until its statistics are applied and the old
+// subtree let go of too). The two
 // take turns; each keeps its best of N runs (default 5). Prints one line:
 //   rescan_s, fresh_scan_s, ratio (rescan / fresh), files (in FOLDER),
 //   max_frame_ms (the GUI thread's longest stretch without turning its event loop
-//   during the rescan), same_totals (1 when every rescan left ROOT's totals as
+//   during the rescan), max_frame_cpu_ms (the most processor time the GUI thread
+//   spent in one such stretch: on a busy machine a stretch also holds the time the
+//   thread waited for a processor), same_totals (1 when every rescan left ROOT's totals as
 //   they were), and prune_frame_ms (the longest such stretch while one file of
 //   FOLDER is pruned as after a move to the Trash, its statistics update included)
 
@@ -23,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -36,6 +40,38 @@ std::unique_ptr<AppState> makeState() {
     env.preferences = std::make_shared<MemoryPreferences>();
     return std::make_unique<AppState>(std::move(env));
 }
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The most processor time the GUI thread spends between two turns of its event loop.
+class LongestTurnCpu {
+public:
+    LongestTurnCpu() {
+        turns_.setInterval(0);
+        QObject::connect(&turns_, &QTimer::timeout, [this] {
+            const double now = threadCpuMs();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start() {
+        longest_ = 0;
+        last_ = threadCpuMs();
+        turns_.start();
+    }
+    double stop() {
+        turns_.stop();
+        return longest_;
+    }
+
+private:
+    QTimer turns_;
+    double last_ = 0, longest_ = 0;
+};
 
 template <class Done>
 void waitUntil(Done done) {
@@ -80,15 +116,23 @@ int main(int argc, char** argv) {
     const std::int64_t size = state->root()->size();
     const std::int64_t logical = state->root()->logicalSize();
 
-    double bestRescan = 1e30, bestFresh = 1e30, bestFrame = 1e30;
+    double bestRescan = 1e30, bestFresh = 1e30, bestFrame = 1e30, bestFrameCpu = 1e30;
     bool sameTotals = true;
     for (int run = 0; run < runs; ++run) {
         bench::LongestTurn probe;
+        LongestTurnCpu cpuProbe;
         auto start = std::chrono::steady_clock::now();
         probe.start();
+        cpuProbe.start();
         state->rescanFolder(state->nodeForURL(folderPath));
-        waitUntil([&] { return state->refreshingFolders().empty() && !state->hasStatsUpdates(); });
+        waitUntil([&] {
+            return state->refreshingFolders().empty() && !state->hasStatsUpdates() &&
+                   !state->treeUpkeep().isDisposing() && !state->treeUpkeep().isUpdatingLinks();
+        });
+        // One more turn, so that the probes time the one that settled it too.
+        QCoreApplication::processEvents();
         const double maxFrame = probe.stop();
+        bestFrameCpu = std::min(bestFrameCpu, cpuProbe.stop());
         bestRescan = std::min(bestRescan, bench::secondsSince(start));
         bestFrame = std::min(bestFrame, maxFrame);
         sameTotals = sameTotals && state->root()->size() == size && state->root()->logicalSize() == logical;
@@ -111,7 +155,11 @@ int main(int argc, char** argv) {
         bool pruned = false;
         probe.start();
         QTimer::singleShot(0, [&] { state->treeUpkeep().pruneInSlices({file}, [&](auto&&...) { pruned = true; }); });
-        waitUntil([&] { return pruned && !state->treeUpkeep().isPruning() && !state->hasStatsUpdates(); });
+        waitUntil([&] {
+            return pruned && !state->treeUpkeep().isPruning() && !state->hasStatsUpdates() &&
+                   !state->treeUpkeep().isDisposing();
+        });
+        QCoreApplication::processEvents();
         pruneFrame = probe.stop();
     }
 
@@ -121,6 +169,7 @@ int main(int argc, char** argv) {
     line.add("ratio", bestRescan / bestFresh, 2);
     line.add("files", files);
     line.add("max_frame_ms", bestFrame, 2);
+    line.add("max_frame_cpu_ms", bestFrameCpu, 2);
     line.add("same_totals", sameTotals ? 1 : 0);
     line.add("prune_frame_ms", pruneFrame, 2);
     line.print();

@@ -1,5 +1,7 @@
 // Times the file-type statistics (as the program makes them) over a synthetic tree of
-// 1,000,000 files in about 44,000 folders, with names as a real disk has them.
+// 1,000,000 files in about 44,000 folders, with names as a real disk has them, or with
+// `--extensions N`, over N files of N distinct extensions in folders of 1,000 (a
+// quarter of them 4 KiB, the rest empty, as the fixture shape of that name has them).
 // Prints `stats_ms=<median of the runs>`.
 
 #include "scanner/FileTypeStatsBuilder.h"
@@ -89,12 +91,51 @@ NodeRef makeTree(std::size_t fileTarget, std::size_t folderTarget) {
     return root.close("/bench");
 }
 
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+NodeRef makeExtensionsTree(std::uint64_t count) {
+    std::vector<NodeRef> folders;
+    std::int64_t total = 0;
+    for (std::uint64_t f = 0; f * 1000 < count; ++f) {
+        std::vector<NodeRef> files;
+        std::int64_t size = 0;
+        for (std::uint64_t i = f * 1000; i < std::min(count, (f + 1) * 1000); ++i) {
+            char name[48];
+            std::snprintf(name, sizeof name, "file.x%llx", static_cast<unsigned long long>(mix(i) % 0xfffffffffull));
+            const std::int64_t bytes = mix(i) % 4 == 0 ? 4096 : 0;
+            files.push_back(FileNode::make(name + std::to_string(i), Kind::file, bytes, bytes, 1, 0));
+            size += bytes;
+        }
+        const auto held = static_cast<std::int64_t>(files.size());
+        NodeRef folder = FileNode::make("d" + std::to_string(f), Kind::directory, size, size, held, 0);
+        folder->setChildren(std::move(files));
+        folder->sortChildren();
+        folders.push_back(std::move(folder));
+        total += size;
+    }
+    NodeRef root = FileNode::make("/bench", Kind::directory, total, total, static_cast<std::int64_t>(count), 0);
+    root->setChildren(std::move(folders));
+    root->sortChildren();
+    return root;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t files = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
-    NodeRef root = makeTree(files, 44'000);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::uint64_t extensionCount = 0;
+    if (args.size() >= 2 && args[0] == "--extensions") {
+        extensionCount = std::strtoull(args[1].c_str(), nullptr, 10);
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    const std::size_t files = !args.empty() ? std::strtoull(args[0].c_str(), nullptr, 10) : 1'000'000;
+    const int runs = args.size() > 1 ? std::atoi(args[1].c_str()) : 7;
+    NodeRef root = extensionCount > 0 ? makeExtensionsTree(extensionCount) : makeTree(files, 44'000);
 
     std::vector<double> times;
     std::size_t statCount = 0;

@@ -3,21 +3,92 @@
 #include "app/PathRelations.h"
 #include "app/Preferences.h"
 #include "app/ScanResults.h"
+#include "base/Descriptor.h"
+#include "base/DesktopPlaces.h"
+#include "base/LongPaths.h"
 #include "base/PathNames.h"
 #include "platform/TrashFolders.h"
 #include "apps/AppReadInBackground.h"
 #include "runtime/GuiThread.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace plenwick {
+
+namespace {
+
+// Whether each of `nodes` is part of the user's Trash, as isPartOfUsersTrash answers
+// for its path, with each folder holding them looked at once rather than every name
+// of every path: what lies in a folder that is part of a Trash is part of it too; in
+// any other folder only an item that is itself a Trash folder is: a mount's, known by
+// its name and then looked at in full, or the home Trash, the same folder on disk.
+std::vector<bool> partsOfUsersTrash(const std::vector<NodeRef>& nodes) {
+    struct Folder {
+        Descriptor fd;         // none when the folder cannot be opened or found
+        bool inTrash = false;
+    };
+    std::unordered_map<std::string, Folder> folders;
+    std::optional<struct stat> home;
+    bool homeRead = false;
+    std::vector<bool> parts(nodes.size(), false);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const std::string path = nodes[i]->url();
+        const std::string_view trimmed = withoutTrailingSlashes(path);
+        const std::string name = lastPathComponent(trimmed);
+        if (trimmed.empty() || trimmed[0] != '/' || name.empty() || name == "." || name == "..") continue;
+        if (isMountTrashName(name)) {
+            parts[i] = isPartOfUsersTrash(path);
+            continue;
+        }
+        const std::string parent = parentPath(trimmed);
+        auto [at, added] = folders.try_emplace(parent);
+        Folder& folder = at->second;
+        if (added) {
+            Descriptor fd(openFolderAnyLength(parent));
+            const std::optional<std::string> real = fd ? pathOfOpenFolder(fd.get()) : std::nullopt;
+            if (real) {
+                folder.inTrash = isPartOfTrash(*real, DesktopPlaces::fromEnvironment().homeTrash());
+                folder.fd = std::move(fd);
+            }
+        }
+        if (!folder.fd) continue; // gone: nothing there to keep
+        if (folder.inTrash) {
+            parts[i] = true;
+            continue;
+        }
+        // Only a folder can be the home Trash.
+        const FileNode::Kind kind = nodes[i]->kind();
+        if (kind == FileNode::Kind::file || kind == FileNode::Kind::symlink) continue;
+        if (!homeRead) {
+            homeRead = true;
+            struct stat st {};
+            const std::string homeTrash = DesktopPlaces::fromEnvironment().homeTrash();
+            if (!homeTrash.empty() && ::stat(homeTrash.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) home = st;
+        }
+        struct stat st {};
+        parts[i] = home && ::fstatat(folder.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   st.st_dev == home->st_dev && st.st_ino == home->st_ino;
+    }
+    return parts;
+}
+
+} // namespace
 
 void CollectorEdits::addToCollector(const std::vector<NodeRef>& nodes) {
     assertGuiThread();
     if (!results_.root()) return;
     std::vector<NodeRef> candidates = results_.nodesBelowRoot(nodes);
     // The Trash's own folders cannot be collected: moving them would break the Trash.
-    std::erase_if(candidates, [](const NodeRef& node) { return isPartOfUsersTrash(node->url()); });
+    const std::vector<bool> inTrash = partsOfUsersTrash(candidates);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (!inTrash[i]) candidates[kept++] = std::move(candidates[i]);
+    candidates.resize(kept);
     if (candidates.empty()) return;
     StateChanges::Operation op(changes_);
     const std::vector<NodeRef> added = collector_.add(candidates);

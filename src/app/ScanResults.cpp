@@ -34,6 +34,12 @@ void ScanResults::remapNodes(const NodeMapping& mapping) {
     hardLinks_.remap(mapping);
 }
 
+void ScanResults::remapNodesAfterDetach(const NodeMapping& mapping) {
+    assertGuiThread();
+    StateChanges::Operation op(changes_);
+    for (const NodeHolder& holder : holders_) holder(mapping);
+}
+
 void ScanResults::remapNodes(const NodeMapping& mapping, const FileNode* oldFolder,
                              std::vector<ScannedHardLink> links) {
     assertGuiThread();

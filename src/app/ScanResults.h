@@ -83,6 +83,9 @@ public:
     // After an edit of the tree: every holder, and the hard-link record, moves its
     // nodes to their counterparts or drops them.
     void remapNodes(const NodeMapping& mapping);
+    // The same after nodes were detached whose names the hard-link record let go of
+    // already (TreeHardLinks::detach): the holders only.
+    void remapNodesAfterDetach(const NodeMapping& mapping);
     // The same after a folder was swapped for a new scan of it that recorded
     // `links`: the hard-link record takes the new names from them.
     void remapNodes(const NodeMapping& mapping, const FileNode* oldFolder, std::vector<ScannedHardLink> links);

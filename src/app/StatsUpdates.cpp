@@ -4,6 +4,8 @@
 #include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
 
+#include <iterator>
+
 namespace plenwick {
 
 namespace {
@@ -42,8 +44,18 @@ void StatsUpdates::schedule(std::vector<NodeRef> removed, TypeTotals added) {
     const std::uint64_t id = statistics_.scheduleUpdate(results_.generation(), std::move(added));
     runInBackground(
         *environment_.utility, &lifetime_,
-        [removed = std::move(removed), stop = statistics_.updateStopToken(id)] { return collectRemoved(removed, stop); },
-        [this, id](RemovedTotals result) { finish(id, std::move(result.totals)); },
+        [removed = std::move(removed), stop = statistics_.updateStopToken(id)]() mutable {
+            RemovedTotals result = collectRemoved(removed, stop);
+            // The subtrees travel back with the outcome, to be let go of by `release_`.
+            result.heldNodes.insert(result.heldNodes.end(), std::make_move_iterator(removed.begin()),
+                                    std::make_move_iterator(removed.end()));
+            removed.clear();
+            return result;
+        },
+        [this, id](RemovedTotals result) {
+            finish(id, std::move(result.totals));
+            if (release_) release_(std::move(result.heldNodes));
+        },
         // Skipped like a cancelled update, so that the later ones still apply.
         [this, id](std::exception_ptr) { finish(id, std::nullopt); });
 }

@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     // `removed` are subtrees already detached from the tree; `added` the totals of
     // what entered it.
     void schedule(std::vector<NodeRef> removed, TypeTotals added);
+    // Takes the removed subtrees and the walk's references once an update is
+    // collected, to let go of them (a large subtree a little at a time); without one
+    // they are let go of at once.
+    using Release = std::function<void(std::vector<NodeRef>)>;
+    void setRelease(Release release) { release_ = std::move(release); }
 
 private:
     void finish(std::uint64_t id, std::optional<TypeTotals> removed);
@@ -48,6 +54,7 @@ private:
     const AppEnvironment& environment_;
     const ScanResults& results_;
     TypeStatistics statistics_;
+    Release release_;
     // The collections' outcomes reach this object only while it lives.
     QObject lifetime_;
 };

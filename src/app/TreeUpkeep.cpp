@@ -31,6 +31,36 @@ double threadCpuMs() {
 
 } // namespace
 
+TreeUpkeep::TreeUpkeep(StateChanges& changes, Parts parts) : changes_(changes), parts_(parts) {
+    parts_.stats.setRelease([this](std::vector<NodeRef> nodes) { dispose(std::move(nodes)); });
+}
+
+void TreeUpkeep::dispose(std::vector<NodeRef> nodes) {
+    // A small subtree, or one held elsewhere, goes at once; the rest of a large one
+    // in slices of its own turns.
+    constexpr std::size_t atOnce = 2048;
+    const bool idle = disposal_.empty();
+    disposal_.add(std::move(nodes));
+    if (!idle) return;
+    disposal_.step(atOnce);
+    if (!disposal_.empty())
+        QMetaObject::invokeMethod(&lifetime_, [this] { disposeNextSlice(); }, Qt::QueuedConnection);
+}
+
+void TreeUpkeep::disposeNextSlice() {
+    constexpr double turnBudgetMs = 3;
+    constexpr std::size_t smallestSlice = 1024, largestSlice = std::size_t{1} << 20;
+    const double startMs = threadCpuMs();
+    const std::size_t done = disposal_.step(disposalSlice_);
+    ++disposalSlices_;
+    // The next slice as large as the budget allows at this one's pace.
+    const double ms = std::max(0.05, threadCpuMs() - startMs);
+    const double fitting = static_cast<double>(std::max<std::size_t>(done, 1)) * std::min(2.0, turnBudgetMs / ms);
+    disposalSlice_ = static_cast<std::size_t>(std::clamp(fitting, double(smallestSlice), double(largestSlice)));
+    if (!disposal_.empty())
+        QMetaObject::invokeMethod(&lifetime_, [this] { disposeNextSlice(); }, Qt::QueuedConnection);
+}
+
 std::int64_t TreeUpkeep::prune(const std::vector<NodeRef>& nodes) {
     StateChanges::Operation op(changes_);
     StatsChange stats;
@@ -68,14 +98,17 @@ std::int64_t TreeUpkeep::pruneSlice(const std::vector<NodeRef>& nodes, StatsChan
     std::vector<TreeHardLinks::Handover> handovers;
     results.editTree([&] {
         detachNodes(chosen.nodes);
-        handovers = results.hardLinks().handOverBytes(root.get());
+        std::vector<NodeRef> detached;
+        detached.reserve(chosen.nodes.size());
+        for (const Detachment& d : chosen.nodes) detached.push_back(d.node);
+        handovers = results.hardLinks().detach(detached, root.get()).handovers;
     });
     std::vector<PrunedNodes::Removal> removals;
     removals.reserve(chosen.nodes.size());
     for (std::size_t i = 0; i < chosen.nodes.size(); ++i)
         removals.push_back({chosen.nodes[i].node, chosen.nodes[i].formerParent, std::move(previewPaths[i])});
     const PrunedNodes pruned(root, std::move(removals));
-    results.remapNodes(pruned);
+    results.remapNodesAfterDetach(pruned);
     stats.removed.reserve(stats.removed.size() + pruned.removals().size());
     for (const PrunedNodes::Removal& removal : pruned.removals()) stats.removed.push_back(removal.node);
     // The removed subtrees take their bytes off the statistics; a name that took a
@@ -157,6 +190,27 @@ void TreeUpkeep::replace(const NodeRef& old, const NodeRef& replacement, TypeTot
     else
         parts_.results.remapNodes(ReplacedFolder(old.get(), replacement));
     parts_.stats.schedule({old}, std::move(added));
+    // The hard-link record takes the new names in slices of their own turns.
+    if (parts_.results.hardLinks().hasPending() && !linksUnderWay_) {
+        linksUnderWay_ = true;
+        QMetaObject::invokeMethod(&lifetime_, [this] { updateLinksNextSlice(); }, Qt::QueuedConnection);
+    }
+}
+
+void TreeUpkeep::updateLinksNextSlice() {
+    constexpr double turnBudgetMs = 3;
+    constexpr std::size_t smallestSlice = 1024, largestSlice = std::size_t{1} << 20;
+    const double startMs = threadCpuMs();
+    const bool more = parts_.results.hardLinks().advance(linksSlice_);
+    ++linkSlices_;
+    const double ms = std::max(0.05, threadCpuMs() - startMs);
+    const double fitting = static_cast<double>(linksSlice_) * std::min(2.0, turnBudgetMs / ms);
+    linksSlice_ = static_cast<std::size_t>(std::clamp(fitting, double(smallestSlice), double(largestSlice)));
+    if (!more) {
+        linksUnderWay_ = false;
+        return;
+    }
+    QMetaObject::invokeMethod(&lifetime_, [this] { updateLinksNextSlice(); }, Qt::QueuedConnection);
 }
 
 void TreeUpkeep::refreshScanVolume() { parts_.volumes.refreshScanVolumeForRoot(); }

@@ -4,6 +4,7 @@
 // tree, the statistics' update and the scan volume's refresh; the prune of what left
 // the disk, and the end of the results when the scanned folder itself went.
 
+#include "app/NodeDisposal.h"
 #include "app/StateChanges.h"
 #include "app/TypeStatsDelta.h"
 #include "scanner/DiskScanner.h"
@@ -39,7 +40,9 @@ public:
         ScanRun& scan;
     };
 
-    TreeUpkeep(StateChanges& changes, Parts parts) noexcept : changes_(changes), parts_(parts) {}
+    // Subtrees that left the tree are let go of a slice at a time once their
+    // statistics update is collected.
+    TreeUpkeep(StateChanges& changes, Parts parts);
     TreeUpkeep(const TreeUpkeep&) = delete;
     TreeUpkeep& operator=(const TreeUpkeep&) = delete;
 
@@ -59,6 +62,15 @@ public:
     // `links`, when known, its scan's record of files with other links.
     void replace(const NodeRef& old, const NodeRef& replacement, TypeTotals added,
                  std::optional<std::vector<ScannedHardLink>> links = std::nullopt);
+    // Whether subtrees that left the tree are still being let go of.
+    bool isDisposing() const noexcept { return !disposal_.empty(); }
+    // Whether the hard-link record is still taking a rescan's names in.
+    bool isUpdatingLinks() const noexcept { return linksUnderWay_; }
+    // Slices of the disposal, and of the hard-link record's update after rescans,
+    // made so far; for checks.
+    std::size_t disposalSlices() const noexcept { return disposalSlices_; }
+    std::size_t linkSlices() const noexcept { return linkSlices_; }
+
     // After an edit that changed the disk: the scanned volume's figures are read again.
     void refreshScanVolume();
 
@@ -79,9 +91,19 @@ private:
     struct Slices;
     void pruneNextSlice(std::shared_ptr<Slices> slices);
 
+    void dispose(std::vector<NodeRef> nodes);
+    void disposeNextSlice();
+    void updateLinksNextSlice();
+
     StateChanges& changes_;
     Parts parts_;
     int slicesUnderWay_ = 0;
+    NodeDisposal disposal_;
+    std::size_t disposalSlice_ = 16384; // nodes in the next slice
+    std::size_t disposalSlices_ = 0;
+    bool linksUnderWay_ = false;
+    std::size_t linksSlice_ = 8192; // names in the next slice of the hard-link record's update
+    std::size_t linkSlices_ = 0;
     // Slices still to come reach this object only while it lives.
     QObject lifetime_;
 };

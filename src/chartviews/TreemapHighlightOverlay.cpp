@@ -1,10 +1,10 @@
 #include "chartviews/TreemapHighlightOverlay.h"
 
 #include "app/AppState.h"
+#include "chartviews/PaintBands.h"
 #include "chartviews/TreemapModel.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPaintEvent>
 
 #include <cmath>
@@ -91,30 +91,34 @@ void TreemapHighlightOverlay::resizeEvent(QResizeEvent*) {
     update();
 }
 
-void TreemapHighlightOverlay::paintEvent(QPaintEvent*) {
+void TreemapHighlightOverlay::paintEvent(QPaintEvent* event) {
     const TreemapLayout* layout = model_.layout().get();
     if (!layout || (!highlight_.hover && !highlight_.selection)) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setBrush(Qt::NoBrush);
-    if (highlight_.hover) {
-        const QRectF r = treemapCellRect(*layout, *highlight_.hover, size()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRect(r);
-        p.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.16f));
-        p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.95f), 1));
-        p.drawRect(r);
-    }
-    if (highlight_.selection) {
-        const QRectF whole = treemapCellRect(*layout, *highlight_.selection, size());
-        const QRectF dark = whole.adjusted(1.5, 1.5, -1.5, -1.5);
-        const QRectF light = whole.adjusted(2.5, 2.5, -2.5, -2.5);
-        if (dark.width() > 0 && dark.height() > 0) {
-            p.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.7f), 3));
-            p.drawRect(dark);
+    std::optional<QRectF> hover, whole;
+    if (highlight_.hover) hover = treemapCellRect(*layout, *highlight_.hover, size()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (highlight_.selection) whole = treemapCellRect(*layout, *highlight_.selection, size());
+    // A band at a time: the outlines of a cell as large as the chart are thin but tall.
+    for (const QRect& band : paintBands(event->region())) {
+        p.setClipRect(band);
+        if (hover) {
+            // The wash on whole pixels (its edge lies under the outline): a plain fill.
+            p.fillRect(hover->toAlignedRect(), QColor::fromRgbF(1, 1, 1, 0.16f));
+            p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.95f), 1));
+            p.drawRect(*hover);
         }
-        p.setPen(QPen(Qt::white, 1.5));
-        p.drawRect(light.width() > 0 && light.height() > 0 ? light : whole);
+        if (whole) {
+            const QRectF dark = whole->adjusted(1.5, 1.5, -1.5, -1.5);
+            const QRectF light = whole->adjusted(2.5, 2.5, -2.5, -2.5);
+            if (dark.width() > 0 && dark.height() > 0) {
+                p.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.7f), 3));
+                p.drawRect(dark);
+            }
+            p.setPen(QPen(Qt::white, 1.5));
+            p.drawRect(light.width() > 0 && light.height() > 0 ? light : *whole);
+        }
     }
 }
 

@@ -93,10 +93,13 @@ TreemapStatusBar::Line TreemapStatusBar::line(const TreemapStatusInfo& shown) co
     // The size and the share always show; the title keeps its room next, and the kind
     // takes what is left, or stays out when that is no more than an ellipsis.
     const double fixedRight = spacing + sizeWidth + spacing + shareWidth;
-    // No glyph of a path is narrower than a pixel: more characters than the bar is wide
-    // never show.
-    const QString title = cappedInTheMiddle(shown.title, static_cast<qsizetype>(width()) + 1);
-    const double titleWidth = std::clamp(right - x - minSpacer - fixedRight, 0.0, fm.horizontalAdvance(title));
+    // No glyph of a path is narrower than a pixel, and an ellipsis in the middle leaves
+    // each side at most half the room: more characters than that never show. A title
+    // cut so is wider than the room without measuring it.
+    const double room = std::max(0.0, right - x - minSpacer - fixedRight);
+    const auto most = static_cast<qsizetype>(room / 2) + 2;
+    const QString title = cappedInTheMiddle(shown.title, most);
+    const double titleWidth = title.size() < shown.title.size() ? room : std::min(room, fm.horizontalAdvance(title));
     line.title = fm.elidedText(title, Qt::ElideMiddle, titleWidth);
     const double kindWidth = std::clamp(right - x - titleWidth - minSpacer - fixedRight, 0.0, fm.horizontalAdvance(shown.kind));
     line.kind = fm.elidedText(shown.kind, Qt::ElideRight, kindWidth);

@@ -1,5 +1,7 @@
 #include "chartviews/TreemapView.h"
 
+#include "chartviews/PaintBands.h"
+
 #include "app/AppState.h"
 #include "chartviews/TreemapAccessible.h"
 #include "chartviews/TreemapHighlightOverlay.h"
@@ -80,20 +82,22 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        p.fillRect(event->rect(), QColor::fromRgbF(0.12f, 0.12f, 0.12f));
+        const QColor background = QColor::fromRgbF(0.12f, 0.12f, 0.12f);
         const QImage& image = model_.image();
-        if (!image.isNull()) {
-            const qreal r = image.devicePixelRatio();
-            if (image.width() == qRound(width() * r) && image.height() == qRound(height() * r)) {
-                // One to one: copy only the exposed part.
-                const QRect exposed = event->rect();
-                p.drawImage(exposed, image,
-                            QRectF(exposed.x() * r, exposed.y() * r, exposed.width() * r, exposed.height() * r));
-            } else {
-                // A picture made for another size fills the area until the new one is in.
-                p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                p.drawImage(QRectF(rect()), image);
+        const qreal r = image.isNull() ? 1 : image.devicePixelRatio();
+        if (image.isNull() || (image.width() == qRound(width() * r) && image.height() == qRound(height() * r))) {
+            // One to one: only the exposed parts, a band at a time (a hover repaints
+            // thin frames that can be as tall as the chart).
+            for (const QRect& band : paintBands(event->region())) {
+                p.fillRect(band, background);
+                if (!image.isNull())
+                    p.drawImage(band, image, QRectF(band.x() * r, band.y() * r, band.width() * r, band.height() * r));
             }
+        } else {
+            // A picture made for another size fills the area until the new one is in.
+            p.fillRect(event->rect(), background);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.drawImage(QRectF(rect()), image);
         }
         if (!qFuzzyCompare(devicePixelRatioF(), lastScale_)) {
             lastScale_ = devicePixelRatioF();

@@ -116,9 +116,10 @@ void CollectorChipStrip::sync(ShellCollectorChipMetrics metrics, const ShellColl
     // The chips of items that stay are kept; only those that came are made.
     const bool renamed = names_ != state_.volumeNames();
     std::size_t first = std::min(wanted_, nodes.empty() ? 0 : nodes.size() - 1);
+    ShellCollectorChipMeasures measures;
     const auto make = [&](std::size_t i) {
         ++chipsMade_;
-        return ShellCollectorChip(state_, nodes[i], metrics, cache.keptBytes(nodes[i].get()));
+        return ShellCollectorChip(state_, nodes[i], metrics, cache.keptBytes(nodes[i].get()), measures);
     };
     std::size_t kept = 0; // the chips that keep their places, at the start
     while (kept < chips_.size() && kept < nodes.size() && origins[kept] == kept) ++kept;
@@ -147,12 +148,13 @@ void CollectorChipStrip::sync(ShellCollectorChipMetrics metrics, const ShellColl
         if (origins[i] == cameItem) continue;
         ShellCollectorChip& chip = chips_[i];
         if (renamed) {
-            chip.rename(state_);
+            chip.rename(state_, measures);
             ++chipsRemeasured_;
         }
-        if (recheck && chip.refresh(state_, cache.keptBytes(chip.node().get()))) ++chipsRemeasured_;
+        if (recheck && chip.refresh(state_, cache.keptBytes(chip.node().get()), measures)) ++chipsRemeasured_;
         chip.setMetrics(metrics);
     }
+    textsMeasured_ += measures.textsMeasured();
     synced_ = cache.key();
     names_ = state_.volumeNames();
     hadExtras_ = extras;

@@ -75,9 +75,10 @@ public:
     static constexpr qreal kInsetX = 4, kInsetY = 6, kSpacing = 6;
 
     // The work done so far: chips made (each measuring its name) and chips measured
-    // again.
+    // again, and texts shaped for them.
     std::int64_t chipsMade() const noexcept { return chipsMade_; }
     std::int64_t chipsRemeasured() const noexcept { return chipsRemeasured_; }
+    std::int64_t textsMeasured() const noexcept { return textsMeasured_; }
 
     // The chips' remove buttons, for assistive technology.
     int removeButtonCount() const override { return static_cast<int>(chips_.size()); }
@@ -143,6 +144,7 @@ private:
     bool hadExtras_ = false; // some chip showed leftovers or bytes kept under other names
     std::int64_t chipsMade_ = 0;
     std::int64_t chipsRemeasured_ = 0;
+    std::int64_t textsMeasured_ = 0;
     qreal contentWidth_ = 0;
     qreal offset_ = 0;
     std::size_t first_ = 0;

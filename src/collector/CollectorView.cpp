@@ -1,6 +1,7 @@
 #include "collector/CollectorView.h"
 
 #include "app/AppState.h"
+#include "app/CollectorDropPaths.h"
 #include "app/CommandShortcuts.h"
 #include "app/TrashMoves.h"
 #include "collector/CollectorBarButtons.h"
@@ -352,8 +353,10 @@ bool CollectorView::acceptDroppedURLs(const QList<QUrl>& urls) {
     std::vector<std::string> paths;
     for (const QUrl& url : urls)
         if (const std::optional<std::string> path = pathFromFileURL(url)) paths.push_back(*path);
+    // One finder for the whole drop: each folder's names indexed once, not searched per item.
+    DroppedPathFinder finder(state_.root());
     const std::vector<NodeRef> nodes =
-        collectorDropNodes(paths, [this](const std::string& path) { return state_.nodeForURL(path); });
+        collectorDropNodes(paths, [&finder](const std::string& path) { return finder.find(path); });
     state_.addToCollector(nodes);
     return !nodes.empty();
 }

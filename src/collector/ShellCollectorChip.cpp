@@ -18,33 +18,53 @@
 
 namespace plenwick {
 
+ShellCollectorChipMeasures::ShellCollectorChipMeasures()
+    : callout_(collectorFont(CollectorFont::callout)), badge_(collectorFont(CollectorFont::badge)),
+      height_(callout_.height()) {}
+
+qreal ShellCollectorChipMeasures::nameAdvance(const QString& name) {
+    ++measured_;
+    return callout_.horizontalAdvance(name);
+}
+
+qreal ShellCollectorChipMeasures::sizeWidth(const QString& text) {
+    const auto known = sizes_.constFind(text);
+    if (known != sizes_.cend()) return *known;
+    ++measured_;
+    return sizes_[text] = std::ceil(callout_.horizontalAdvance(text));
+}
+
+qreal ShellCollectorChipMeasures::badgeWidth(const QString& badge) {
+    ++measured_;
+    return std::ceil(badge_.horizontalAdvance(badge));
+}
+
 ShellCollectorChip::ShellCollectorChip(const AppState& state, NodeRef node, ShellCollectorChipMetrics metrics,
-                                       std::int64_t kept)
+                                       std::int64_t kept, ShellCollectorChipMeasures& measures)
     : node_(std::move(node)), metrics_(metrics) {
-    const QFontMetricsF callout(collectorFont(CollectorFont::callout));
-    height_ = std::max(kIconSize, callout.height()) + 2 * kPaddingY;
-    rename(state);
+    height_ = std::max(kIconSize, measures.height()) + 2 * kPaddingY;
+    rename(state, measures);
     size_ = collectorItemFigure(*node_, state.collectorLeftovers());
     kept_ = kept;
     leftovers_ = state.leftovers(node_.get()).size();
     if (leftovers_ > 0) {
         badge_ = collectorLeftoverBadge(leftovers_);
         badgeHelp_ = collectorLeftoverBadgeHelp(leftovers_);
-        badgeWidth_ = std::ceil(QFontMetricsF(collectorFont(CollectorFont::badge)).horizontalAdvance(badge_)) + 8;
+        badgeWidth_ = measures.badgeWidth(badge_) + 8;
     }
-    measureSize();
+    measureSize(measures);
     measureWidth();
 }
 
-void ShellCollectorChip::rename(const AppState& state) {
+void ShellCollectorChip::rename(const AppState& state, ShellCollectorChipMeasures& measures) {
     name_ = QString::fromStdString(state.displayName(*node_));
-    nameAdvance_ = QFontMetricsF(collectorFont(CollectorFont::callout)).horizontalAdvance(name_);
+    nameAdvance_ = measures.nameAdvance(name_);
     measureWidth();
 }
 
-void ShellCollectorChip::measureSize() {
+void ShellCollectorChip::measureSize(ShellCollectorChipMeasures& measures) {
     sizeText_ = collectorFigureText(size_);
-    sizeTextWidth_ = std::ceil(QFontMetricsF(collectorFont(CollectorFont::callout)).horizontalAdvance(sizeText_));
+    sizeTextWidth_ = measures.sizeWidth(sizeText_);
 }
 
 void ShellCollectorChip::measureWidth() {
@@ -60,7 +80,7 @@ void ShellCollectorChip::setMetrics(ShellCollectorChipMetrics metrics) {
     measureWidth();
 }
 
-bool ShellCollectorChip::refresh(const AppState& state, std::int64_t kept) {
+bool ShellCollectorChip::refresh(const AppState& state, std::int64_t kept, ShellCollectorChipMeasures& measures) {
     const CollectorFigure size = collectorItemFigure(*node_, state.collectorLeftovers());
     const std::size_t leftovers = state.leftovers(node_.get()).size();
     if (size == size_ && leftovers == leftovers_ && kept == kept_) return false;
@@ -69,13 +89,11 @@ bool ShellCollectorChip::refresh(const AppState& state, std::int64_t kept) {
         leftovers_ = leftovers;
         badge_ = leftovers > 0 ? collectorLeftoverBadge(leftovers) : QString();
         badgeHelp_ = leftovers > 0 ? collectorLeftoverBadgeHelp(leftovers) : QString();
-        badgeWidth_ = leftovers > 0
-                          ? std::ceil(QFontMetricsF(collectorFont(CollectorFont::badge)).horizontalAdvance(badge_)) + 8
-                          : 0;
+        badgeWidth_ = leftovers > 0 ? measures.badgeWidth(badge_) + 8 : 0;
     }
     if (size != size_) {
         size_ = size;
-        measureSize();
+        measureSize(measures);
     }
     measureWidth();
     return true;

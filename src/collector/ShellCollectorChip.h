@@ -6,12 +6,16 @@
 // darkens its remove symbol.
 //
 // A chip measures its texts once, when made, and again only when they change: its
-// width under other metrics is arithmetic on what it measured.
+// width under other metrics is arithmetic on what it measured. Chips made or changed
+// together share one set of measures, whose fonts are looked up once and which
+// measures each size's text once, as sizes repeat from chip to chip.
 
 #include "collector/CollectorFigure.h"
 #include "collector/CollectorViewRules.h"
 #include "scanner/FileNode.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -25,10 +29,30 @@ namespace plenwick {
 
 class AppState;
 
+// The fonts chips measure their texts in, with the widths of the sizes' texts measured so far.
+class ShellCollectorChipMeasures {
+public:
+    ShellCollectorChipMeasures();
+    qreal height() const noexcept { return height_; }
+    qreal nameAdvance(const QString& name);
+    // Widths rounded up to whole points.
+    qreal sizeWidth(const QString& text);
+    qreal badgeWidth(const QString& badge);
+    // The texts shaped so far.
+    std::int64_t textsMeasured() const noexcept { return measured_; }
+
+private:
+    QFontMetricsF callout_, badge_;
+    qreal height_;
+    QHash<QString, qreal> sizes_;
+    std::int64_t measured_ = 0;
+};
+
 class ShellCollectorChip {
 public:
     // `kept`: the bytes counted in the node that stay on disk under other names.
-    ShellCollectorChip(const AppState& state, NodeRef node, ShellCollectorChipMetrics metrics, std::int64_t kept = 0);
+    ShellCollectorChip(const AppState& state, NodeRef node, ShellCollectorChipMetrics metrics, std::int64_t kept,
+                       ShellCollectorChipMeasures& measures);
 
     const NodeRef& node() const noexcept { return node_; }
     QSizeF size() const noexcept { return {width_, height_}; }
@@ -45,15 +69,15 @@ public:
     void setMetrics(ShellCollectorChipMetrics metrics);
     // Takes in the node's size, leftovers and kept bytes as they are now; whether any
     // of them changed (and the chip's texts with them).
-    bool refresh(const AppState& state, std::int64_t kept);
+    bool refresh(const AppState& state, std::int64_t kept, ShellCollectorChipMeasures& measures);
     // Takes in the node's name as it is now (the volumes' names changed).
-    void rename(const AppState& state);
+    void rename(const AppState& state, ShellCollectorChipMeasures& measures);
 
     static constexpr qreal kIconSize = 20, kSpacing = 6, kPaddingX = 6, kPaddingY = 5, kRemoveSize = 14;
 
 private:
     qreal nameWidth() const;
-    void measureSize();
+    void measureSize(ShellCollectorChipMeasures& measures);
     void measureWidth();
 
     NodeRef node_;

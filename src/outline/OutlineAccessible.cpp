@@ -95,7 +95,7 @@ int OutlineTreeAccessible::childCount() const {
 void OutlineTreeAccessible::tellOpenChanged(const FileNode* node, bool open) {
     const OutlineItemModel* model = itemsOf(view());
     if (!model) return;
-    const QModelIndex index = model->indexOf(node);
+    const QModelIndex index = model->shownIndexOf(node);
     QAccessibleInterface* item = index.isValid() ? child(index.row()) : nullptr;
     if (!item) return;
     QAccessible::State changed;
@@ -171,7 +171,7 @@ int OutlineRowAccessible::row() const {
     // Where it was last, unless rows moved without word (a new order); then searched.
     if (rowHint_ >= 0 && rowHint_ < model->rowCount() && model->nodeAt(model->index(rowHint_, 0)) == node_)
         return rowHint_;
-    return rowHint_ = model->indexOf(node_).row();
+    return rowHint_ = model->shownIndexOf(node_).row();
 }
 
 bool OutlineRowAccessible::isValid() const { return row() >= 0; }

@@ -12,7 +12,7 @@ namespace {
 
 // Copies the children of `folder` with their fields and names; false when the
 // folder's list changed between batches.
-bool copyChildren(const FileNode& folder, std::vector<NodeRef>& children, std::vector<OutlineSortFields>& fields,
+bool copyChildren(const FileNode& folder, std::vector<FileNode*>& children, std::vector<OutlineSortFields>& fields,
                   std::string& nameBytes, std::vector<std::size_t>& nameEnds,
                   const std::stop_token& stop) {
     std::size_t count = 0;
@@ -31,7 +31,7 @@ bool copyChildren(const FileNode& folder, std::vector<NodeRef>& children, std::v
         const std::size_t end = std::min(count, children.size() + kOutlineWalkBatch);
         for (std::size_t i = children.size(); i < end; ++i) {
             const FileNode& child = *listed[i];
-            children.push_back(listed[i]);
+            children.push_back(listed[i].get());
             fields.push_back(OutlineSortFields::of(child));
             nameBytes.append(child.name());
             nameEnds.push_back(nameBytes.size());
@@ -51,8 +51,6 @@ OutlineFolderOrders orderFolderChildren(const OutlineSort& sort, const std::vect
         std::vector<OutlineSortFields> fields;
         std::string nameBytes;
         std::vector<std::size_t> nameEnds;
-        // The references taken stay in the result even when it is of no use, so that
-        // they are released where the result goes, not here.
         if (!copyChildren(*folder, order.children, fields, nameBytes, nameEnds, stop)) {
             out.complete = false;
             return out;
@@ -69,9 +67,9 @@ OutlineFolderOrders orderFolderChildren(const OutlineSort& sort, const std::vect
             return out;
         }
         const std::vector<std::uint32_t> positions = sort.order(fields, names, collation);
-        std::vector<NodeRef> sorted;
+        std::vector<FileNode*> sorted;
         sorted.reserve(positions.size());
-        for (std::uint32_t i : positions) sorted.push_back(std::move(order.children[i]));
+        for (std::uint32_t i : positions) sorted.push_back(order.children[i]);
         order.children = std::move(sorted);
     }
     return out;

@@ -2,6 +2,10 @@
 // The children of a few large folders in an ordering, found on a worker: what the
 // ordering reads is copied from the tree in batches under the read lock, then ordered
 // away from the lock with a collation of the worker's own. Any thread.
+//
+// The children are plain pointers, valid while the tree stays as it was when they
+// were copied: whoever takes the orders drops them at the next tree edit, and letting
+// go of a million of them costs no more than one (no reference each to release).
 
 #include "outline/OutlineSort.h"
 
@@ -12,8 +16,8 @@ namespace plenwick {
 
 struct OutlineFolderOrder {
     NodeRef folder;
-    // The folder's children in the ordering.
-    std::vector<NodeRef> children;
+    // The folder's children in the ordering, as they were in the tree.
+    std::vector<FileNode*> children;
 };
 
 struct OutlineFolderOrders {

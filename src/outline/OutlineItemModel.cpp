@@ -16,33 +16,26 @@ OutlineItemModel::~OutlineItemModel() = default;
 
 namespace {
 
-// Past this many children held, letting go of them (a reference each) waits for the
-// next turn of the event loop, out of the frame that changed the rows.
-constexpr std::size_t kFreedLater = 20000;
-
 // A folder with children, which a row can open.
 bool holdsRows(const FileNode* node) { return node && node->isContainer() && node->childCount() > 0; }
 
 } // namespace
 
 void OutlineItemModel::setSort(const OutlineSort& sort, std::shared_ptr<const FolderOrders> ready) {
+    // The orders hold plain pointers: letting go of them costs a few frees, however
+    // many children they list.
     sort_ = sort;
-    std::size_t entries = 0;
-    for (const auto& [folder, children] : sorted_) entries += children.size();
-    if (ready_)
-        for (const auto& [folder, order] : *ready_) entries += order.children.size();
-    if (entries > kFreedLater) {
-        auto freed = std::make_shared<std::pair<decltype(sorted_), decltype(ready_)>>(std::move(sorted_), std::move(ready_));
-        QTimer::singleShot(0, this, [freed] {});
-    }
     sorted_.clear();
     ready_ = std::move(ready);
 }
 
 void OutlineItemModel::clearRows() {
     setSort(sort_);
+    pending_.reset();
     rows_.clear();
     rows_.shrink_to_fit();
+    spareRows_.clear();
+    spareRows_.shrink_to_fit();
     depthCounts_.clear();
     open_.clear();
     openByParent_.clear();
@@ -56,7 +49,7 @@ void OutlineItemModel::showTree(NodeRef root, const std::vector<NodeRef>& open) 
     treeRoot_ = std::move(root);
     flat_.clear();
     markOpenInTree(open);
-    listRows();
+    listRows(rows_, depthCounts_);
     endResetModel();
 }
 
@@ -66,7 +59,7 @@ void OutlineItemModel::showFlat(std::vector<NodeRef> nodes) {
     isTree_ = false;
     treeRoot_.reset();
     flat_ = std::move(nodes);
-    listRows();
+    listRows(rows_, depthCounts_);
     endResetModel();
 }
 
@@ -79,13 +72,13 @@ void OutlineItemModel::beginReload() {
 
 void OutlineItemModel::endTreeReload(const std::vector<NodeRef>& open) {
     markOpenInTree(open);
-    listRows();
+    listRows(rows_, depthCounts_);
     endResetModel();
 }
 
 void OutlineItemModel::endFlatReload(std::vector<NodeRef> flatNodes) {
     if (!isTree_) flat_ = std::move(flatNodes);
-    listRows();
+    listRows(rows_, depthCounts_);
     endResetModel();
 }
 
@@ -96,14 +89,26 @@ void OutlineItemModel::relist(std::vector<NodeRef> flatNodes) {
 }
 
 void OutlineItemModel::relist() {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // The table's indexes that outlive the change (its selection, its current row)
-    // follow their nodes.
+    finishInsertingRows();
+    std::vector<Row> listed = std::move(spareRows_);
+    std::vector<int> depths;
+    listRows(listed, depths);
+    // The same rows in a new order keep every row's place and height in the table:
+    // the nodes move between the rows, the indexes that outlive the change (the
+    // selection, the current row) follow their nodes, and the rows are repainted. As
+    // a change of layout, the table's row header would walk a million sections for
+    // it. Other rows are a change of layout.
+    const bool sameRows = listed.size() == rows_.size();
+    if (!sameRows) emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList from = persistentIndexList();
     std::vector<const FileNode*> fromNodes;
     fromNodes.reserve(static_cast<std::size_t>(from.size()));
     for (const QModelIndex& index : from) fromNodes.push_back(nodeAt(index));
-    listRows();
+    std::swap(rows_, listed);
+    depthCounts_ = std::move(depths);
+    listed.clear();
+    spareRows_ = std::move(listed);
+    lastRow_ = 0;
     QModelIndexList to;
     to.reserve(from.size());
     for (qsizetype i = 0; i < from.size(); ++i) {
@@ -111,23 +116,32 @@ void OutlineItemModel::relist() {
         to.append(row < 0 ? QModelIndex() : createIndex(row, from[i].column()));
     }
     changePersistentIndexList(from, to);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (!sameRows) {
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    } else if (!rows_.empty()) {
+        emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, kOutlineColumnCount - 1));
+    }
+    emit rowsReordered();
 }
 
-void OutlineItemModel::listRows() {
-    // Listed again into the same array: a new one of 250,000 rows would cost the frame
-    // its pages.
-    rows_.clear();
-    if (!isTree_) {
-        rows_.reserve(flat_.size());
-        for (const NodeRef& node : flat_) rows_.push_back({node.get(), 0});
-    } else if (treeRoot_) {
-        rows_.push_back({treeRoot_.get(), 0});
-        if (isOpen(treeRoot_.get()) && treeRoot_->childCount() > 0) appendRowsBelow(*treeRoot_, 0, rows_);
-    }
-    depthCounts_.clear();
-    countDepths(rows_.begin(), rows_.end(), 1);
+void OutlineItemModel::listRows(std::vector<Row>& out, std::vector<int>& depths) {
+    // Listed again into the array given, which keeps its pages.
+    out.clear();
+    depths.clear();
     lastRow_ = 0;
+    if (!isTree_) {
+        out.reserve(flat_.size());
+        for (const NodeRef& node : flat_) out.push_back({node.get(), 0});
+        if (!out.empty()) depths.push_back(static_cast<int>(out.size()));
+        return;
+    }
+    if (!treeRoot_) return;
+    out.push_back({treeRoot_.get(), 0});
+    depths.push_back(1);
+    if (isOpen(treeRoot_.get()) && treeRoot_->childCount() > 0) {
+        RowWalk walk = walkBelow(*treeRoot_, 0);
+        appendRows(walk, 0, out, depths);
+    }
 }
 
 void OutlineItemModel::countDepths(std::vector<Row>::const_iterator first, std::vector<Row>::const_iterator end,
@@ -140,63 +154,116 @@ void OutlineItemModel::countDepths(std::vector<Row>::const_iterator first, std::
     while (!depthCounts_.empty() && depthCounts_.back() == 0) depthCounts_.pop_back();
 }
 
-std::span<const NodeRef> OutlineItemModel::childrenInOrder(const FileNode& folder, bool& reversed) {
+OutlineItemModel::ChildList OutlineItemModel::childrenInOrder(const FileNode& folder) {
     // Children in the order the tree keeps or its reverse need no copy; other orders
     // come from the background or are sorted here once per sort.
-    reversed = false;
+    ChildList list;
     if (sort_.key == OutlineSortKey::size) {
-        reversed = sort_.ascending;
-        return folder.children();
+        list.stored = folder.children();
+        list.reversed = sort_.ascending;
+        return list;
     }
     if (ready_)
-        if (const auto it = ready_->find(&folder); it != ready_->end() && it->second.children.size() == folder.childCount())
-            return it->second.children;
+        if (const auto it = ready_->find(&folder); it != ready_->end() && it->second.children.size() == folder.childCount()) {
+            list.ordered = &it->second.children;
+            return list;
+        }
     auto it = sorted_.find(&folder);
-    if (it == sorted_.end()) it = sorted_.emplace(&folder, sort_.sortedChildren(folder, names_)).first;
-    return it->second;
+    if (it == sorted_.end()) it = sorted_.emplace(&folder, sort_.orderedChildren(folder, names_)).first;
+    list.ordered = &it->second;
+    return list;
 }
 
-void OutlineItemModel::appendRowsBelow(const FileNode& folder, int depth, std::vector<Row>& out) {
-    // Depth first without recursion: a chain of folders may be thousands deep.
-    struct Level {
-        std::span<const NodeRef> children;
-        bool reversed = false;
-        std::size_t next = 0;
-        int depth = 0;
-        const std::vector<const FileNode*>* open = nullptr; // of its children
-    };
-    std::vector<Level> stack;
-    auto enter = [&](const FileNode& f, int d) {
-        Level level;
-        level.children = childrenInOrder(f, level.reversed);
-        level.depth = d + 1;
-        if (const auto it = openByParent_.find(&f); it != openByParent_.end() && !it->second.empty())
-            level.open = &it->second;
-        stack.push_back(level);
-    };
-    enter(folder, depth);
-    while (!stack.empty()) {
-        Level& level = stack.back();
+void OutlineItemModel::enter(RowWalk& walk, const FileNode& folder, int depth) {
+    RowWalk::Level level;
+    level.children = childrenInOrder(folder);
+    level.depth = depth + 1;
+    if (const auto it = openByParent_.find(&folder); it != openByParent_.end() && !it->second.empty())
+        level.open = &it->second;
+    walk.stack.push_back(level);
+}
+
+OutlineItemModel::RowWalk OutlineItemModel::walkBelow(const FileNode& folder, int depth) {
+    RowWalk walk;
+    enter(walk, folder, depth);
+    return walk;
+}
+
+bool OutlineItemModel::appendRows(RowWalk& walk, std::size_t limit, std::vector<Row>& out, std::vector<int>& depths) {
+    std::size_t left = limit == 0 ? static_cast<std::size_t>(-1) : limit;
+    while (!walk.stack.empty() && left > 0) {
+        RowWalk::Level& level = walk.stack.back();
         const std::size_t count = level.children.size();
-        auto at = [&level, count](std::size_t i) {
-            return (level.reversed ? level.children[count - 1 - i] : level.children[i]).get();
-        };
+        const int depth = level.depth;
+        const auto at = static_cast<std::size_t>(depth);
+        if (at >= depths.size()) depths.resize(at + 1, 0);
         if (!level.open) {
-            // No open folder among them: all at once.
-            for (std::size_t i = level.next; i < count; ++i) out.push_back({at(i), level.depth});
-            stack.pop_back();
+            // No open folder among them: a run at once.
+            const std::size_t n = std::min(count - level.next, left);
+            const std::size_t first = level.next;
+            const ChildList& list = level.children;
+            if (list.ordered) {
+                FileNode* const* nodes = list.ordered->data();
+                for (std::size_t i = first; i < first + n; ++i) out.push_back({nodes[i], depth});
+            } else if (!list.reversed) {
+                const NodeRef* nodes = list.stored.data();
+                for (std::size_t i = first; i < first + n; ++i) out.push_back({nodes[i].get(), depth});
+            } else {
+                const NodeRef* last = list.stored.data() + count - 1;
+                for (std::size_t i = first; i < first + n; ++i) out.push_back({(last - i)->get(), depth});
+            }
+            depths[at] += static_cast<int>(n);
+            level.next += n;
+            left -= n;
+            if (level.next == count) walk.stack.pop_back();
             continue;
         }
         if (level.next == count) {
-            stack.pop_back();
+            walk.stack.pop_back();
             continue;
         }
-        FileNode* child = at(level.next++);
-        const int childDepth = level.depth;
-        out.push_back({child, childDepth});
-        if (std::find(level.open->begin(), level.open->end(), child) != level.open->end()) enter(*child, childDepth);
+        FileNode* child = level.children.at(level.next++);
+        const std::vector<const FileNode*>& open = *level.open;
+        out.push_back({child, depth});
+        ++depths[at];
+        --left;
+        // `level` is no more once the walk enters the child.
+        if (std::find(open.begin(), open.end(), child) != open.end()) enter(walk, *child, depth);
     }
+    while (!depths.empty() && depths.back() == 0) depths.pop_back();
+    return !walk.stack.empty();
 }
+
+void OutlineItemModel::insertPendingRows(std::size_t limit) {
+    if (!pending_) return;
+    const std::uint64_t id = pending_->id;
+    std::vector<Row> part;
+    part.reserve(limit == 0 ? pending_->folder->childCount() : limit);
+    std::vector<int> depths;
+    const bool more = appendRows(pending_->walk, limit, part, depths);
+    if (!part.empty()) {
+        const int first = static_cast<int>(pending_->at);
+        beginInsertRows({}, first, first + static_cast<int>(part.size()) - 1);
+        rows_.insert(rows_.begin() + first, part.begin(), part.end());
+        if (depths.size() > depthCounts_.size()) depthCounts_.resize(depths.size(), 0);
+        for (std::size_t d = 0; d < depths.size(); ++d) depthCounts_[d] += depths[d];
+        pending_->at += part.size();
+        endInsertRows();
+        // Whoever heard of the rows may have asked for the rest, or for others.
+        if (!pending_ || pending_->id != id) return;
+    }
+    if (!more) {
+        pending_.reset();
+        return;
+    }
+    // The next part once the event loop turns, unless something else took the rows
+    // meanwhile.
+    QTimer::singleShot(0, this, [this, id] {
+        if (pending_ && pending_->id == id) insertPendingRows(kRowsPerTurn);
+    });
+}
+
+void OutlineItemModel::finishInsertingRows() { insertPendingRows(0); }
 
 void OutlineItemModel::markOpen(const FileNode* node) {
     if (open_.insert(node).second) openByParent_[node->parent()].push_back(node);
@@ -233,6 +300,9 @@ void OutlineItemModel::setOpen(const FileNode* node, bool open) {
         return;
     }
     if (!isTree_ || !node || !isOpen(node)) return;
+    // Closing the folder whose rows are still coming takes those in already.
+    if (pending_ && pending_->folder == node) pending_.reset();
+    finishInsertingRows();
     markClosed(node);
     const int row = rowOf(node);
     if (row < 0) return;
@@ -250,6 +320,7 @@ void OutlineItemModel::setOpen(const FileNode* node, bool open) {
 
 void OutlineItemModel::open(std::span<const FileNode* const> folders) {
     if (!isTree_) return;
+    finishInsertingRows();
     std::vector<const FileNode*> opened;
     for (const FileNode* node : folders)
         if (holdsRows(node) && !isOpen(node)) {
@@ -259,18 +330,14 @@ void OutlineItemModel::open(std::span<const FileNode* const> folders) {
     // The outermost folder shown lists those inside it with its own rows; a folder
     // whose rows are listed already, or that has no row, needs nothing more.
     for (const FileNode* node : opened) {
+        finishInsertingRows();
         const int row = rowOf(node);
         if (row < 0) continue;
         const std::size_t at = static_cast<std::size_t>(row);
         const int depth = rows_[at].depth;
         if (at + 1 < rows_.size() && rows_[at + 1].depth > depth) continue;
-        std::vector<Row> below;
-        appendRowsBelow(*node, depth, below);
-        if (below.empty()) continue;
-        beginInsertRows({}, row + 1, row + static_cast<int>(below.size()));
-        rows_.insert(rows_.begin() + row + 1, below.begin(), below.end());
-        countDepths(below.begin(), below.end(), 1);
-        endInsertRows();
+        pending_ = PendingRows{node, walkBelow(*node, depth), at + 1, ++pendingIds_};
+        insertPendingRows(kRowsPerTurn);
     }
     for (const FileNode* node : opened)
         if (rowOf(node) >= 0) emit folderOpenChanged(node, true);
@@ -284,6 +351,18 @@ std::vector<NodeRef> OutlineItemModel::openFolders() const {
 }
 
 int OutlineItemModel::rowOf(const FileNode* node) const {
+    const int row = shownRowOf(node);
+    if (row >= 0 || !pending_ || !node) return row;
+    // A node below the folder whose rows are still coming gets its row now.
+    for (const FileNode* n = node->parent(); n; n = n->parent())
+        if (n == pending_->folder) {
+            const_cast<OutlineItemModel*>(this)->finishInsertingRows();
+            return shownRowOf(node);
+        }
+    return -1;
+}
+
+int OutlineItemModel::shownRowOf(const FileNode* node) const {
     if (!node || rows_.empty()) return -1;
     // Outwards from the row last found, as the hover and the selection move a row at
     // a time, then the rest.
@@ -306,6 +385,11 @@ FileNode* OutlineItemModel::nodeAt(const QModelIndex& index) const {
 
 QModelIndex OutlineItemModel::indexOf(const FileNode* node) const {
     const int row = rowOf(node);
+    return row < 0 ? QModelIndex() : createIndex(row, 0);
+}
+
+QModelIndex OutlineItemModel::shownIndexOf(const FileNode* node) const {
+    const int row = shownRowOf(node);
     return row < 0 ? QModelIndex() : createIndex(row, 0);
 }
 

@@ -6,9 +6,10 @@
 // The rows are one array of (node, depth) in display order, built from the open
 // folders and each folder's children in the current order: the order the tree keeps
 // (or its reverse) for the size orders, an order found in the background for wide
-// folders, else sorted here. Opening a folder inserts its rows, closing removes
-// them, and a new order is one change of layout in which the selection follows its
-// node: the table never lays out 100,000 rows anew for it. A reset forgets every row
+// folders, else sorted here. Opening a folder inserts its rows (a very wide one over
+// a few turns), closing removes them, and a new order moves the nodes between the
+// rows with the selection following its node: the table never lays out 100,000 rows
+// anew for it. A reset forgets every row
 // and every open folder; the coordinator resets around every edit of the tree and
 // opens them again, so no row outlives its node.
 
@@ -19,7 +20,9 @@
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,7 +49,7 @@ public:
     void setSort(const OutlineSort& sort, std::shared_ptr<const FolderOrders> ready = nullptr);
     const OutlineSort& sort() const noexcept { return sort_; }
     // Lists the same rows again in the current sort (a flat list as `flatNodes`, in
-    // its new order), open folders and the selection kept, as one change of layout.
+    // its new order), open folders and the selection kept; rowsReordered follows.
     void relist();
     void relist(std::vector<NodeRef> flatNodes);
     // The volumes' names the name column calls a scanned volume's root by.
@@ -65,7 +68,10 @@ public:
     FileNode* nodeAt(const QModelIndex& index) const;
     // The row of `node` in column 0; invalid when it has none (outside the tree, in a
     // closed folder, or not in the flat list).
+    // A node whose row still waits to be inserted gets it inserted first.
     QModelIndex indexOf(const FileNode* node) const;
+    // The same among the rows inserted so far, never inserting any (for painting).
+    QModelIndex shownIndexOf(const FileNode* node) const;
     // How deep the row of `index` lies: 0 for the top level, as the table indents it.
     int levelOf(const QModelIndex& index) const;
     // How deep the deepest row lies (0 with none or only top-level rows).
@@ -84,6 +90,16 @@ public:
     // The open folders, in no particular order.
     std::vector<NodeRef> openFolders() const;
 
+    // ---- Rows inserted over several turns ----
+    // A folder opening more rows than this inserts them this many at a time, one part
+    // per turn of the event loop, so that no frame lays out a million rows at once.
+    // Until the last part is in, closing or opening a folder, a new order, or asking
+    // for the row of a node still waiting inserts the rest first.
+    static constexpr std::size_t kRowsPerTurn = 131072;
+    bool isInsertingRows() const noexcept { return pending_.has_value(); }
+    // Inserts every row still waiting, at once.
+    void finishInsertingRows();
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -97,6 +113,9 @@ signals:
     void sortRequested(int column, Qt::SortOrder order);
     // A folder's row was opened or closed (setOpen, open), after its rows changed.
     void folderOpenChanged(const plenwick::FileNode* node, bool open);
+    // The rows were listed again in a new order (relist): the same number of rows in
+    // place, showing other nodes.
+    void rowsReordered();
 
 private:
     struct Row {
@@ -104,29 +123,68 @@ private:
         int depth = 0;
     };
 
+    // A folder's children in the current order: the tree's own list (read from the
+    // end when `reversed`) or an ordered list of them.
+    struct ChildList {
+        std::span<const NodeRef> stored;
+        bool reversed = false;
+        const std::vector<FileNode*>* ordered = nullptr;
+        std::size_t size() const noexcept { return ordered ? ordered->size() : stored.size(); }
+        FileNode* at(std::size_t i) const noexcept {
+            if (ordered) return (*ordered)[i];
+            return (reversed ? stored[stored.size() - 1 - i] : stored[i]).get();
+        }
+    };
+    // The rows below an open folder, depth first without recursion (a chain of folders
+    // may be thousands deep), listed a part at a time.
+    struct RowWalk {
+        struct Level {
+            ChildList children;
+            std::size_t next = 0;
+            int depth = 0;
+            const std::vector<const FileNode*>* open = nullptr; // of its children
+        };
+        std::vector<Level> stack;
+    };
+    // Rows of a folder opened, still to insert after row `at`.
+    struct PendingRows {
+        const FileNode* folder = nullptr;
+        RowWalk walk;
+        std::size_t at = 0; // where the next part goes
+        std::uint64_t id = 0;
+    };
+
     void clearRows();
     void markOpen(const FileNode* node);
     // Marks open the folders of `open` that lie in the shown tree.
     void markOpenInTree(const std::vector<NodeRef>& open);
     void markClosed(const FileNode* node);
-    // The rows of the content: the flat list, or the tree's visible rows.
-    void listRows();
-    // The children of `folder` in the current order, read from the end when `reversed`.
-    std::span<const NodeRef> childrenInOrder(const FileNode& folder, bool& reversed);
-    // Appends the rows below the open folder `folder`, whose row lies at `depth`.
-    void appendRowsBelow(const FileNode& folder, int depth, std::vector<Row>& out);
+    // The rows of the content into `out`, their depths counted into `depths`: the flat
+    // list, or the tree's visible rows.
+    void listRows(std::vector<Row>& out, std::vector<int>& depths);
+    ChildList childrenInOrder(const FileNode& folder);
+    // The walk of the rows below the open folder `folder`, whose row lies at `depth`.
+    RowWalk walkBelow(const FileNode& folder, int depth);
+    void enter(RowWalk& walk, const FileNode& folder, int depth);
+    // Appends up to `limit` rows of `walk` to `out`, counting their depths into
+    // `depths`; false once the walk has listed every row.
+    bool appendRows(RowWalk& walk, std::size_t limit, std::vector<Row>& out, std::vector<int>& depths);
+    // Inserts the next part of the pending rows (all of them for `limit` 0).
+    void insertPendingRows(std::size_t limit);
     // Counts the depths of the rows `first` to `end` in (`sign` 1) or out (-1).
     void countDepths(std::vector<Row>::const_iterator first, std::vector<Row>::const_iterator end, int sign);
-    // The row index of `node`, or -1.
+    // The row index of `node`, or -1; a node whose row waits to be inserted gets it
+    // inserted first.
     int rowOf(const FileNode* node) const;
+    int shownRowOf(const FileNode* node) const;
 
     const NameCollation& names_;
     std::shared_ptr<const VolumeNameMap> volumeNames_ = std::make_shared<const VolumeNameMap>();
     OutlineSort sort_;
     std::shared_ptr<const FolderOrders> ready_;
     // Children sorted here in the current sort, by folder, until the sort or the tree
-    // changes.
-    std::unordered_map<const FileNode*, std::vector<NodeRef>> sorted_;
+    // changes. Like the rows, plain pointers: every tree edit drops them first.
+    std::unordered_map<const FileNode*, std::vector<FileNode*>> sorted_;
     bool isTree_ = false;
     NodeRef treeRoot_;
     std::vector<NodeRef> flat_;
@@ -135,6 +193,11 @@ private:
     // without a lookup for each child.
     std::unordered_map<const FileNode*, std::vector<const FileNode*>> openByParent_;
     std::vector<Row> rows_;
+    // The rows of the last listing, kept for the next one to list into: a new array of
+    // a million rows would cost the frame its pages.
+    std::vector<Row> spareRows_;
+    std::optional<PendingRows> pending_;
+    std::uint64_t pendingIds_ = 0;
     // How many rows lie at each depth; the last is the deepest.
     std::vector<int> depthCounts_;
     // Where the last row looked up was: the next is mostly near it.

@@ -79,6 +79,27 @@ std::vector<NodeRef> OutlineSort::sortedChildren(const FileNode& node, const Nam
     return out;
 }
 
+std::vector<FileNode*> OutlineSort::orderedChildren(const FileNode& node, const NameCollation& names) const {
+    const auto children = node.children();
+    std::vector<FileNode*> out;
+    out.reserve(children.size());
+    if (key == OutlineSortKey::size) {
+        for (const NodeRef& child : children) out.push_back(child.get());
+        if (ascending) std::reverse(out.begin(), out.end());
+        return out;
+    }
+    std::vector<SortFields> fields;
+    std::vector<std::string_view> nameViews;
+    fields.reserve(children.size());
+    nameViews.reserve(children.size());
+    for (const NodeRef& child : children) {
+        fields.push_back(fieldsOf(*child));
+        nameViews.push_back(child->name());
+    }
+    for (std::uint32_t i : order(fields, nameViews, names)) out.push_back(children[i].get());
+    return out;
+}
+
 void OutlineSort::sort(std::vector<NodeRef>& nodes, const NameCollation& names) const {
     if (nodes.size() < 2) return;
     std::vector<SortFields> fields;

@@ -57,6 +57,8 @@ struct OutlineSort {
     // stored array reversed for size ascending (equal sizes then come in descending
     // name order), else a sorted copy.
     std::vector<NodeRef> sortedChildren(const FileNode& node, const NameCollation& names) const;
+    // The same as plain pointers, valid while the tree is unchanged.
+    std::vector<FileNode*> orderedChildren(const FileNode& node, const NameCollation& names) const;
 
     // Sorts `nodes` in place, stably: nodes that neither precedes keep their order.
     void sort(std::vector<NodeRef>& nodes, const NameCollation& names) const;

@@ -52,6 +52,14 @@ OutlineTableView::OutlineTableView(QWidget* parent) : QTableView(parent) {
 void OutlineTableView::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
     if (model) connect(model, &QAbstractItemModel::modelReset, this, &OutlineTableView::takeRowHeight);
+    // Rows that show other nodes in a new order are news to assistive technologies,
+    // as a change of layout would be.
+    if (auto* rows = qobject_cast<OutlineItemModel*>(model))
+        connect(rows, &OutlineItemModel::rowsReordered, this, [this] {
+            if (!QAccessible::isActive()) return;
+            QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessible::updateAccessibility(&event);
+        });
     takeRowHeight();
 }
 
@@ -134,7 +142,7 @@ void OutlineTableView::setHoverNode(const FileNode* node) {
     const OutlineItemModel* rows = items();
     auto repaintRowOf = [&](const FileNode* n) {
         if (!n || !rows) return;
-        const QRect rect = rowRect(rows->indexOf(n));
+        const QRect rect = rowRect(rows->shownIndexOf(n));
         if (!rect.isEmpty()) viewport()->update(rect);
     };
     repaintRowOf(hoverNode_);
@@ -158,7 +166,7 @@ void OutlineTableView::paintEvent(QPaintEvent* event) {
     // The hover highlight goes under the cells, which draw no background of their own
     // unless selected.
     const OutlineItemModel* rows = items();
-    const QModelIndex hovered = hoverNode_ && rows ? rows->indexOf(hoverNode_) : QModelIndex();
+    const QModelIndex hovered = hoverNode_ && rows ? rows->shownIndexOf(hoverNode_) : QModelIndex();
     if (hovered.isValid() && !selectionModel()->isRowSelected(hovered.row(), {})) {
         const QRect row = rowRect(hovered);
         QPainter painter(viewport());
@@ -235,6 +243,8 @@ void OutlineTableView::leaveEvent(QEvent* event) {
 }
 
 void OutlineTableView::keyPressEvent(QKeyEvent* event) {
+    // Keys move among all the rows, also those of a folder just opened still coming.
+    if (OutlineItemModel* rows = items()) rows->finishInsertingRows();
     const bool wasAccepted = event->isAccepted();
     event->ignore();
     emit keyPressed(event);

@@ -7,8 +7,9 @@
 // point whose folding can depend on its neighbours (spacing marks and Hangul jamo,
 // which compose with what precedes them), one past the Basic Multilingual Plane, or
 // bytes that are not UTF-8 is folded as a whole. A query's filter passes over most
-// names without folding them: only names with a byte that may begin the folding of
-// the query's first code point are folded.
+// names without folding them: only names holding a code point whose folding holds
+// one chosen code point of the folded query (of its first few, the one whose bytes
+// are likely rarest) are folded.
 
 #include "outline/OutlineNameMatcher.h"
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace plenwick {
 
@@ -27,8 +29,9 @@ public:
 
     std::string fold(std::string_view text) const override;
     std::string_view foldInto(std::string_view text, std::string& buffer) const override;
-    // Rules out texts holding no byte that could start what folds to the first code
-    // point of `folded`; made from the whole table, filled on the first call.
+    // Rules out texts holding no code point whose folding holds a chosen code point
+    // of `folded`; made from the whole table, filled and indexed by what each folding
+    // holds on the first call.
     std::shared_ptr<const Filter> filterFor(std::string_view folded) const override;
 
     // The folding of `text` as a whole, which the table reproduces a code point at a time.
@@ -47,8 +50,19 @@ private:
     }
     const Block& fill(std::uint32_t index) const;
 
+    // For each code point of the plane, those whose folding holds it; and those folded
+    // with the whole text, which may hold anything.
+    struct Holders {
+        std::vector<std::uint32_t> start; // of each code point's run in `of`, and the end
+        std::vector<char16_t> of;
+        std::vector<char16_t> whole;
+    };
+    const Holders& holders() const;
+
     mutable std::array<std::atomic<const Block*>, 256> blocks_{};
     mutable std::mutex filling_;
+    mutable std::once_flag indexing_;
+    mutable Holders holders_;
 };
 
 } // namespace plenwick

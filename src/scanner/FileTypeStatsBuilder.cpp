@@ -5,10 +5,12 @@
 #include "scanner/Color.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iterator>
-#include <span>
 
 namespace plenwick {
 namespace {
@@ -16,18 +18,19 @@ namespace {
 using Entry = FileTypeStatsBuilder::Entry;
 
 // Totals per extension, of one thread's part of a walk. Extensions of up to 16 bytes
-// (nearly all) are packed into two words and found in a small open-addressing table;
-// longer ones go to a map. Each total remembers the place in the walk of the node
-// that started it, whose kind gave it its category, so that merged totals take the
-// category the first node in the whole walk gives.
+// (nearly all) are packed into two words, which are all their records keep of them,
+// and found in a small open-addressing table; longer ones go to a map. Each total
+// remembers the place in the walk of the node that started it, whose kind gave it its
+// category, so that merged totals take the category the first node in the whole walk
+// gives.
 class Totals {
 public:
-    Totals() : slots_(64) {}
+    Totals() : slots_(4096) {}
 
     void add(const FileNode& node, WalkOrder order) {
         const std::string_view ext = fileExtensionView(node.name(), buffer_);
         const auto category = [&] { return categoryFor(node.kind(), ext); };
-        Entry& entry = ext.size() <= sizeof(Key::bytes) ? shortTotal(keyOf(ext), ext, order, category).entry
+        Entry& entry = ext.size() <= sizeof(Key::bytes) ? shortTotal(keyOf(ext), order, category).entry
                                                         : longTotal(ext, order, category).entry;
         entry.size = saturatingAdd(entry.size, node.size());
         entry.count += node.fileCount();
@@ -40,9 +43,11 @@ public:
     }
 
     // The part of `parts` each extension falls in: the parts split the extensions by
-    // hash, so that each part can be merged on a thread of its own. Gives the indices
-    // of the short totals grouped by part, part p's from starts[p] to starts[p + 1].
-    void splitShort(std::size_t parts, std::vector<std::uint32_t>& indices, std::vector<std::size_t>& starts) const {
+    // hash, so that each part can be merged on a thread of its own. Orders the short
+    // totals by part, part p's from starts[p] to starts[p + 1], so that each part reads
+    // its own in one run; these totals are only read from afterwards (their table no
+    // longer finds them).
+    void groupShortByPart(std::size_t parts, std::vector<std::size_t>& starts) {
         std::vector<std::uint32_t> partOfRecord(short_.size());
         starts.assign(parts + 1, 0);
         for (std::size_t i = 0; i < short_.size(); ++i) {
@@ -51,13 +56,15 @@ public:
         }
         for (std::size_t p = 0; p < parts; ++p) starts[p + 1] += starts[p];
         std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-        indices.resize(short_.size());
-        for (std::size_t i = 0; i < short_.size(); ++i) indices[next[partOfRecord[i]]++] = static_cast<std::uint32_t>(i);
+        std::vector<ShortRecord> grouped(short_.size());
+        for (std::size_t i = 0; i < short_.size(); ++i) grouped[next[partOfRecord[i]]++] = short_[i];
+        short_ = std::move(grouped);
     }
 
-    // Adds `other`'s short totals at `indices`, and its long ones of part `part` of `parts`.
-    void absorbPart(const Totals& other, std::span<const std::uint32_t> indices, std::size_t part, std::size_t parts) {
-        for (const std::uint32_t i : indices) absorbShort(other.short_[i]);
+    // Adds `other`'s short totals from `begin` to `end` (of its grouped ones), and its
+    // long ones of part `part` of `parts`.
+    void absorbPart(const Totals& other, std::size_t begin, std::size_t end, std::size_t part, std::size_t parts) {
+        for (std::size_t i = begin; i < end; ++i) absorbShort(other.short_[i]);
         for (const auto& [ext, more] : other.long_)
             if (partOf(std::hash<std::string_view>{}(ext), parts) == part) absorbLong(ext, more);
     }
@@ -73,23 +80,71 @@ public:
         if (slots != slots_.size()) slots_.assign(slots, Slot{});
     }
 
-    // The totals as statistics, in no order, without colours.
-    std::vector<FileTypeStat> takeStats() {
-        std::vector<FileTypeStat> stats;
-        stats.reserve(long_.size() + short_.size());
-        for (auto& [ext, total] : long_) stats.push_back({ext, total.entry.category, total.entry.size, total.entry.count, {}});
-        for (ShortRecord& record : short_)
-            stats.push_back({std::move(record.ext), record.total.entry.category, record.total.entry.size,
-                             record.total.entry.count, {}});
-        return stats;
-    }
-
     FileTypeStatsBuilder::Entries take() {
         FileTypeStatsBuilder::Entries entries;
         entries.reserve(long_.size() + short_.size());
         for (auto& [ext, total] : long_) entries.emplace(ext, total.entry);
-        for (ShortRecord& record : short_) entries.emplace(std::move(record.ext), record.total.entry);
+        for (ShortRecord& record : short_) entries.emplace(extOf(record.key), record.total.entry);
         return entries;
+    }
+
+    // A total in the order of the statistics: what orders it (its size, then the first
+    // sixteen bytes of its extension as two big-endian numbers, so that numbers order as
+    // the bytes do, then its length), and the rest of the total, so that the merge of
+    // the sorted rows reads them in order and never looks the records up.
+    struct Row {
+        std::int64_t size;
+        std::uint64_t high, low;
+        std::int64_t count;
+        std::uint32_t length;
+        std::uint32_t index; // of a long extension, into the long totals
+        FileCategory category;
+    };
+
+    // These totals' rows sorted by size descending, then by extension. The long
+    // totals leave their map for a list the rows point into.
+    std::vector<Row> sortedRows() {
+        longs_.reserve(long_.size());
+        for (auto& entry : long_) longs_.emplace_back(entry.first, entry.second);
+        long_.clear();
+        std::vector<Row> rows;
+        rows.reserve(short_.size() + longs_.size());
+        for (std::size_t i = 0; i < short_.size(); ++i) {
+            const Key& key = short_[i].key;
+            const Entry& entry = short_[i].total.entry;
+            rows.push_back({entry.size, bigEndian(key.bytes[0]), bigEndian(key.bytes[1]), entry.count, key.length, 0,
+                            entry.category});
+        }
+        for (std::size_t i = 0; i < longs_.size(); ++i) {
+            const std::string& ext = longs_[i].first;
+            std::uint64_t words[2];
+            std::memcpy(words, ext.data(), sizeof words);
+            const Entry& entry = longs_[i].second.entry;
+            rows.push_back({entry.size, bigEndian(words[0]), bigEndian(words[1]), entry.count,
+                            static_cast<std::uint32_t>(std::min<std::size_t>(ext.size(), UINT32_MAX)),
+                            static_cast<std::uint32_t>(i), entry.category});
+        }
+        std::sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) { return before(*this, a, *this, b); });
+        return rows;
+    }
+
+    // Whether row `a` of `ta` goes before row `b` of `tb` (rows of distinct extensions).
+    static bool before(const Totals& ta, const Row& a, const Totals& tb, const Row& b) {
+        if (a.size != b.size) return a.size > b.size;
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        // The first sixteen bytes are equal: a short extension is the other's start.
+        if (a.length > sizeof(Key::bytes) && b.length > sizeof(Key::bytes)) return ta.longExt(a) < tb.longExt(b);
+        return a.length < b.length;
+    }
+
+    // The statistic of a row, a long extension taken from these totals; without a colour.
+    FileTypeStat takeStat(const Row& row) {
+        if (row.length <= sizeof(Key::bytes)) {
+            const std::uint64_t words[2] = {bigEndian(row.high), bigEndian(row.low)};
+            return {std::string(reinterpret_cast<const char*>(words), row.length), row.category, row.size, row.count, {}};
+        }
+        return {std::move(longs_[row.index].first), row.category, row.size, row.count, {}};
     }
 
 private:
@@ -98,8 +153,11 @@ private:
         std::uint32_t length = 0;
         bool operator==(const Key&) const = default;
     };
+    // A place in the table: the total's record, and the low bits of its key's hash,
+    // which rule out most other keys without a look at the record and place it again
+    // when the table grows.
     struct Slot {
-        Key key;
+        std::uint32_t tag = 0;
         std::int32_t index = -1; // into short_, -1 when free
     };
     struct Total {
@@ -108,9 +166,17 @@ private:
     };
     struct ShortRecord {
         Key key;
-        std::string ext;
         Total total;
     };
+
+    static std::string extOf(const Key& key) { return {reinterpret_cast<const char*>(key.bytes), key.length}; }
+
+    static std::uint64_t bigEndian(std::uint64_t word) noexcept {
+        if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+        return word;
+    }
+
+    const std::string& longExt(const Row& row) const { return longs_[row.index].first; }
 
     static Key keyOf(std::string_view ext) noexcept {
         Key key;
@@ -133,7 +199,7 @@ private:
 
     void absorbShort(const ShortRecord& record) {
         const Total& more = record.total;
-        merge(shortTotal(record.key, record.ext, more.first, [&] { return more.entry.category; }), more);
+        merge(shortTotal(record.key, more.first, [&] { return more.entry.category; }), more);
     }
 
     void absorbLong(const std::string& ext, const Total& more) {
@@ -152,17 +218,22 @@ private:
     // The total of `ext`, made empty when there is none yet, started at `order` in
     // the category `startCategory()` gives.
     template <class Category>
-    Total& shortTotal(const Key& key, std::string_view ext, WalkOrder order, const Category& startCategory) {
+    Total& shortTotal(const Key& key, WalkOrder order, const Category& startCategory) {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+        const std::size_t h = hash(key);
+        const auto tag = static_cast<std::uint32_t>(h);
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.index >= 0) {
-                if (slot.key == key) return short_[static_cast<std::size_t>(slot.index)].total;
+                if (slot.tag == tag) {
+                    ShortRecord& record = short_[static_cast<std::size_t>(slot.index)];
+                    if (record.key == key) return record.total;
+                }
                 continue;
             }
-            slot.key = key;
+            slot.tag = tag;
             slot.index = static_cast<std::int32_t>(short_.size());
-            short_.push_back({key, std::string(ext), {{0, 0, startCategory()}, order}});
+            short_.push_back({key, {{0, 0, startCategory()}, order}});
             if (short_.size() * 2 > slots_.size()) grow();
             return short_.back().total;
         }
@@ -174,7 +245,7 @@ private:
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.index < 0) continue;
-            std::size_t i = hash(slot.key) & mask;
+            std::size_t i = slot.tag & mask;
             while (slots_[i].index >= 0) i = (i + 1) & mask;
             slots_[i] = slot;
         }
@@ -190,6 +261,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<ShortRecord> short_;
     StringMap<Total> long_;
+    std::vector<std::pair<std::string, Total>> longs_; // the long totals once sorted
     ExtensionBuffer buffer_;
 };
 
@@ -236,11 +308,10 @@ void mergeTotals(std::vector<ThreadTotals>& threads, const Finish& finish) {
         return;
     }
     const std::size_t parts = threads.size();
-    std::vector<std::vector<std::uint32_t>> indices(threads.size());
     std::vector<std::vector<std::size_t>> starts(threads.size());
     parallelFor(
         threads.size(),
-        [&](std::size_t t) { threads[t].totals.splitShort(parts, indices[t], starts[t]); },
+        [&](std::size_t t) { threads[t].totals.groupShortByPart(parts, starts[t]); },
         static_cast<unsigned>(parts));
     std::vector<ThreadTotals> merged(parts);
     parallelFor(
@@ -250,66 +321,25 @@ void mergeTotals(std::vector<ThreadTotals>& threads, const Finish& finish) {
             std::size_t count = 0;
             for (std::size_t t = 0; t < threads.size(); ++t) count += starts[t][part + 1] - starts[t][part];
             into.reserve(count);
-            for (std::size_t t = 0; t < threads.size(); ++t) {
-                const std::span<const std::uint32_t> mine(indices[t].data() + starts[t][part],
-                                                          starts[t][part + 1] - starts[t][part]);
-                into.absorbPart(threads[t].totals, mine, part, parts);
-            }
+            for (std::size_t t = 0; t < threads.size(); ++t)
+                into.absorbPart(threads[t].totals, starts[t][part], starts[t][part + 1], part, parts);
             finish(part, into);
         },
         static_cast<unsigned>(parts));
 }
 
-// Statistics sorted by size descending, then by extension (unique), each with the
-// key that orders it: its size and the first eight bytes of its extension as one
-// number, so that the rest of the extensions are compared only when those are equal.
+// One part's totals with their rows sorted by size descending, then by extension.
 struct SortedStats {
-    struct Key {
-        std::int64_t size;
-        std::uint64_t prefix; // big-endian, so that numbers order as the bytes do
-    };
-    std::vector<FileTypeStat> stats;
-    std::vector<Key> keys;
+    Totals totals;
+    std::vector<Totals::Row> rows;
 
-    std::size_t size() const noexcept { return stats.size(); }
+    std::size_t size() const noexcept { return rows.size(); }
 
     // Whether the i-th of these goes before the j-th of `other`.
     bool before(std::size_t i, const SortedStats& other, std::size_t j) const {
-        const Key& a = keys[i];
-        const Key& b = other.keys[j];
-        if (a.size != b.size) return a.size > b.size;
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return stats[i].ext < other.stats[j].ext;
+        return Totals::before(totals, rows[i], other.totals, other.rows[j]);
     }
 };
-
-SortedStats sortDistinct(std::vector<FileTypeStat> stats) {
-    struct Indexed {
-        SortedStats::Key key;
-        std::uint32_t index;
-    };
-    std::vector<Indexed> order(stats.size());
-    for (std::size_t i = 0; i < stats.size(); ++i) {
-        unsigned char bytes[8] = {};
-        std::memcpy(bytes, stats[i].ext.data(), std::min<std::size_t>(8, stats[i].ext.size()));
-        std::uint64_t prefix = 0;
-        for (unsigned char byte : bytes) prefix = prefix << 8 | byte;
-        order[i] = {{stats[i].size, prefix}, static_cast<std::uint32_t>(i)};
-    }
-    std::sort(order.begin(), order.end(), [&stats](const Indexed& a, const Indexed& b) {
-        if (a.key.size != b.key.size) return a.key.size > b.key.size;
-        if (a.key.prefix != b.key.prefix) return a.key.prefix < b.key.prefix;
-        return stats[a.index].ext < stats[b.index].ext;
-    });
-    SortedStats sorted;
-    sorted.stats.reserve(stats.size());
-    sorted.keys.reserve(stats.size());
-    for (const Indexed& item : order) {
-        sorted.stats.push_back(std::move(stats[item.index]));
-        sorted.keys.push_back(item.key);
-    }
-    return sorted;
-}
 
 // Sorted parts that share no extension merged into one list, coloured by position.
 // The list is cut into as many runs as there are parts, at splitters sampled from
@@ -364,14 +394,27 @@ std::vector<FileTypeStat> mergeSorted(std::vector<SortedStats>& parts) {
                 out += next[p];
                 last += end[p];
             }
+            // A tournament over the parts' next rows: each node holds the part whose row
+            // goes first below it (`count` for none), the root the next row of the run,
+            // so that taking a row replays one path of comparisons, not one per part.
+            std::size_t leaves = 1;
+            while (leaves < count) leaves *= 2;
+            std::vector<std::size_t> winner(2 * leaves, count);
+            const auto first = [&](std::size_t a, std::size_t b) {
+                if (a == count) return b;
+                if (b == count) return a;
+                return parts[a].before(next[a], parts[b], next[b]) ? a : b;
+            };
+            for (std::size_t p = 0; p < count; ++p) winner[leaves + p] = next[p] < end[p] ? p : count;
+            for (std::size_t i = leaves - 1; i >= 1; --i) winner[i] = first(winner[2 * i], winner[2 * i + 1]);
             for (; out < last; ++out) {
-                std::size_t best = count;
-                for (std::size_t p = 0; p < count; ++p) {
-                    if (next[p] == end[p]) continue;
-                    if (best == count || parts[p].before(next[p], parts[best], next[best])) best = p;
-                }
-                stats[out] = std::move(parts[best].stats[next[best]++]);
+                const std::size_t best = winner[1];
+                SortedStats& from = parts[best];
+                stats[out] = from.totals.takeStat(from.rows[next[best]++]);
                 stats[out].rgb = extensionColorForIndex(out);
+                std::size_t i = leaves + best;
+                winner[i] = next[best] < end[best] ? best : count;
+                for (i /= 2; i >= 1; i /= 2) winner[i] = first(winner[2 * i], winner[2 * i + 1]);
             }
         },
         static_cast<unsigned>(runs));
@@ -401,7 +444,10 @@ std::optional<std::vector<FileTypeStat>> FileTypeStatsBuilder::collectStats(cons
     if (!threads) return std::nullopt;
     // Each part sorted on its own thread, then the sorted parts merged.
     std::vector<SortedStats> parts(threads->size());
-    mergeTotals(*threads, [&](std::size_t part, Totals& totals) { parts[part] = sortDistinct(totals.takeStats()); });
+    mergeTotals(*threads, [&](std::size_t part, Totals& totals) {
+        parts[part].totals = std::move(totals);
+        parts[part].rows = parts[part].totals.sortedRows();
+    });
     std::vector<FileTypeStat> stats = mergeSorted(parts);
     return stats;
 }

@@ -135,24 +135,44 @@ bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, 
         }
         const auto begin = static_cast<std::uint32_t>(cut.children.size());
         for (std::size_t i = frame.left; i < end; ++i) cut.children.push_back(children[i].get());
-        cut.pieces.push_back({retainNode(parent), begin, static_cast<std::uint32_t>(cut.children.size()), Kind::children});
+        cut.pieces.push_back({retainNode(parent), begin, static_cast<std::uint32_t>(cut.children.size()), Kind::children,
+                              static_cast<std::uint32_t>(frame.left)});
     }
     return true;
 }
 
 namespace detail {
 
-void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, NodeWalkStack& stack) {
+void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, std::uint32_t left, FileTreeLock& lock,
+                       NodeWalkStack& stack) {
+    if (left <= piece.begin) return;
+    const auto waiting = std::span<FileNode* const>(cut.children).subspan(piece.begin, left - piece.begin);
     if (lock.writes() == cut.writes) {
-        stack.pushChildrenOf(*piece.node, std::span<FileNode* const>(cut.children).subspan(piece.begin, piece.end - piece.begin),
-                             NodeWalkStack::npos);
+        stack.pushChildrenOf(*piece.node, waiting, NodeWalkStack::npos);
         return;
     }
+    const auto children = piece.node->children();
     // Compared by address only: a child that left the folder may be gone.
-    std::vector<const FileNode*> were(cut.children.begin() + piece.begin, cut.children.begin() + piece.end);
+    std::vector<const FileNode*> were(waiting.begin(), waiting.end());
     std::sort(were.begin(), were.end());
+    if (children.size() > NodeWalkStack::kFrameLimit) {
+        // A wide folder is not looked through whole: those still there are looked for
+        // within a batch's width of where they were, and handed out by a cursor from
+        // the first found to the last (of those moved farther, none).
+        const std::size_t window = kTreeWalkBatch;
+        const std::size_t from = piece.at > window ? piece.at - window : 0;
+        const std::size_t to = std::min(children.size(), std::size_t{piece.at} + waiting.size() + window);
+        std::size_t first = NodeWalkStack::npos, last = 0;
+        for (std::size_t i = from; i < to; ++i)
+            if (std::binary_search(were.begin(), were.end(), children[i].get())) {
+                if (first == NodeWalkStack::npos) first = i;
+                last = i;
+            }
+        if (first != NodeWalkStack::npos) stack.pushCursor(*piece.node, first, last + 1);
+        return;
+    }
     std::vector<FileNode*> still;
-    for (const NodeRef& child : piece.node->children())
+    for (const NodeRef& child : children)
         if (std::binary_search(were.begin(), were.end(), child.get())) still.push_back(child.get());
     stack.pushChildrenOf(*piece.node, still, NodeWalkStack::npos);
 }

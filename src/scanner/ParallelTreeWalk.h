@@ -72,6 +72,8 @@ struct TreePieces {
         NodeRef node; // held until the walk ends
         std::uint32_t begin = 0, end = 0;
         Kind kind = Kind::whole;
+        // For children: the index in `node`'s children of the one at `begin`, at the cut.
+        std::uint32_t at = 0;
     };
     std::vector<Piece> pieces;
     // The children of children pieces at the cut, each run in its folder's order. Valid
@@ -90,10 +92,13 @@ bool cutTree(const NodeRef& root, std::size_t pieceNodes, std::stop_token stop, 
 
 namespace detail {
 
-// Pushes the children of a children piece, so that the last is popped first. When the
-// tree changed since the cut, those of them that are still children of the piece's
-// node (by address: a child that left may be gone).
-void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, FileTreeLock& lock, NodeWalkStack& stack);
+// Pushes the children [begin, left) of a children piece, so that the last is popped
+// first. When the tree changed since the cut, those of them that are still children
+// of the piece's node (by address: a child that left may be gone); of a folder wider
+// than NodeWalkStack::kFrameLimit, those looked for near where they were, as a
+// cursor from the first found to the last.
+void pushPieceChildren(const TreePieces& cut, const TreePieces::Piece& piece, std::uint32_t left, FileTreeLock& lock,
+                       NodeWalkStack& stack);
 
 // Visits `node` and, unless `visit` returns false, pushes its children. A visit that
 // returns nothing always descends.
@@ -135,7 +140,7 @@ bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std
                     if (runLeft - run->begin > ahead) prefetchNode(cut.children[runLeft - 1 - ahead]);
                     stack.push(cut.children[--runLeft]);
                 } else {
-                    pushPieceChildren(cut, {run->node, run->begin, runLeft, Kind::children}, lock, stack);
+                    pushPieceChildren(cut, *run, runLeft, lock, stack);
                     run = nullptr;
                     if (stack.empty()) continue;
                 }
@@ -157,7 +162,7 @@ bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std
                 }
             }
             FileNode* node = stack.pop();
-            visitAndDescend(visit, stack, *node, order++);
+            if (node) visitAndDescend(visit, stack, *node, order++);
         }
         stack.holdAll(lock.writes());
     }

@@ -4,7 +4,12 @@
 #include "uninstaller/Remnant.h"
 #include "uninstaller/UninstallSession.h"
 
+#include "base/PathNames.h"
+#include "platform/TrashFolders.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 using namespace plenwick;
 using namespace plenwick::test;
@@ -92,6 +97,46 @@ TEST_F(CollectorTest, TheTrashsOwnFoldersAreNeverCollectedWhateverLinksLeadThere
     state->addToCollector({trash, info, old, child(info, "old.txt.trashinfo"), notATrash, keep});
     // A .Trash-<uid> folder is the Trash only at the top of a mount.
     EXPECT_EQ(collected(), (std::vector<NodeRef>{notATrash, keep}));
+}
+
+// Many items at once, each folder holding them looked at once, give what each item's own
+// check gives: everything in the Trash's folders is left out, a look-alike Trash elsewhere
+// and everything beside it is collected.
+TEST_F(CollectorTest, ManyItemsAreCheckedForTheTrashAsEachAlone) {
+    const NodeRef scan = trashBehindLinks();
+    std::vector<NodeRef> trashFiles, keptFiles;
+    for (int i = 0; i < 40; ++i) trashFiles.push_back(file("t" + std::to_string(i), 1));
+    for (int i = 0; i < 40; ++i) keptFiles.push_back(file("k" + std::to_string(i), 1));
+    keptFiles.push_back(folder("Trash", {file("inside", 1)}));
+    const NodeRef trashFolder = child(child(scan, "share"), "Trash");
+    const std::string base = parentPath(scan->url());
+    for (const NodeRef& f : trashFiles) std::ofstream(base + "/real/share/Trash/files/" + std::string(f->name()));
+    std::filesystem::create_directories(base + "/real/many/Trash");
+    for (const NodeRef& f : keptFiles)
+        if (f->kind() == FileNode::Kind::file) std::ofstream(base + "/real/many/" + std::string(f->name()));
+    NodeRef files = child(trashFolder, "files");
+    std::vector<NodeRef> filesChildren(files->children().begin(), files->children().end());
+    filesChildren.insert(filesChildren.end(), trashFiles.begin(), trashFiles.end());
+    files->setChildren(std::move(filesChildren));
+    const NodeRef many = folder("many", keptFiles);
+    std::vector<NodeRef> top(scan->children().begin(), scan->children().end());
+    top.push_back(many);
+    scan->setChildren(std::move(top));
+    state->finishScan(scan, {});
+    settle();
+
+    std::vector<NodeRef> offered, expected;
+    for (std::size_t i = 0; i < trashFiles.size(); ++i) {
+        offered.push_back(trashFiles[i]);
+        offered.push_back(keptFiles[i]);
+    }
+    offered.push_back(keptFiles.back());
+    offered.push_back(trashFolder);
+    for (const NodeRef& node : offered)
+        if (!isPartOfUsersTrash(node->url())) expected.push_back(node);
+    ASSERT_EQ(expected.size(), keptFiles.size());
+    state->addToCollector(offered);
+    EXPECT_EQ(collected(), expected);
 }
 
 TEST_F(CollectorTest, AppsAreOfferedOncePerScanAndDecliningKeepsThemCollected) {

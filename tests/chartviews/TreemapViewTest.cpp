@@ -4,6 +4,7 @@
 #include "app/ScanRun.h"
 #include "common/DuringNotification.h"
 
+#include "chartviews/PaintBands.h"
 #include "chartviews/TreemapHighlightOverlay.h"
 #include "chartviews/TreemapStatusBar.h"
 #include "chartviews/TreemapView.h"
@@ -252,4 +253,28 @@ TEST(TreemapHighlightDirty, MovingBetweenNestedCellsRepaintsTheirEdgesNotTheWash
     // A wash that goes, or comes, is repainted whole.
     EXPECT_TRUE(treemapHighlightDirty(outer, TreemapHighlightPaint{}).contains(QPoint(500, 400)));
     EXPECT_TRUE(treemapHighlightDirty(TreemapHighlightPaint{}, inner).contains(QPoint(500, 400)));
+}
+
+TEST(PaintBands, CoverTheRegionExactlyInBandsOfAtMostTheRows) {
+    // A hover's frame around a cell as tall as the chart: thin strips, 820 rows high.
+    const QRegion frame = QRegion(QRect(0, 0, 1280, 820)) - QRegion(QRect(3, 3, 1274, 814));
+    for (const int rows : {1, kPaintBandRows - 1, kPaintBandRows, kPaintBandRows + 1, 820, 821}) {
+        const std::vector<QRect> bands = paintBands(frame, rows);
+        QRegion covered;
+        long long area = 0;
+        for (const QRect& band : bands) {
+            EXPECT_LE(band.height(), rows);
+            EXPECT_FALSE(band.isEmpty());
+            covered += band;
+            area += static_cast<long long>(band.width()) * band.height();
+        }
+        EXPECT_TRUE(covered.xored(frame).isEmpty()) << rows;
+        // No pixel is painted twice.
+        long long frameArea = 0;
+        for (const QRect& r : frame) frameArea += static_cast<long long>(r.width()) * r.height();
+        EXPECT_EQ(area, frameArea) << rows;
+    }
+    // The side strips of 814 rows take 28 bands of 30 rows each, the top and bottom one each.
+    EXPECT_EQ(paintBands(frame).size(), 2u + 2u * 28u);
+    EXPECT_TRUE(paintBands(QRegion()).empty());
 }

@@ -45,10 +45,11 @@ protected:
     }
 
     struct Work {
-        std::int64_t chipsMade, chipsRemeasured, itemsRead;
+        std::int64_t chipsMade, chipsRemeasured, itemsRead, textsMeasured;
     };
     Work work() const {
-        return {bar->chipStrip()->chipsMade(), bar->chipStrip()->chipsRemeasured(), bar->cache().itemsRead()};
+        return {bar->chipStrip()->chipsMade(), bar->chipStrip()->chipsRemeasured(), bar->cache().itemsRead(),
+                bar->chipStrip()->textsMeasured()};
     }
     // The work `change` did, per counter.
     template <class Change>
@@ -58,7 +59,7 @@ protected:
         QApplication::processEvents();
         const Work after = work();
         return {after.chipsMade - before.chipsMade, after.chipsRemeasured - before.chipsRemeasured,
-                after.itemsRead - before.itemsRead};
+                after.itemsRead - before.itemsRead, after.textsMeasured - before.textsMeasured};
     }
     // The chips stand for the collector's items, in its order.
     void expectChipsFollowTheCollector(const std::string& when) {
@@ -80,6 +81,8 @@ TEST_F(CollectorWorkTest, AChangeCostsWhatChangedAtAThousandItemsAsAtTenThousand
         Work w = workOf([&] { state->addToCollector(first); });
         EXPECT_EQ(w.chipsMade, static_cast<std::int64_t>(count)) << "each chip made once";
         EXPECT_EQ(w.itemsRead, static_cast<std::int64_t>(count));
+        // Each name shaped once; the seven sizes' texts once each, not once per chip.
+        EXPECT_EQ(w.textsMeasured, static_cast<std::int64_t>(count) + 7);
 
         w = workOf([&] { state->addToCollector({files[count]}); });
         EXPECT_EQ(w.chipsMade, 1);
@@ -204,7 +207,9 @@ TEST_F(CollectorWorkTest, RunningFiguresAlwaysEqualThoseWorkedOutAnew) {
         ASSERT_EQ(bar->chipStrip()->chips().size(), items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(bar->cache().keptBytes(items[i].get()), kept.count(items[i].get()) ? kept.at(items[i].get()) : 0);
-            const ShellCollectorChip made(*state, items[i], bar->chipMetrics(), bar->cache().keptBytes(items[i].get()));
+            ShellCollectorChipMeasures measures; // its own, none of the strip's widths kept
+            const ShellCollectorChip made(*state, items[i], bar->chipMetrics(), bar->cache().keptBytes(items[i].get()),
+                                          measures);
             const ShellCollectorChip& shown = bar->chipStrip()->chips()[i];
             EXPECT_EQ(shown.node(), items[i]);
             EXPECT_EQ(shown.help(), made.help());

@@ -149,8 +149,12 @@ TEST(OutlineSortTest, FolderOrdersFoundOffTheTreeEqualTheSortEvenForTrickyNames)
             ASSERT_TRUE(orders.complete);
             ASSERT_EQ(orders.folders.size(), 2u);
             EXPECT_EQ(orders.folders[0].folder, wide);
-            EXPECT_EQ(orders.folders[0].children, sort.sortedChildren(*wide, english)) << rawValue(key) << ascending;
-            EXPECT_EQ(orders.folders[1].children, sort.sortedChildren(*narrow, english)) << rawValue(key) << ascending;
+            EXPECT_EQ(orders.folders[0].children, sort.orderedChildren(*wide, english)) << rawValue(key) << ascending;
+            EXPECT_EQ(orders.folders[1].children, sort.orderedChildren(*narrow, english)) << rawValue(key) << ascending;
+            // The plain pointers the model lists come in the order of the sorted copy.
+            std::vector<FileNode*> copied;
+            for (const NodeRef& n : sort.sortedChildren(*wide, english)) copied.push_back(n.get());
+            EXPECT_EQ(sort.orderedChildren(*wide, english), copied) << rawValue(key) << ascending;
         }
     // Asked to stop, it gives up.
     std::stop_source stop;
@@ -190,7 +194,7 @@ void expectNumberOrder(const NameCollation& names) {
             EXPECT_EQ(sorted[2]->name(), "file-2") << rawValue(key);
             const OutlineFolderOrders orders = orderFolderChildren(sort, {folder}, names);
             ASSERT_TRUE(orders.complete);
-            EXPECT_EQ(orders.folders[0].children, sorted) << rawValue(key);
+            EXPECT_EQ(orders.folders[0].children, sort.orderedChildren(*folder, names)) << rawValue(key);
         }
     }
 }

@@ -519,19 +519,111 @@ TEST_F(OutlineTableTest, AWideFolderIsSortedInTheBackgroundAndKeepsItsRowsUntilI
     EXPECT_TRUE(isExpanded(wide));
 }
 
-TEST_F(OutlineTableTest, RowsOfAVeryWideFolderLetTheirNodesGoOnceTheEventLoopTurns) {
+// A folder of more rows than a turn inserts shows them a part per turn of the event
+// loop, never more than kRowsPerTurn in one, in the order of the sort; whatever asks
+// for all of them (the row of a node still waiting, a key, a new order) gets them at
+// once, and closing the folder meanwhile drops the rest.
+TEST_F(OutlineTableTest, AVeryWideFolderInsertsItsRowsAPartPerTurn) {
+    constexpr std::size_t part = OutlineItemModel::kRowsPerTurn;
+    auto wideOf = [](std::size_t count) {
+        std::vector<NodeRef> entries;
+        entries.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) entries.push_back(file("m" + std::to_string(i), 1 + static_cast<int>(i % 7)));
+        return folder("Wide", std::move(entries));
+    };
+    std::vector<int> inserted;
+    const QMetaObject::Connection counting = QObject::connect(
+        &model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) { inserted.push_back(last - first + 1); });
+
+    // Exactly one part's worth: at once.
+    NodeRef wide = wideOf(part);
+    scan(folder("/w", {wide}));
+    table().expand(indexOf(wide));
+    EXPECT_FALSE(model().isInsertingRows());
+    EXPECT_EQ(inserted, std::vector<int>{static_cast<int>(part)});
+
+    // One more: the last row comes at the next turn, in its place.
+    inserted.clear();
+    wide = wideOf(part + 1);
+    scan(folder("/w", {wide}));
+    table().expand(indexOf(wide));
+    EXPECT_TRUE(model().isInsertingRows());
+    EXPECT_TRUE(isExpanded(wide));
+    EXPECT_EQ(model().rowCount(), static_cast<int>(2 + part));
+    deliver();
+    EXPECT_FALSE(model().isInsertingRows());
+    EXPECT_EQ(inserted, (std::vector<int>{static_cast<int>(part), 1}));
+    EXPECT_EQ(rowNames(model(), wide), namesInOrder(wide, OutlineSort{}));
+
+    // The row of a node still waiting brings the rest at once.
+    table().collapse(indexOf(wide));
+    table().expand(indexOf(wide));
+    const FileNode* lastStored = wide->children().back().get();
+    const QModelIndex last = model().indexOf(lastStored);
+    EXPECT_FALSE(model().isInsertingRows());
+    EXPECT_EQ(last.row(), static_cast<int>(1 + part + 1));
+    EXPECT_EQ(model().nodeAt(last), lastStored);
+
+    // Closed before the rest came: the rows in go, the rest never comes.
+    table().collapse(indexOf(wide));
+    table().expand(indexOf(wide));
+    table().collapse(indexOf(wide));
+    EXPECT_FALSE(model().isInsertingRows());
+    EXPECT_EQ(model().rowCount(), 2);
+    deliver();
+    EXPECT_EQ(model().rowCount(), 2);
+
+    // Whoever hears of the first part may ask for a row still waiting: it comes, with
+    // the rest, and no part comes twice.
+    const QMetaObject::Connection asking = QObject::connect(&model(), &QAbstractItemModel::rowsInserted, [&] {
+        if (model().isInsertingRows()) model().indexOf(lastStored);
+    });
+    inserted.clear();
+    table().expand(indexOf(wide));
+    QObject::disconnect(asking);
+    EXPECT_FALSE(model().isInsertingRows());
+    EXPECT_EQ(inserted, (std::vector<int>{static_cast<int>(part), 1}));
+    deliver();
+    EXPECT_EQ(model().rowCount(), static_cast<int>(2 + part + 1));
+    EXPECT_EQ(rowNames(model(), wide), namesInOrder(wide, OutlineSort{}));
+    table().collapse(indexOf(wide));
+
+    // A new order lists every row in it; a key moves among all of them.
+    table().expand(indexOf(wide));
+    header().setSortIndicator(logicalIndex(OutlineColumn::size), Qt::AscendingOrder);
+    deliver();
+    EXPECT_FALSE(model().isInsertingRows());
+    EXPECT_EQ(rowNames(model(), wide), namesInOrder(wide, OutlineSort{OutlineSortKey::size, true}));
+    table().collapse(indexOf(wide));
+    table().expand(indexOf(wide));
+    table().setCurrentIndex(indexOf(wide));
+    QTest::keyClick(&table(), Qt::Key_End);
+    EXPECT_EQ(table().currentIndex().row(), static_cast<int>(1 + part + 1));
+    QObject::disconnect(counting);
+}
+
+// A wide folder in an order found in the background, or sorted here, holds none of
+// its children: the old order goes at the next sort without a reference released per
+// child.
+TEST_F(OutlineTableTest, RowsOfAVeryWideFolderInAnOrderOfTheirOwnHoldNoReferences) {
     std::vector<NodeRef> entries;
     for (int i = 0; i < 21000; ++i) entries.push_back(file("m" + std::to_string(i), 1 + i % 5));
     NodeRef wide = folder("Wide", std::move(entries));
-    NodeRef root = folder("/w", {wide});
+    NodeRef narrow = folder("Narrow", {file("b", 1), file("a", 2), file("c", 3)});
+    NodeRef root = folder("/w", {wide, narrow});
     scan(root);
     table().expand(indexOf(wide));
+    table().expand(indexOf(narrow));
     const FileNode* sample = wide->children()[100].get();
-    const std::uint32_t held = sample->refCount();
+    const FileNode* small = narrow->children()[0].get();
+    const std::uint32_t held = sample->refCount(), smallHeld = small->refCount();
     header().setSortIndicator(name, Qt::AscendingOrder);
     runUserJobs();
     ASSERT_FALSE(coordinator().isSortPending());
-    EXPECT_GT(sample->refCount(), held) << "the rows list the folder in an order of their own";
+    EXPECT_EQ(rowNames(model(), wide), namesInOrder(wide, OutlineSort{OutlineSortKey::name, true}));
+    EXPECT_EQ(rowNames(model(), narrow), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(sample->refCount(), held) << "the order found in the background";
+    EXPECT_EQ(small->refCount(), smallHeld) << "the order sorted here";
     header().setSortIndicator(logicalIndex(OutlineColumn::size), Qt::DescendingOrder);
     deliver();
     EXPECT_EQ(sample->refCount(), held);

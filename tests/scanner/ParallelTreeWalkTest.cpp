@@ -305,9 +305,10 @@ TEST(ParallelTreeWalk, ChildrenWaitingOverABatchAreKeptByTheirFolder) {
         EXPECT_TRUE(onlyTheTreeHolds(root));
     }
 
-    // A folder of more than 65,536 children leaves each waiting child a reference of
-    // its own, which comes back as well.
-    for (const int count : {65536, 65537}) {
+    // A folder of more than 65,536 children hands them out by index: over a batch
+    // boundary it keeps itself and two of them, a few references a batch, never one
+    // per waiting child; they come back as well.
+    for (const int count : {65536, 65537, 200000}) {
         std::vector<NodeRef> many;
         for (int i = 0; i < count; ++i) many.push_back(leaf("m"));
         const NodeRef wide = folder("/many", std::move(many));
@@ -317,7 +318,7 @@ TEST(ParallelTreeWalk, ChildrenWaitingOverABatchAreKeptByTheirFolder) {
                                        [&](unsigned, FileNode&, WalkOrder) { ++visits; }));
         EXPECT_EQ(visits, count + 1);
         if (count == 65536) EXPECT_LE(held.size(), 2u);
-        else EXPECT_GT(held.size(), 50000u);
+        else EXPECT_LE(held.size(), 3 * (count / kTreeWalkBatch + 1) + 4) << count;
         held.clear();
         EXPECT_TRUE(onlyTheTreeHolds(wide));
     }
@@ -344,6 +345,63 @@ TEST(ParallelTreeWalk, ChildrenWaitingOverABatchAreKeptByTheirFolder) {
     EXPECT_EQ(visits, 20003 - 100);
     held.clear();
     EXPECT_TRUE(onlyTheTreeHolds(root));
+}
+
+// A folder wider than a frame keeps, handed out by index, goes on after an edit from
+// where its next child is now: children that left before the walk reached them are
+// skipped, the child it was about to hand out included, and none is met twice,
+// whether one thread walks the folder or threads walk pieces of it.
+TEST(ParallelTreeWalk, AWideFolderEditedBetweenBatchesGoesOnFromWhereItsNextChildIsNow) {
+    constexpr int count = 70000;
+    for (const WalkSpread spread : {WalkSpread{1}, WalkSpread{2, 1, 8, 0}}) {
+        std::vector<NodeRef> files;
+        for (int i = 0; i < count; ++i) files.push_back(leaf("f" + std::to_string(i)));
+        NodeRef wide = folder("wide", std::move(files));
+        NodeRef root = folder("/root", {wide});
+        // One thread: the root, the folder, then its children from the last, so the
+        // first batch ends with the child below these about to come.
+        const std::string next = "f" + std::to_string(count - 1 - static_cast<int>(kTreeWalkBatch - 2));
+        const bool alone = spread.threads == 1;
+        WriterBetweenBatches writer([&] {
+            // Children the walk meets last (they are stored first) leave, and in one
+            // thread's walk the one it hands out next; every later one moves.
+            for (int i = 0; i < 100; ++i) wide->removeChildAt(0);
+            if (alone) wide->removeChildAt(static_cast<std::size_t>(wide->indexOfChild(
+                           std::find_if(wide->children().begin(), wide->children().end(),
+                                        [&](const NodeRef& c) { return c->name() == next; })->get())));
+        });
+        std::vector<NodeRef> held;
+        std::mutex m;
+        std::vector<std::string> seen;
+        bool started[2] = {false, false};
+        EXPECT_TRUE(walkTreeInParallel(root, {}, held, FileTreeLock::shared(), spread,
+                                       [&](unsigned thread, FileNode& node, WalkOrder) {
+                                           {
+                                               std::lock_guard lock(m);
+                                               seen.emplace_back(node.name());
+                                           }
+                                           if (started[thread]) return;
+                                           started[thread] = true;
+                                           // Each thread's first batch waits for the writer
+                                           // to queue for the lock, and holds the lock a while.
+                                           writer.walkerWaits();
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                       }));
+        writer.join();
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "no node twice";
+        const std::size_t left = alone ? 101 : 100;
+        EXPECT_EQ(seen.size(), count + 2 - left);
+        EXPECT_FALSE(std::binary_search(seen.begin(), seen.end(), "f0"));
+        EXPECT_FALSE(std::binary_search(seen.begin(), seen.end(), "f99"));
+        EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), "f100"));
+        if (alone) {
+            EXPECT_FALSE(std::binary_search(seen.begin(), seen.end(), next));
+        }
+        held.clear();
+        wide = nullptr;
+        EXPECT_TRUE(onlyTheTreeHolds(root));
+    }
 }
 
 } // namespace

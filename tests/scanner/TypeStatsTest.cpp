@@ -358,6 +358,11 @@ TEST(TypeStatsBuilder, ManyExtensionsMergedInPartsEqualOneThread) {
                 ext.clear();
                 for (int k = 0; k < 8; ++k) ext += "\xc3\xa9";
                 ext += std::to_string(e);
+            } else if (e % 11 == 0) {
+                // Sixteen bytes in common, the extension itself one of them or longer.
+                ext = "abcdefghijklmnop" + (e % 3 == 0 ? std::string() : std::to_string(e % 97));
+            } else if (e % 13 == 0) {
+                ext = "\xff" + std::to_string(e); // bytes past ASCII order after every other
             }
             if (n % 7 == 0) children.push_back(FileNode::make("p" + std::to_string(n) + "." + ext, Kind::package, 4096, 4096, 1, 0));
             else children.push_back(file("f" + std::to_string(n) + "." + ext, 4096 * (n % 3)));
@@ -367,7 +372,7 @@ TEST(TypeStatsBuilder, ManyExtensionsMergedInPartsEqualOneThread) {
     const NodeRef root = folder("/r", std::move(folders));
     const auto serial = FileTypeStatsBuilder::collect(root, {}, FileTreeLock::shared(), {1});
     ASSERT_TRUE(serial);
-    ASSERT_EQ(serial->size(), 24000u);
+    ASSERT_GT(serial->size(), 20000u);
     const std::vector<FileTypeStat> expected = FileTypeStatsBuilder::makeStats(*serial);
     for (const unsigned threads : {2u, 3u, 8u}) {
         EXPECT_EQ(*FileTypeStatsBuilder::collect(root, {}, FileTreeLock::shared(), {threads, 64, 8, 0}), *serial)
