@@ -41,38 +41,6 @@ std::unique_ptr<AppState> makeState() {
     return std::make_unique<AppState>(std::move(env));
 }
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// The most processor time the GUI thread spends between two turns of its event loop.
-class LongestTurnCpu {
-public:
-    LongestTurnCpu() {
-        turns_.setInterval(0);
-        QObject::connect(&turns_, &QTimer::timeout, [this] {
-            const double now = threadCpuMs();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start() {
-        longest_ = 0;
-        last_ = threadCpuMs();
-        turns_.start();
-    }
-    double stop() {
-        turns_.stop();
-        return longest_;
-    }
-
-private:
-    QTimer turns_;
-    double last_ = 0, longest_ = 0;
-};
-
 template <class Done>
 void waitUntil(Done done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
@@ -120,7 +88,7 @@ int main(int argc, char** argv) {
     bool sameTotals = true;
     for (int run = 0; run < runs; ++run) {
         bench::LongestTurn probe;
-        LongestTurnCpu cpuProbe;
+        bench::LongestTurn cpuProbe(true);
         auto start = std::chrono::steady_clock::now();
         probe.start();
         cpuProbe.start();
