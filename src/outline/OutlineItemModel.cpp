@@ -260,7 +260,7 @@ void OutlineItemModel::enter(RowWalk& walk, const FileNode& folder, int depth) {
     RowWalk::Level level;
     level.children = childrenInOrder(folder);
     level.depth = depth + 1;
-    if (const std::uint32_t* at = openLookup().lists.find(&folder)) level.open = openLookup_->listed[*at];
+    if (const std::uint32_t* at = openLookup().open.find(&folder); at && *at > 0) level.open = openLookup_->listed[*at - 1];
     walk.stack.push_back(level);
 }
 
@@ -362,14 +362,14 @@ const OutlineItemModel::OpenLookup& OutlineItemModel::openLookup() {
     if (openLookup_) return *openLookup_;
     OpenLookup& lookup = openLookup_.emplace();
     lookup.open.reserve(open_.size());
-    for (const auto& [folder, parent] : open_) lookup.open.insert(folder);
-    lookup.lists.reserve(openByParent_.size());
-    lookup.listed.reserve(openByParent_.size());
+    // Only open folders are walked into: those holding open folders first, with their
+    // lists, then the rest.
     for (const auto& [parent, open] : openByParent_)
-        if (parent && !open.empty()) {
-            lookup.lists.emplace(parent, static_cast<std::uint32_t>(lookup.listed.size()));
+        if (parent && !open.empty() && open_.count(parent)) {
             lookup.listed.push_back(&open);
+            lookup.open.emplace(parent, static_cast<std::uint32_t>(lookup.listed.size()));
         }
+    for (const auto& [folder, parent] : open_) lookup.open.insert(folder);
     listingSteps_ += open_.size() + openByParent_.size();
     return lookup;
 }

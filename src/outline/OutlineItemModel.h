@@ -166,8 +166,9 @@ private:
     // listing of 100,000 open folders looks each up in one array, not in a hash map
     // of nodes.
     struct OpenLookup {
-        PointerTable open;  // the open folders
-        PointerTable lists; // a folder with open children: its index in `listed`
+        // The open folders; for one with open children, 1 + the index of their list
+        // in `listed`, else 0.
+        PointerTable open;
         std::vector<const std::vector<const FileNode*>*> listed;
     };
     const OpenLookup& openLookup();
