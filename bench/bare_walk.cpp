@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
     line.add("files", walk.files());
     line.add("dirs", walk.dirs());
     line.add("bytes", walk.bytes());
-    line.add("seconds", seconds);
+    line.add("seconds", seconds, 4);
     line.add("cpu_seconds", cpuSeconds);
     line.print();
     return 0;

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     line.add("logical", root->logicalSize());
     line.add("errors", counts.inaccessible);
     line.add("nodes", counts.nodes);
-    line.add("seconds", seconds);
+    line.add("seconds", seconds, 4);
     line.add("cpu_seconds", cpuSeconds);
     line.add("peak_rss_kb", peak);
     line.add("bytes_per_node", (peak - rssBefore) * 1024.0 / static_cast<double>(counts.nodes), 1);

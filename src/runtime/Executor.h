@@ -1,6 +1,7 @@
 #pragma once
 // Where background work runs. The program uses two thread pools (user-initiated and
-// utility work); tests substitute an executor that runs jobs when and in the order
+// utility work) and, for scans and folder rescans, a thread of its own for each
+// (OwnThreadExecutor); tests substitute an executor that runs jobs when and in the order
 // the test chooses.
 
 #include <chrono>

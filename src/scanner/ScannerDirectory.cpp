@@ -8,12 +8,24 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <string>
 #include <utility>
 
 namespace plenwick {
 namespace {
-std::atomic<std::int64_t> liveDirectories{0};
+// Folder states alive, counted on a line of each thread's own (a few threads share
+// one), so that the workers making and freeing states do not all write one word.
+struct alignas(64) LiveShard {
+    std::atomic<std::int64_t> count{0};
+};
+constexpr std::size_t liveShards = 16;
+LiveShard liveDirectories[liveShards];
+std::atomic<std::size_t> nextLiveShard{0};
+std::atomic<std::int64_t>& liveShard() noexcept {
+    thread_local const std::size_t shard = nextLiveShard.fetch_add(1, std::memory_order_relaxed) % liveShards;
+    return liveDirectories[shard].count;
+}
 // Fewer files are sorted with the sub-folders at the end, at once.
 constexpr std::uint32_t earlySortedFiles = 256;
 
@@ -25,7 +37,7 @@ ScannerDirectory::ScannerDirectory(std::uint32_t nameLength, FileNode::Kind k, d
                                    bool records) noexcept
     : parent(p), kind(k), recordsChildren(records), nameLength_(nameLength), modified(m) {}
 
-static_assert(sizeof(ScannerDirectory) <= 104, "every queued sub-folder has one: keep it small");
+static_assert(sizeof(ScannerDirectory) <= 104, "every folder under way has one: keep it small");
 
 ScannerDirectory* ScannerDirectory::create(std::string_view name, FileNode::Kind kind, double modified,
                                            ScannerDirectory* parent, bool recordsChildren) {
@@ -35,7 +47,7 @@ ScannerDirectory* ScannerDirectory::create(std::string_view name, FileNode::Kind
     char* bytes = reinterpret_cast<char*>(d + 1);
     if (length) std::memcpy(bytes, name.data(), length);
     bytes[length] = '\0';
-    liveDirectories.fetch_add(1, std::memory_order_relaxed);
+    liveShard().fetch_add(1, std::memory_order_relaxed);
     return d;
 }
 
@@ -49,16 +61,16 @@ void ScannerDirectory::destroy(ScannerDirectory* d) noexcept {
     d->freeSubdirectoryList();
     d->~ScannerDirectory();
     ::operator delete(d);
-    liveDirectories.fetch_sub(1, std::memory_order_relaxed);
+    liveShard().fetch_sub(1, std::memory_order_relaxed);
 }
 
 void ScannerDirectory::finished(ScannerDirectory* d) noexcept {
-    d->parent->subdirectories_[d->indexInParent_] = nullptr;
+    d->parent->subdirectories_[d->indexInParent_].state = nullptr;
     destroy(d);
 }
 
 void ScannerDirectory::freeSubdirectoryList() noexcept {
-    delete[] subdirectories_;
+    ::operator delete(subdirectories_);
     subdirectories_ = nullptr;
     subdirectoryCount_ = 0;
 }
@@ -69,14 +81,35 @@ void ScannerDirectory::destroyTree(ScannerDirectory* root) noexcept {
     while (!stack.empty()) {
         ScannerDirectory* d = stack.back();
         stack.pop_back();
-        for (ScannerDirectory* s : d->subdirectories())
-            if (s) stack.push_back(s);
+        for (std::uint32_t i = 0; i < d->subdirectoryCount_; ++i)
+            if (ScannerDirectory* s = d->subdirectories_[i].state) stack.push_back(s);
         d->freeSubdirectoryList();
         destroy(d);
     }
 }
 
-std::int64_t ScannerDirectory::liveCount() noexcept { return liveDirectories.load(std::memory_order_relaxed); }
+ScannerDirectory* ScannerDirectory::takeUp(std::uint32_t i) {
+    Listed& listed = subdirectories_[i];
+    const char* names = reinterpret_cast<const char*>(subdirectories_ + subdirectoryCount_);
+    ListedFacts facts{0, 0, 0};
+    if (listed.hasFacts) std::memcpy(&facts, names + listed.nameOffset - sizeof facts, sizeof facts);
+    ScannerDirectory* s = create({names + listed.nameOffset, listed.nameLength},
+                                 static_cast<FileNode::Kind>(listed.kind), facts.modified, this,
+                                 listed.recordsChildren != 0);
+    s->listedDevice = listed.device;
+    s->listedInode = listed.inode;
+    s->identity = static_cast<Identity>(listed.identity);
+    if (listed.hasFacts) s->setOwnBytes(facts.ownSize, facts.ownLogicalSize);
+    s->indexInParent_ = i;
+    listed.state = s;
+    return s;
+}
+
+std::int64_t ScannerDirectory::liveCount() noexcept {
+    std::int64_t live = 0;
+    for (const LiveShard& shard : liveDirectories) live += shard.count.load(std::memory_order_relaxed);
+    return live;
+}
 
 void ScannerDirectory::appendPath(std::string& out) const {
     // Collect the chain up to the root (whose name is the full root path), then join.
@@ -103,15 +136,19 @@ void ScannerDirectory::appendPath(std::string& out) const {
 }
 
 void ScannerDirectory::storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
-                                    std::vector<NodeRef>& files, const std::vector<ScannerDirectory*>& subfolders) {
+                                    std::vector<NodeRef>& files, const std::vector<Listed>& subfolders,
+                                    std::string_view names) {
     // Added to the folder's own blocks and length, counted before it was listed.
     add(size, ownSize);
     add(logicalSize, ownLogicalSize);
     fileCount.store(ownFileCount, std::memory_order_relaxed);
     // The list first: nothing throws once the room holds the files.
     if (!subfolders.empty()) {
-        subdirectories_ = new ScannerDirectory*[subfolders.size()];
-        std::copy(subfolders.begin(), subfolders.end(), subdirectories_);
+        static_assert(std::is_trivially_copyable_v<Listed> && alignof(Listed) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        void* list = ::operator new(subfolders.size() * sizeof(Listed) + names.size());
+        subdirectories_ = static_cast<Listed*>(list);
+        std::memcpy(list, subfolders.data(), subfolders.size() * sizeof(Listed));
+        if (!names.empty()) std::memcpy(subdirectories_ + subfolders.size(), names.data(), names.size());
     }
     try {
         if (recordsChildren) {
@@ -130,7 +167,6 @@ void ScannerDirectory::storeListing(std::int64_t ownSize, std::int64_t ownLogica
     }
     files.clear();
     subdirectoryCount_ = static_cast<std::uint32_t>(subfolders.size());
-    for (std::uint32_t i = 0; i < subdirectoryCount_; ++i) subdirectories_[i]->indexInParent_ = i;
 }
 
 void ScannerDirectory::sortFiles() {
@@ -141,6 +177,23 @@ void ScannerDirectory::sortFiles() {
 
 void ScannerDirectory::finalize() {
     freeSubdirectoryList(); // each has freed itself
+    if (recordsChildren && node && node->childRoom()) {
+        // Sub-folders that left their node in the room added nothing to the totals
+        // (so that the workers finishing the many sub-folders of one folder do not all
+        // write the same words): their totals are taken from their nodes here.
+        const NodeRef* room = node->childRoom();
+        const std::uint32_t capacity = node->container()->capacity;
+        std::int64_t subSize = 0, subLogicalSize = 0, subFileCount = 0;
+        for (std::uint32_t i = filesInRoom(); i < capacity; ++i) {
+            if (!room[i]) continue;
+            subSize = saturatingAdd(subSize, room[i]->size());
+            subLogicalSize = saturatingAdd(subLogicalSize, room[i]->logicalSize());
+            subFileCount = saturatingAdd(subFileCount, room[i]->fileCount());
+        }
+        add(size, subSize);
+        add(logicalSize, subLogicalSize);
+        add(fileCount, subFileCount);
+    }
     const bool keepNode = !isExcluded && (!parent || parent->recordsChildren);
     if (keepNode) {
         if (!node) node = FileNode::make(name(), isInaccessible ? FileNode::Kind::inaccessible : kind, 0, 0, 0, modified);
@@ -165,14 +218,16 @@ void ScannerDirectory::finalize() {
         node->setFileCount(fileCount.load(std::memory_order_relaxed));
     }
     if (!parent || isExcluded) return; // the root's node is taken by the engine
+    if (keepNode) {
+        // Its own place in the parent's room, which carries its totals to the parent;
+        // the parent's finish orders these writes.
+        node->setParent(parent->node.get());
+        parent->node->childRoom()[parent->filesInRoom() + indexInParent_] = std::move(node);
+        return;
+    }
     add(parent->size, size.load(std::memory_order_relaxed));
     add(parent->logicalSize, logicalSize.load(std::memory_order_relaxed));
     add(parent->fileCount, fileCount.load(std::memory_order_relaxed));
-    if (keepNode) {
-        // Its own place in the parent's room; the parent's finish orders these writes.
-        node->setParent(parent->node.get());
-        parent->node->childRoom()[parent->filesInRoom() + indexInParent_] = std::move(node);
-    }
 }
 
 namespace {
@@ -298,7 +353,9 @@ void sortChildNodes(NodeRef* nodes, std::size_t count) {
     }
     std::sort(repairedNames.begin(), repairedNames.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) { return keyLess(a, b); });
+    // A listing in this order already (sizes alike, names as listed) is only checked.
+    const auto less = [](const SortKey& a, const SortKey& b) { return keyLess(a, b); };
+    if (!std::is_sorted(keys.begin(), keys.end(), less)) std::sort(keys.begin(), keys.end(), less);
     for (std::size_t i = 0; i < count; ++i) {
         nodes[i].release(); // the same references, put back in order
         nodes[i] = NodeRef(keys[i].target());

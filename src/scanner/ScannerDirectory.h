@@ -5,12 +5,19 @@
 // (opening a queued folder, a progress report, a mount-point test), which is safe
 // because a folder's ancestors live at least until the folder has finished.
 //
+// A listed sub-folder is kept by its folder as a small record (what its listing said
+// of it, and its name among the folder's other sub-folders' names); its own state is
+// made only when a worker takes it up, and freed when it finishes. A wide folder of
+// folders thus holds a record for each sub-folder, not a state.
+//
 // A folder's node is made as soon as its listing is stored, with room for its files
 // and a place for each sub-folder after them; the files go in at once. When a
-// sub-folder finishes it puts its own node into its place and adds its totals to
-// the folder's, on whichever thread finished it, and its state is freed then;
-// finishing the folder itself only closes the gaps left by sub-folders without a node
-// and sorts (a long list of files is sorted early, and the sub-folders merged in). The root's state is freed by the engine.
+// sub-folder finishes it puts its own node into its place (or, where the folder keeps
+// no nodes, adds its totals to the folder's), on whichever thread finished it, and its
+// state is freed then; finishing the folder itself adds up the totals of the
+// sub-folders' nodes, closes the gaps left by sub-folders without a node and sorts (a
+// long list of files is sorted early, and the sub-folders merged in). The root's state
+// is freed by the engine.
 //
 // While sub-folders of a folder wait in the queue, the folder's descriptor may stay
 // open as their anchor: they are opened beside it by their names, never by a path.
@@ -22,7 +29,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +37,37 @@ namespace plenwick {
 
 class ScannerDirectory {
 public:
+    // How the folder's identity in its parent's listing is known.
+    enum class Identity : std::uint8_t {
+        unknown, // its status could not be read: whatever opens is taken
+        status,  // device and inode from its own status, as listed
+        listing, // inode from the listing on a volume whose listings give the real inode
+    };
+
+    // A listed sub-folder, until its state is made and after.
+    struct Listed {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        ScannerDirectory* state = nullptr; // from when it is taken up until it finishes
+        std::uint32_t nameOffset = 0;      // among the sub-folders' names
+        std::uint16_t nameLength = 0;      // a listed name is shorter than a listing record
+        // A FileNode::Kind, whether its children are recorded, an Identity, and whether
+        // ListedFacts precede its name.
+        std::uint8_t kind : 4 = static_cast<std::uint8_t>(FileNode::Kind::directory);
+        std::uint8_t recordsChildren : 1 = 1;
+        std::uint8_t identity : 2 = static_cast<std::uint8_t>(Identity::unknown);
+        std::uint8_t hasFacts : 1 = 0;
+    };
+    static_assert(sizeof(Listed) <= 32, "a wide folder holds one for each sub-folder: keep it small");
+    // What a listing that read a sub-folder's own status says of it (most volumes' listings
+    // give only its inode, its status read once it is opened): among the names, just
+    // before its own, unaligned.
+    struct ListedFacts {
+        double modified;
+        std::int64_t ownSize;
+        std::int64_t ownLogicalSize;
+    };
+
     static ScannerDirectory* create(std::string_view name, FileNode::Kind kind, double modified,
                                     ScannerDirectory* parent, bool recordsChildren);
     static void destroy(ScannerDirectory* directory) noexcept;
@@ -59,9 +96,15 @@ public:
     }
 
     // Stores a finished listing: the own totals, the nodes of the files (moved out of
-    // `files`) and the sub-folders to scan, which this state owns from now on.
+    // `files`) and the sub-folders to scan (their records, and their names one after
+    // another, each record's at its nameOffset, with its facts before it), copied.
     void storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
-                      std::vector<NodeRef>& files, const std::vector<ScannerDirectory*>& subfolders);
+                      std::vector<NodeRef>& files, const std::vector<Listed>& subfolders, std::string_view names);
+
+    // The listed sub-folders to scan.
+    std::uint32_t subfolderCount() const noexcept { return subdirectoryCount_; }
+    // Makes the state of sub-folder i, which is taken up once, by one worker.
+    ScannerDirectory* takeUp(std::uint32_t i);
 
     // Sorts a long list of files among themselves, early, while the tree is small
     // and other workers are busy; finalize then only merges the sub-folders in.
@@ -83,13 +126,6 @@ public:
         return false;
     }
 
-    // How the folder's identity in its parent's listing is known.
-    enum class Identity : std::uint8_t {
-        unknown, // its status could not be read: whatever opens is taken
-        status,  // device and inode from its own status, as listed
-        listing, // inode from the listing on a volume whose listings give the real inode
-    };
-
     ScannerDirectory* const parent;
     std::atomic<std::int32_t> pending{1}; // unfinished pieces, the own listing first
     const FileNode::Kind kind;
@@ -99,8 +135,7 @@ public:
     Identity identity = Identity::unknown;
 
 private:
-    // Here, between the small fields, so that no room is lost to alignment: a wide
-    // folder of folders holds a state for every sub-folder at once.
+    // Here, between the small fields, so that no room is lost to alignment.
     bool filesSorted_ = false;
     std::uint32_t nameLength_;
     std::uint32_t indexInParent_ = 0;
@@ -117,8 +152,6 @@ public:
     std::atomic<std::int64_t> size{0};
     std::atomic<std::int64_t> logicalSize{0};
     std::atomic<std::int64_t> fileCount{0};
-    // The sub-folders to scan, owned; a finished one's slot is null.
-    std::span<ScannerDirectory* const> subdirectories() const noexcept { return {subdirectories_, subdirectoryCount_}; }
     // With room for the children once listed. Until the folder finishes, the node
     // counts only the files among them; the sub-folders' places follow the files.
     NodeRef node;
@@ -131,7 +164,8 @@ private:
     std::uint32_t filesInRoom() const noexcept { return node ? static_cast<std::uint32_t>(node->childCount()) : 0; }
     void freeSubdirectoryList() noexcept;
 
-    ScannerDirectory** subdirectories_ = nullptr;
+    // The listed sub-folders, followed by their names (one allocation).
+    Listed* subdirectories_ = nullptr;
 };
 
 // Sorts nodes as children are kept: size descending, then name ascending.

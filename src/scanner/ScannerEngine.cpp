@@ -224,8 +224,9 @@ void ScannerEngine::putRun(ScannerDirectory* parent, std::uint32_t begin, std::u
 }
 
 bool ScannerEngine::take(Batch& batch) {
-    batch.folders.clear();
+    batch.single = nullptr;
     batch.parent = nullptr;
+    batch.begin = batch.end = 0;
     batch.claimed = false;
     batch.claims = 0;
     batch.share = nullptr;
@@ -238,13 +239,14 @@ bool ScannerEngine::take(Batch& batch) {
         return true;
     }
     Run& run = queue_.back();
+    int taken = 1;
     if (run.single) {
-        batch.folders.push_back(run.single);
+        batch.single = run.single;
         queue_.pop_back();
     } else {
         const std::uint32_t left = run.end - run.begin;
         const std::uint32_t count =
-            std::clamp<std::uint32_t>(left / (2 * static_cast<std::uint32_t>(workerCount_)), 1, 16);
+            std::clamp<std::uint32_t>(left / (2 * static_cast<std::uint32_t>(workerCount_)), 1, queueBatchLimit);
         batch.parent = run.parent;
         batch.claimed = run.claimed;
         if (run.claimed) {
@@ -253,12 +255,13 @@ bool ScannerEngine::take(Batch& batch) {
             // a piece of the parent keeps it alive until then.
             run.parent->pending.fetch_add(1);
         }
-        const auto list = run.parent->subdirectories();
-        batch.folders.assign(list.begin() + (run.end - count), list.begin() + run.end);
+        batch.begin = run.end - count;
+        batch.end = run.end;
+        taken = static_cast<int>(count);
         run.end -= count;
         if (run.end == run.begin) queue_.pop_back();
     }
-    queuedCount_.store(queuedCount_.load() - static_cast<int>(batch.folders.size()));
+    queuedCount_.store(queuedCount_.load() - taken);
     return true;
 }
 
@@ -377,12 +380,23 @@ void ScannerEngine::finish(ScannerDirectory* d) {
     }
 }
 
-bool ScannerEngine::flushTally(ScannerTally& t) {
+void ScannerEngine::addTally(ScannerTally& t) {
     if (t.files) filesScanned_.fetch_add(t.files);
     if (t.directories) directoriesScanned_.fetch_add(t.directories);
     if (t.bytes) addSaturating(bytesScanned_, t.bytes);
     if (t.errors) errorCount_.fetch_add(t.errors);
     t = ScannerTally{};
+}
+
+bool ScannerEngine::reportDue() const noexcept {
+    if (!progress_) return false;
+    const std::uint64_t now = monotonicRawNanoseconds();
+    const std::uint64_t last = lastReport_.load(std::memory_order_relaxed);
+    return now < last || now - last >= reportInterval;
+}
+
+bool ScannerEngine::flushTally(ScannerTally& t) {
+    addTally(t);
     if (!progress_) return false;
     const std::uint64_t now = monotonicRawNanoseconds();
     std::uint64_t last = lastReport_.load();

@@ -39,6 +39,10 @@ namespace plenwick {
 class ScannerEngine : public std::enable_shared_from_this<ScannerEngine> {
 public:
     static constexpr int inlineDepthLimit = 24;
+    // Folders of one run taken from the queue at once, at most.
+    static constexpr std::uint32_t queueBatchLimit = 16;
+    // Entries of one listing between two looks at whether a report is due.
+    static constexpr int entriesPerFlush = 4096;
     static constexpr std::uint64_t reportInterval = 66'000'000; // ns
     // Anchors at most, and how long a worker refused a descriptor waits for one that
     // the scan itself will not release (held elsewhere in the process or the system).
@@ -76,16 +80,18 @@ public:
     static int anchorBudget(long freeDescriptors, int workers) noexcept;
 
     // --- for the workers ---
-    // Folders taken from the queue at once, all from one run: processed last first,
-    // as if taken one by one. With a claim, each holds a use of parent's anchor
-    // until the worker lets go of them together, and the batch holds a piece of the
-    // parent (retired then) so that the parent outlives the claims.
+    // Folders taken from the queue at once: one put alone, or sub-folders of one run,
+    // parent's [begin, end), taken up last first, as if taken one by one. With a
+    // claim, each holds a use of parent's anchor until the worker lets go of them
+    // together, and the batch holds a piece of the parent (retired then) so that the
+    // parent outlives the claims.
     struct Batch {
+        ScannerDirectory* single = nullptr;
         ScannerDirectory* parent = nullptr;
+        std::uint32_t begin = 0, end = 0;
         bool claimed = false;
-        std::uint32_t claims = 0;            // uses of parent's anchor held
-        std::vector<ScannerDirectory*> folders; // the next one last
-        ScannerListingShare* share = nullptr;   // instead of folders: a listing to help with
+        std::uint32_t claims = 0;             // uses of parent's anchor held
+        ScannerListingShare* share = nullptr; // instead of folders: a listing to help with
     };
 
     const ScannerDirectory* root() const noexcept { return root_; }
@@ -145,6 +151,10 @@ public:
     // Adds the tally to the running totals; true when a progress report is due now
     // (the caller then calls report with the folder's path).
     bool flushTally(ScannerTally& tally);
+    // Adds the tally to the running totals, reporting nothing.
+    void addTally(ScannerTally& tally);
+    // Whether a progress report would be due now (a cheap look, no claim on it).
+    bool reportDue() const noexcept;
     void report(std::string_view currentPath);
     // Ends the scan with `error` (a worker's unexpected failure).
     void fail(std::exception_ptr error);
@@ -159,7 +169,7 @@ private:
     struct Run {
         ScannerDirectory* parent;  // null for a folder put alone
         ScannerDirectory* single;
-        std::uint32_t begin, end;  // parent->subdirectories[begin, end), taken from the end
+        std::uint32_t begin, end;  // parent's sub-folders [begin, end), taken from the end
         bool claimed;
     };
 
@@ -175,12 +185,14 @@ private:
     const int workerCount_;
     const ScanProgressCallback progress_;
 
-    std::mutex queueLock_;
+    // Read by every worker all the time, written once: apart from the words written often.
+    std::atomic<bool> cancelled_{false};
+
+    alignas(64) std::mutex queueLock_;
     std::condition_variable queueCondition_;
     std::vector<Run> queue_;
     bool queueClosed_ = false;
     std::atomic<int> queuedCount_{0};
-    std::atomic<bool> cancelled_{false};
 
     std::mutex completionLock_;
     std::shared_ptr<ScanCompletion> continuation_;
@@ -190,14 +202,14 @@ private:
     bool recordsHardLinks_ = false;
     std::mutex recordLock_;
     std::vector<ScannedHardLink> recordedLinks_;
-    std::atomic<std::int64_t> filesScanned_{0};
+    alignas(64) std::atomic<std::int64_t> filesScanned_{0};
     std::atomic<std::int64_t> directoriesScanned_{0};
     std::atomic<std::int64_t> bytesScanned_{0};
     std::atomic<std::int64_t> errorCount_{0};
     std::atomic<std::uint64_t> lastReport_{0};
 
-    ScannerDescriptorLedger descriptors_;
-    std::string resolvedRoot_;
+    alignas(64) ScannerDescriptorLedger descriptors_;
+    alignas(64) std::string resolvedRoot_;
     int rootFolder_ = -1;
     int anchorBudget_ = 0;
     std::atomic<int> anchorsOpen_{0};

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -69,6 +70,20 @@ ScannerVolumePolicy::ScannerVolumePolicy(const std::vector<Mount>& table, Volume
         std::string last = lastPathComponent(path);
         if (!last.empty() && last != "/") mountPointNames.emplace(std::move(last));
     }
+    for (const std::string& name : mountPointNames) {
+        const auto first = static_cast<unsigned char>(name[0]);
+        nameLengths_ |= std::uint64_t{1} << std::min<std::size_t>(name.size(), 63);
+        nameFirstBytes_[first >> 6] |= std::uint64_t{1} << (first & 63);
+    }
+    filteredNames_ = mountPointNames.size();
+}
+
+bool ScannerVolumePolicy::mayBeMountPointName(std::string_view name) const noexcept {
+    if (mountPointNames.empty()) return false;
+    if (filteredNames_ != mountPointNames.size() || name.empty()) return true;
+    const auto first = static_cast<unsigned char>(name[0]);
+    return (nameLengths_ >> std::min<std::size_t>(name.size(), 63) & 1) &&
+           (nameFirstBytes_[first >> 6] >> (first & 63) & 1);
 }
 
 bool ScannerVolumePolicy::allowsDevice(const VolumeIdentity& volume) const {
@@ -79,7 +94,8 @@ bool ScannerVolumePolicy::allowsDevice(const VolumeIdentity& volume) const {
 
 bool ScannerVolumePolicy::shouldSkip(std::string_view name, std::string_view prefix, const ScannerEntry& entry) const {
     if (entry.isTrigger) return true;
-    if (!entry.isMountPoint && mountPointNames.find(name) == mountPointNames.end()) return false;
+    if (!entry.isMountPoint && (!mayBeMountPointName(name) || mountPointNames.find(name) == mountPointNames.end()))
+        return false;
     std::string path;
     path.reserve(prefix.size() + 1 + name.size());
     path.append(prefix).append("/").append(name);
@@ -90,7 +106,8 @@ bool ScannerVolumePolicy::shouldSkip(std::string_view name, std::string_view pre
 }
 
 bool ScannerVolumePolicy::mayNeedSkipping(std::string_view name, const ScannerEntry& entry) const {
-    return entry.isTrigger || entry.isMountPoint || mountPointNames.find(name) != mountPointNames.end();
+    return entry.isTrigger || entry.isMountPoint ||
+           (mayBeMountPointName(name) && mountPointNames.find(name) != mountPointNames.end());
 }
 
 bool ScannerVolumePolicy::listsRealInodes(const VolumeIdentity& volume) const {

@@ -61,6 +61,15 @@ public:
     static bool isRealInodeFileSystemType(std::string_view type) noexcept;
 
     static bool isSkippedFileSystemType(std::string_view type) noexcept;
+
+private:
+    // Whether `name` may be among mountPointNames: false for most names without
+    // hashing them (every listed folder is asked). Built with the names; a set that
+    // grew or shrank since is looked up in full.
+    bool mayBeMountPointName(std::string_view name) const noexcept;
+    std::uint64_t nameLengths_ = 0;          // bit min(length, 63) of each name
+    std::uint64_t nameFirstBytes_[4] = {};   // bit of each name's first byte
+    std::size_t filteredNames_ = 0;          // mountPointNames.size() when built
 };
 
 } // namespace plenwick

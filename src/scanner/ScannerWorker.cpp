@@ -17,9 +17,14 @@
 namespace plenwick {
 namespace {
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-constexpr int entriesPerFlush = 4096;
+// Folders and files counted before a finished folder's tally goes to the totals
+// that every worker adds to (sooner when a report is due).
+constexpr std::int64_t tallyBatch = 64;
 constexpr std::size_t minimumRecord = 24; // a getdents64 record of a name of up to 4 bytes
-constexpr std::size_t keptScratchEntries = 1 << 16; // larger scratch lists are given back
+// Larger scratch lists are given back: of files (8 bytes each), and of sub-folders'
+// records (32 bytes each).
+constexpr std::size_t keptScratchEntries = 1 << 16;
+constexpr std::size_t keptScratchFolders = 1 << 12;
 // A folder's own blocks and length come with the status its opening reads anyway.
 constexpr unsigned folderStatus = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_MNT_ID | STATX_BLOCKS | STATX_SIZE;
 
@@ -60,13 +65,16 @@ void ScannerWorker::run() {
             engine_.leave(batch_.share);
             continue;
         }
-        while (!batch_.folders.empty() && !engine_.isCancelled()) {
-            ScannerDirectory* d = batch_.folders.back();
-            batch_.folders.pop_back();
-            processQueued(d);
+        if (batch_.single) {
+            if (!engine_.isCancelled()) processQueued(batch_.single);
+        } else {
+            // Each is taken up as it comes: the state of a folder is made only now.
+            while (batch_.end > batch_.begin && !engine_.isCancelled())
+                processQueued(batch_.parent->takeUp(--batch_.end));
         }
         // Folders left by a cancelled scan stay in the tree and are freed with it.
         releaseBatchClaims();
+        engine_.addTally(tally_); // what small folders left, before waiting for more
     }
     engine_.keepHardLinks(std::move(hardLinks_));
 }
@@ -90,6 +98,10 @@ const std::string& ScannerWorker::pathOf(const ScannerDirectory& d) {
 
 void ScannerWorker::flush(const ScannerDirectory& d) {
     if (engine_.flushTally(tally_)) engine_.report(pathOf(d));
+}
+
+void ScannerWorker::flushSoon(const ScannerDirectory& d) {
+    if (tally_.files + tally_.directories >= tallyBatch || tally_.errors || engine_.reportDue()) flush(d);
 }
 
 void ScannerWorker::finish(ScannerDirectory* d) {
@@ -337,18 +349,18 @@ void ScannerWorker::walk(ScannerDirectory* d, int fd, int depth, struct statx st
         }
 
         // d's own piece is retired last, so d and its list stay alive meanwhile.
-        const auto subfolders = d->subdirectories();
-        const auto count = static_cast<std::uint32_t>(subfolders.size());
-        d->pending.fetch_add(static_cast<std::int32_t>(count));
-        flush(*d);
+        const std::uint32_t count = d->subfolderCount();
+        if (count) d->pending.fetch_add(static_cast<std::int32_t>(count));
+        flushSoon(*d);
 
         bool anchorTried = anchored;
         for (std::uint32_t i = 0; i + 1 < count && !engine_.isCancelled();) {
             if (depth < ScannerEngine::inlineDepthLimit && engine_.queuedCount() >= engine_.workerCount()) {
                 // Work enough for everyone: this one here and now.
                 struct statx childStatus;
-                const int childFd = openChild(subfolders[i], fd, childStatus);
-                if (childFd >= 0) walk(subfolders[i], childFd, depth + 1, childStatus);
+                ScannerDirectory* child = d->takeUp(i);
+                const int childFd = openChild(child, fd, childStatus);
+                if (childFd >= 0) walk(child, childFd, depth + 1, childStatus);
                 ++i;
                 continue;
             }
@@ -370,7 +382,7 @@ void ScannerWorker::walk(ScannerDirectory* d, int fd, int depth, struct statx st
         int nextFd = -1;
         struct statx nextStatus;
         if (count > 0 && !engine_.isCancelled()) {
-            next = subfolders[count - 1];
+            next = d->takeUp(count - 1);
             nextFd = openChild(next, fd, nextStatus);
         }
         if (anchored) engine_.releaseAnchor(d);
@@ -387,7 +399,11 @@ bool ScannerWorker::enumerateDirectory(ScannerDirectory& d, int fd, const struct
     ++tally_.directories;
     const VolumeIdentity volume = volumeOf(status);
     Listing listing{&d, d.isFileSystemRoot()};
-    listing.realInodes = policy_.listsRealInodes(volume);
+    if (!realInodesVolume_ || *realInodesVolume_ != volume) {
+        realInodes_ = policy_.listsRealInodes(volume);
+        realInodesVolume_ = volume;
+    }
+    listing.realInodes = realInodes_;
     discard();
 
     bool readAny = false;
@@ -481,29 +497,34 @@ long ScannerWorker::shareBatch(int fd, const VolumeIdentity& volume, Listing& li
 }
 
 void ScannerWorker::store(Listing& listing) {
-    listing.folder->storeListing(listing.size, listing.logicalSize, listing.fileCount, files_, subdirectories_);
+    listing.folder->storeListing(listing.size, listing.logicalSize, listing.fileCount, files_, subfolders_,
+                                 subfolderNames_);
     if (!listingLinks_.empty()) {
         hardLinks_.insert(hardLinks_.end(), std::make_move_iterator(listingLinks_.begin()),
                           std::make_move_iterator(listingLinks_.end()));
         listingLinks_.clear();
     }
     files_.clear();
-    subdirectories_.clear();
+    subfolders_.clear();
+    subfolderNames_.clear();
     if (files_.capacity() > keptScratchEntries) std::vector<NodeRef>().swap(files_);
-    if (subdirectories_.capacity() > keptScratchEntries) std::vector<ScannerDirectory*>().swap(subdirectories_);
+    if (subfolders_.capacity() > keptScratchFolders) {
+        std::vector<ScannerDirectory::Listed>().swap(subfolders_);
+        std::string().swap(subfolderNames_);
+    }
 }
 
 void ScannerWorker::discard() {
     files_.clear();
     listingLinks_.clear();
-    for (ScannerDirectory* s : subdirectories_) ScannerDirectory::destroy(s);
-    subdirectories_.clear();
+    subfolders_.clear();
+    subfolderNames_.clear();
 }
 
 void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
     ScannerDirectory& d = *listing.folder;
     if (e.hasError) ++tally_.errors;
-    if (++listing.sinceFlush == entriesPerFlush) {
+    if (++listing.sinceFlush == ScannerEngine::entriesPerFlush) {
         listing.sinceFlush = 0;
         flush(d);
     }
@@ -516,15 +537,23 @@ void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
             return;
         const FileNode::Kind kind = ScannerPackageDetector::folderKind(name);
         const bool records = d.recordsChildren && (kind == FileNode::Kind::directory || descendIntoPackages_);
-        subdirectories_.push_back(nullptr); // room first, so the new state cannot leak
-        ScannerDirectory* s = ScannerDirectory::create(name, kind, e.modified, &d, records);
-        subdirectories_.back() = s;
-        s->listedDevice = e.device;
-        s->listedInode = e.fileID;
-        if (!e.hasError && !e.statusDeferred) s->setOwnBytes(e.allocatedSize, e.totalSize);
-        s->identity = e.hasError         ? ScannerDirectory::Identity::unknown
-                      : e.statusDeferred ? ScannerDirectory::Identity::listing
-                                         : ScannerDirectory::Identity::status;
+        // Its state is made when a worker takes it up; until then, a record.
+        ScannerDirectory::Listed& s = subfolders_.emplace_back();
+        s.device = e.device;
+        s.inode = e.fileID;
+        if (!e.hasError && !e.statusDeferred) {
+            const ScannerDirectory::ListedFacts facts{e.modified, e.allocatedSize, e.totalSize};
+            subfolderNames_.append(reinterpret_cast<const char*>(&facts), sizeof facts);
+            s.hasFacts = 1;
+        }
+        s.nameOffset = static_cast<std::uint32_t>(subfolderNames_.size());
+        s.nameLength = static_cast<std::uint16_t>(name.size());
+        s.kind = static_cast<std::uint8_t>(kind);
+        s.recordsChildren = records;
+        s.identity = static_cast<std::uint8_t>(e.hasError         ? ScannerDirectory::Identity::unknown
+                                               : e.statusDeferred ? ScannerDirectory::Identity::listing
+                                                                  : ScannerDirectory::Identity::status);
+        subfolderNames_.append(name);
         return;
     }
 

@@ -13,6 +13,7 @@
 // swapped for another since is left out like a vanished one.
 
 #include "scanner/ScannerDescriptorLedger.h"
+#include "scanner/ScannerDirectory.h"
 #include "scanner/ScannerDirectoryReader.h"
 #include "scanner/ScannerEngine.h"
 #include "scanner/ScannerEntry.h"
@@ -23,6 +24,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +32,6 @@
 #include <sys/stat.h>
 
 namespace plenwick {
-
-class ScannerDirectory;
 
 class ScannerWorker {
 public:
@@ -105,6 +105,8 @@ private:
     void discard();
     // Adds the tally to the engine's totals and reports progress when one is due.
     void flush(const ScannerDirectory& d);
+    // The same once the tally has grown, or when a report is due.
+    void flushSoon(const ScannerDirectory& d);
     // d's full path, built into the worker's buffer (kept while the same folder asks).
     const std::string& pathOf(const ScannerDirectory& d);
     void finish(ScannerDirectory* d);
@@ -121,7 +123,8 @@ private:
 
     // Scratch space reused for every folder, so listing allocates nothing but nodes.
     std::vector<NodeRef> files_;
-    std::vector<ScannerDirectory*> subdirectories_;
+    std::vector<ScannerDirectory::Listed> subfolders_;
+    std::string subfolderNames_;
     // Files with other links: those of the listing under way, and those stored.
     std::vector<ScannedHardLink> listingLinks_;
     std::vector<ScannedHardLink> hardLinks_;
@@ -130,6 +133,9 @@ private:
     ScannerEngine::Batch batch_;
     ScannerListingShare shares_[2];
     int nextShare_ = 0;
+    // Whether the volume listed last lists real inodes (asked once per volume).
+    std::optional<VolumeIdentity> realInodesVolume_;
+    bool realInodes_ = false;
     std::vector<std::string_view> names_; // from a base to the folder opened
     std::string joined_;                  // the same joined, for a confirming statx
 };

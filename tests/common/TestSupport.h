@@ -15,6 +15,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -150,12 +151,36 @@ inline std::string asNobody(const std::function<std::string()>& check,
     return outcome;
 }
 
+// Waits, up to two seconds, until no other thread of this process is running. A
+// forked child gets only the calling thread, and a lock another thread held at the
+// fork stays held in it for good: the address sanitizer's allocator takes no care of
+// that, and a scan's workers, still ending after their scan, allocate and free.
+inline void awaitOtherThreadsAtRest() {
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    for (int round = 0; round < 200; ++round) {
+        bool busy = false;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            if (task.path().filename() == std::to_string(self)) continue;
+            std::ifstream stat(task.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            // The state follows the name in parentheses, which may itself hold any byte.
+            const std::size_t close = line.rfind(')');
+            if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R') busy = true;
+        }
+        if (!busy) return;
+        ::usleep(10'000);
+    }
+}
+
 // Runs `body` in a forked child and returns what it returned (or "exception: …",
 // or "child failed"). With `asNobody`, the child first becomes a user permissions
 // apply to (becomeOutsider), so that they hold even when the tests run as root.
 inline std::string inChild(const std::function<std::string()>& body, bool asNobody = false) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return "pipe failed";
+    awaitOtherThreadsAtRest();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
@@ -491,4 +492,66 @@ TEST(ScannerAccounting, NamesThatAreNotUtf8AreScannedByTheirBytes) {
     NodeRef badRoot = DiskScanner::scanQuietly(t.path(badDir), {});
     EXPECT_EQ(badRoot->name(), t.path(badDir));
     EXPECT_EQ(badRoot->fileCount(), 2);
+}
+
+namespace {
+
+// Every node of a tree, one line each: path, kind, sizes, files and date.
+std::string treeText(const FileNode* node, const std::string& path = "") {
+    char line[160];
+    std::snprintf(line, sizeof line, " %d %lld %lld %lld %.3f\n", static_cast<int>(node->kind()),
+                  static_cast<long long>(node->size()), static_cast<long long>(node->logicalSize()),
+                  static_cast<long long>(node->fileCount()), node->modified());
+    std::string text = path + line;
+    for (const NodeRef& c : node->children()) text += treeText(c.get(), path + "/" + std::string(c->name()));
+    return text;
+}
+
+} // namespace
+
+TEST(ScannerAccounting, FoldersListedWithTheirOwnStatusCountAsThoseListedByInodeAlone) {
+    // On volumes whose listings give no real inode, each sub-folder's status is read as
+    // it is listed (its date and its own blocks travel with it until it is scanned).
+    TempTree t;
+    for (const char* d : {"a", "a/b", "a/b/c", "e", "p.app", "p.app/in", "wide"}) t.dir(d);
+    for (int i = 0; i < 300; ++i) {
+        t.dir("wide/" + std::to_string(i));
+        t.file("wide/" + std::to_string(i) + "/f", static_cast<std::size_t>(i));
+    }
+    t.file("a/b/c/f", 5000);
+    t.file("p.app/in/g", 700);
+    const timespec times[2] = {{1000000000, 0}, {1234567890, 250000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, t.path("a/b").c_str(), times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, t.path("e").c_str(), times, 0), 0);
+    const std::string root = normalizePath(t.root()).value();
+    const auto identity = volumeIdentityOf(root.c_str());
+    ASSERT_TRUE(identity);
+    const auto scan = [&](bool realInodes, int workers) {
+        ScannerVolumePolicy policy(readMountTable(), *identity, false);
+        if (!realInodes) {
+            policy.realInodeMountIDs.clear();
+            policy.realInodeDevices.clear();
+        }
+        auto engine = std::make_shared<ScannerEngine>(
+            ScannerDirectory::create(root, FileNode::Kind::directory, 0, nullptr, true), withWorkers(workers),
+            workers, std::move(policy), nullptr);
+        auto completion = std::make_shared<ScanCompletion>();
+        engine->start(completion);
+        completion->waitUntilDone();
+        engine->awaitWorkers();
+        return completion->wait();
+    };
+    const NodeRef byInode = scan(true, 1);
+    ASSERT_TRUE(byInode);
+    EXPECT_EQ(diskUsageOf(*byInode), diskUsageOf(t.root()));
+    for (const int workers : {1, 4}) {
+        const NodeRef byStatus = scan(false, workers);
+        ASSERT_TRUE(byStatus);
+        EXPECT_EQ(treeText(byStatus.get()), treeText(byInode.get())) << workers << " workers";
+        EXPECT_DOUBLE_EQ(find(byStatus.get(), "a/b")->modified(), 1234567890.25);
+        EXPECT_DOUBLE_EQ(find(byStatus.get(), "e")->modified(), 1234567890.25);
+        EXPECT_EQ(find(byStatus.get(), "e")->size(), allocatedOf(t.path("e")));
+        EXPECT_EQ(find(byStatus.get(), "p.app")->kind(), FileNode::Kind::package);
+    }
+    EXPECT_EQ(ScannerDirectory::liveCount(), 0);
 }

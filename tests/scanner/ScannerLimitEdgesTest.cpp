@@ -2,10 +2,14 @@
 // above: a listing batch's buffer and the share of its names among idle workers (the
 // least names shared, the chunk of names handed out), the files sorted early, the
 // tree walk's batches and the folders it weighs on every thread, the one-thread walk,
-// and the descriptor budget. Node memory's own (chunks, their doubling, giant nodes)
-// are in NodeMemoryTest; folder widths around them in ScannerShapeSweepTest.
+// the descriptor budget, the depth of folders a worker walks inline, the folders taken
+// from the queue at once and the entries of a listing between progress reports. Node
+// memory's own (chunks, their doubling, giant nodes) are in NodeMemoryTest; folder
+// widths around them in ScannerShapeSweepTest.
 
 #include "ScanTestSupport.h"
+
+#include <dirent.h>
 
 #include "common/ShapeTrees.h"
 #include "scanner/FileTreeLock.h"
@@ -17,6 +21,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <string>
 #include <tuple>
@@ -176,6 +183,123 @@ TEST(ScannerLimitEdges, TheDescriptorBudgetKeepsAReserveAndStopsAtTheLimit) {
     EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit) - 2, 4), limit - 1);
     EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit), 4), limit);
     EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit) + 2, 4), limit);
+}
+
+// Descriptors open in the process.
+int descriptorCount() {
+    int count = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d)) count += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    return count;
+}
+
+// Scanned with one worker and with `workers`, a tree gives du's totals, the same
+// children everywhere, and leaves no folder state or descriptor behind.
+void expectScansAlike(const TempTree& t, int workers, const std::string& what) {
+    const int descriptors = descriptorCount();
+    const NodeRef alone = DiskScanner::scanQuietly(t.root(), withWorkers(1));
+    const NodeRef many = DiskScanner::scanQuietly(t.root(), withWorkers(workers));
+    ASSERT_TRUE(alone && many) << what;
+    EXPECT_EQ(diskUsageOf(*alone), diskUsageOf(t.root())) << what;
+    EXPECT_EQ(diskUsageOf(*many), diskUsageOf(t.root())) << what;
+    EXPECT_EQ(totalsOf(many.get()).files, totalsOf(alone.get()).files) << what;
+    EXPECT_EQ(countNodes(many.get()), countNodes(alone.get())) << what;
+    EXPECT_EQ(treeViolation(alone.get()), "") << what;
+    EXPECT_EQ(treeViolation(many.get()), "") << what;
+    EXPECT_EQ(ScannerDirectory::liveCount(), 0) << what;
+    EXPECT_EQ(descriptorCount(), descriptors) << what;
+}
+
+TEST(ScannerLimitEdges, ASpineWalkedInlineHoldsNoMoreFoldersOpenThanTheDepthLimit) {
+    // A spine of folders, each the middle one of five (whichever way the volume lists
+    // them, two come before it): one worker walks each next spine folder inline, one
+    // level deeper, holding the folders above it open, until the depth limit, and
+    // queues what lies past it. Then it holds no more open however deep the spine.
+    const int limit = ScannerEngine::inlineDepthLimit;
+    std::map<int, int> mostOpen; // levels → most descriptors open at once beyond the baseline
+    for (const int levels : {limit - 1, limit, limit + 1, limit + 2, 2 * limit}) {
+        TempTree t(sweepBase());
+        std::string at;
+        for (int level = 0; level < levels; ++level) {
+            const auto leaf = [&](int i) {
+                t.dir(at + "x" + std::to_string(i));
+                t.file(at + "x" + std::to_string(i) + "/f", sweepFileBytes(level * 4 + i));
+            };
+            leaf(0);
+            leaf(1);
+            t.dir(at + "spine");
+            leaf(2);
+            leaf(3);
+            at += "spine/";
+        }
+        t.file(at + "deepest", 100);
+        const std::string what = std::to_string(levels) + " levels";
+        expectScansAlike(t, 4, what);
+
+        const int baseline = descriptorCount();
+        std::atomic<int> most{0};
+        FolderHook hook([&](const std::string&) {
+            const int open = descriptorCount() - baseline;
+            int seen = most.load();
+            while (open > seen && !most.compare_exchange_weak(seen, open)) {}
+        });
+        const NodeRef root = DiskScanner::scanQuietly(t.root(), withWorkers(1));
+        ASSERT_TRUE(root);
+        EXPECT_TRUE(find(root.get(), at + "deepest")) << what;
+        mostOpen[levels] = most.load();
+    }
+    // The scan root's folder and one per inline level below it.
+    for (const auto& [levels, open] : mostOpen) EXPECT_EQ(open, std::min(levels, limit + 1)) << levels << " levels";
+}
+
+TEST(ScannerLimitEdges, RunsAroundTheQueuesBatchAreTakenWhole) {
+    // A folder hands half its sub-folders to the queue, which gives a worker 1 per 2
+    // workers of what is left at once, at most the batch limit: folders whose first
+    // batch would be one below the limit, the limit and one above it (then capped),
+    // with one worker and with four.
+    const auto most = static_cast<int>(ScannerEngine::queueBatchLimit);
+    for (const int workers : {1, 4}) {
+        for (const int batch : {most - 1, most, most + 1}) {
+            TempTree t(sweepBase());
+            const int width = 2 * 2 * workers * batch; // half queued, then a batch of 1 in 2w
+            for (int i = 0; i < width; ++i) {
+                t.dir("d" + std::to_string(i));
+                if (i % 3 == 0) t.file("d" + std::to_string(i) + "/f", sweepFileBytes(i));
+            }
+            expectScansAlike(t, workers, std::to_string(width) + " folders, " + std::to_string(workers) + " workers");
+        }
+    }
+}
+
+TEST(ScannerLimitEdges, ALongListingReportsEveryFourThousandAndNinetySixEntries) {
+    // The progress callback takes longer than the report interval, so that every look
+    // at whether a report is due finds one: a listing reports (the files counted
+    // before the entry) at each multiple of the interval among its entries, and once
+    // more when it ends.
+    const int every = ScannerEngine::entriesPerFlush;
+    for (const int files : {every - 1, every, every + 1, 2 * every - 1, 2 * every, 2 * every + 1}) {
+        TempTree t(sweepBase());
+        fillFolder(t, "big", files, 5);
+        const auto interval = std::chrono::nanoseconds(ScannerEngine::reportInterval);
+        std::atomic<bool> started{false};
+        FolderHook hook([&](const std::string&) {
+            // The first report is due an interval after the start.
+            if (!started.exchange(true)) std::this_thread::sleep_for(2 * interval);
+        });
+        std::vector<std::int64_t> seen;
+        const NodeRef root = DiskScanner::scan(t.root(), withWorkers(1), [&](const ScanProgress& p) {
+            seen.push_back(p.filesScanned);
+            std::this_thread::sleep_for(2 * interval);
+        });
+        ASSERT_TRUE(root);
+        std::vector<std::int64_t> expected{0}; // the root's listing, of one folder
+        for (int entry = every; entry <= files; entry += every) expected.push_back(entry - 1);
+        expected.push_back(files);
+        EXPECT_EQ(seen, expected) << files << " files";
+        EXPECT_EQ(root->fileCount(), files);
+    }
 }
 
 } // namespace
