@@ -42,9 +42,11 @@ std::unique_ptr<AppState> makeState() {
     return std::make_unique<AppState>(std::move(env));
 }
 
+// Checks `done` at least every millisecond: while a probe runs, its timer keeps the
+// event queue from running dry, so a longer slice would add its length to the times.
 template <class Done>
 void waitUntil(Done done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
 // Scans `path` into `state`; false (with a message) when it did not end in results.
