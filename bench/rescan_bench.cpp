@@ -10,7 +10,8 @@
 //   spent in one such stretch: on a busy machine a stretch also holds the time the
 //   thread waited for a processor), same_totals (1 when every rescan left ROOT's totals as
 //   they were), and prune_frame_ms (the longest such stretch while one file of
-//   FOLDER is pruned as after a move to the Trash, its statistics update included)
+//   FOLDER is pruned as after a move to the Trash, its statistics update included;
+//   prune_frame_cpu_ms the processor time of the longest)
 
 #include "BenchCommon.h"
 #include "FrameTimes.h"
@@ -117,11 +118,13 @@ int main(int argc, char** argv) {
             file = child;
             break;
         }
-    double pruneFrame = -1;
+    double pruneFrame = -1, pruneFrameCpu = -1;
     if (file) {
         bench::LongestTurn probe;
+        LongestTurnCpu cpuProbe;
         bool pruned = false;
         probe.start();
+        cpuProbe.start();
         QTimer::singleShot(0, [&] { state->treeUpkeep().pruneInSlices({file}, [&](auto&&...) { pruned = true; }); });
         waitUntil([&] {
             return pruned && !state->treeUpkeep().isPruning() && !state->hasStatsUpdates() &&
@@ -129,6 +132,7 @@ int main(int argc, char** argv) {
         });
         QCoreApplication::processEvents();
         pruneFrame = probe.stop();
+        pruneFrameCpu = cpuProbe.stop();
     }
 
     bench::ResultLine line;
@@ -140,6 +144,7 @@ int main(int argc, char** argv) {
     line.add("max_frame_cpu_ms", bestFrameCpu, 2);
     line.add("same_totals", sameTotals ? 1 : 0);
     line.add("prune_frame_ms", pruneFrame, 2);
+    line.add("prune_frame_cpu_ms", pruneFrameCpu, 2);
     line.print();
     return 0;
 }
