@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     double pruneFrame = -1, pruneFrameCpu = -1;
     if (file) {
         bench::LongestTurn probe;
-        LongestTurnCpu cpuProbe;
+        bench::LongestTurn cpuProbe(true);
         bool pruned = false;
         probe.start();
         cpuProbe.start();
