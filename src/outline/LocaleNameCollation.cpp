@@ -30,7 +30,7 @@ int LocaleNameCollation::compare(std::string_view a, std::string_view b) const {
 }
 
 std::vector<std::uint32_t> LocaleNameCollation::ranks(std::span<const std::string_view> names) const {
-    if (plain_) return NameCollation::ranks(names);
+    if (plain_) return ranksByNumber(names);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(names.size());
     for (std::string_view name : names) keys.push_back(collator_.sortKey(text(name)));

@@ -18,7 +18,8 @@ public:
     explicit LocaleNameCollation(const QLocale& locale);
 
     int compare(std::string_view a, std::string_view b) const override;
-    // Ranks through the collator's sort keys: one key per name, then byte comparisons.
+    // Ranks through the collator's sort keys (in the C and POSIX locales through each
+    // name's composition): one key per name, then byte comparisons.
     std::vector<std::uint32_t> ranks(std::span<const std::string_view> names) const override;
     // The language whose order this is (for a collation of another thread's own).
     QLocale locale() const { return collator_.locale(); }

@@ -3,6 +3,7 @@
 #include "outline/CanonicalNames.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 namespace plenwick {
@@ -57,6 +58,35 @@ int compareNamesByNumber(std::string_view a, std::string_view b) {
         c = compareComposed(ca, cb);
     }
     return c ? c : sign(a.compare(b));
+}
+
+std::vector<std::uint32_t> ranksByNumber(std::span<const std::string_view> names,
+                                         const std::function<std::string(std::string_view)>& canonical) {
+    // ASCII names are their own composition and keep their view; the others hold
+    // their composed copy here.
+    std::vector<std::string> composedStore;
+    std::vector<std::string_view> composed(names.size());
+    std::vector<std::uint32_t> owner(names.size(), UINT32_MAX);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (isAscii(names[i])) {
+            composed[i] = names[i];
+            continue;
+        }
+        owner[i] = static_cast<std::uint32_t>(composedStore.size());
+        composedStore.push_back(canonical ? canonical(names[i]) : canonicalName(names[i]));
+    }
+    // Views into the store only once it no longer grows.
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (owner[i] != UINT32_MAX) composed[i] = composedStore[owner[i]];
+    // compareNamesByNumber with the compositions found once.
+    const auto compare = [&](std::uint32_t a, std::uint32_t b) {
+        const int c = compareComposed(composed[a], composed[b]);
+        return c ? c : sign(names[a].compare(names[b]));
+    };
+    std::vector<std::uint32_t> sorted(names.size());
+    std::iota(sorted.begin(), sorted.end(), 0u);
+    std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
+    return ranksOfSorted(sorted, [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) == 0; });
 }
 
 std::vector<std::uint32_t> NameCollation::ranks(std::span<const std::string_view> names) const {

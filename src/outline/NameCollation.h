@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +32,19 @@ public:
 // so that only equal names compare equal.
 int compareNamesByNumber(std::string_view a, std::string_view b);
 
+// The ranks of `names` in compareNamesByNumber's order, each name put in canonical
+// composition once (through `canonical`, which the default does with canonicalName)
+// rather than once per comparison: a long list of long non-ASCII names otherwise
+// spends its sort composing the same names again and again.
+std::vector<std::uint32_t> ranksByNumber(std::span<const std::string_view> names,
+                                         const std::function<std::string(std::string_view)>& canonical = {});
+
 class NumberAwareNameCollation final : public NameCollation {
 public:
     int compare(std::string_view a, std::string_view b) const override { return compareNamesByNumber(a, b); }
+    std::vector<std::uint32_t> ranks(std::span<const std::string_view> names) const override {
+        return ranksByNumber(names);
+    }
 };
 
 // Ranks from an order already found: `sorted` lists the indices of the names in

@@ -4,6 +4,7 @@
 // this program, so that no other test sees the locale).
 
 #include "OutlineTestTree.h"
+#include "outline/CanonicalNames.h"
 #include "outline/LocaleNameCollation.h"
 #include "outline/OutlineFolderOrders.h"
 #include "outline/OutlineSort.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -227,6 +229,92 @@ TEST(OutlineNameNumbers, PlainComparisonGoesByNumbersCaseAsideAndOnlyEqualNamesA
         }
     // The C locale's collation is this one.
     expectNumberOrder(LocaleNameCollation(QLocale::c()));
+}
+
+// Long names mixing four scripts, numbers, accents composed and not, case, invalid
+// UTF-8 and names cut mid-character; some names twice, some twice but spelled apart.
+std::vector<std::string> longMixedNames(int count, std::uint32_t seed) {
+    const std::vector<std::string> pieces = {"R\xc3\xa9sum\xc3\xa9", "Re\xcc\x81sume\xcc\x81", "resume", "RESUME",
+                                             "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82",
+                                             "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1",
+                                             "\xce\xa9\xce\xbc\xce\xb5\xcc\x81\xce\xb3\xce\xb1",
+                                             "\xe6\x96\x87\xe4\xbb\xb6", "\xe3\x83\x95\xe3\x82\xa1", " ", "-", "_", "9",
+                                             "10", "007", "bad\xff", "\xc3"};
+    std::mt19937 random(seed);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && random() % 8 == 0) {
+            names.push_back(names[random() % names.size()]); // the same name again
+            continue;
+        }
+        // Most share a long prefix, so that comparisons reach far into the names.
+        std::string name = random() % 2 ? std::string(200, 'x') + "\xd0\xaf" : "";
+        while (name.size() < 255) name += pieces[random() % pieces.size()];
+        name.resize(std::size_t{200} + random() % 56); // may cut a character
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The number order through comparisons alone: each name composed once per comparison.
+class NumberOrderByComparison final : public NameCollation {
+public:
+    int compare(std::string_view a, std::string_view b) const override { return compareNamesByNumber(a, b); }
+};
+
+TEST(OutlineNameNumbers, RanksOfLongMixedNamesEqualTheComparisonsOrder) {
+    const NumberOrderByComparison byComparison;
+    const NumberAwareNameCollation numbers;
+    const LocaleNameCollation cLocale(QLocale::c());
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        const std::vector<std::string> names = longMixedNames(400, seed);
+        const std::vector<std::string_view> views(names.begin(), names.end());
+        const std::vector<std::uint32_t> expected = byComparison.ranks(views);
+        EXPECT_EQ(ranksByNumber(views), expected) << seed;
+        EXPECT_EQ(numbers.ranks(views), expected) << seed;
+        EXPECT_EQ(cLocale.ranks(views), expected) << seed;
+        // Only equal bytes share a rank.
+        for (std::size_t i = 0; i < names.size(); ++i)
+            for (std::size_t j = 0; j < names.size(); ++j)
+                ASSERT_EQ(expected[i] == expected[j], names[i] == names[j]) << i << " " << j;
+        // Sorted in every ordering, lists long and short equal a stable sort by the
+        // comparator (equal sizes and dates, so the names decide).
+        std::mt19937 random(seed);
+        std::vector<NodeRef> nodes;
+        for (const std::string& name : names) nodes.push_back(file(name, random() % 2, double(random() % 2)));
+        for (std::size_t length : {std::size_t{48}, std::size_t{49}, nodes.size()})
+            for (OutlineSortKey key : {OutlineSortKey::name, OutlineSortKey::items, OutlineSortKey::modified})
+                for (bool ascending : {true, false}) {
+                    const OutlineSort sort{key, ascending};
+                    std::vector<NodeRef> expectedNodes(nodes.begin(), nodes.begin() + static_cast<long>(length));
+                    std::vector<NodeRef> actual = expectedNodes;
+                    std::stable_sort(expectedNodes.begin(), expectedNodes.end(), [&](const NodeRef& a, const NodeRef& b) {
+                        return sort.areInIncreasingOrder(*a, *b, byComparison);
+                    });
+                    sort.sort(actual, cLocale);
+                    ASSERT_EQ(actual, expectedNodes) << seed << " " << length << " " << rawValue(key) << ascending;
+                }
+    }
+}
+
+TEST(OutlineNameNumbers, RankingComposesEachNameAtMostOnce) {
+    const std::vector<std::string> names = longMixedNames(1000, 5);
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    std::map<std::string_view, int> composed; // by the name's bytes (the views point into `names`)
+    std::size_t calls = 0;
+    const std::vector<std::uint32_t> ranks = ranksByNumber(views, [&](std::string_view name) {
+        ++calls;
+        ++composed[name];
+        return canonicalName(name);
+    });
+    EXPECT_EQ(ranks, NumberOrderByComparison().ranks(views));
+    std::size_t nonAscii = 0;
+    for (const std::string& name : names)
+        nonAscii += std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    EXPECT_GT(nonAscii, 500u);
+    EXPECT_EQ(calls, nonAscii); // one each, none for plain ASCII
+    for (const auto& [name, times] : composed)
+        EXPECT_EQ(times, static_cast<int>(std::count(names.begin(), names.end(), std::string(name)))) << name;
 }
 
 // Run only in a copy of this program started with a locale (below).
