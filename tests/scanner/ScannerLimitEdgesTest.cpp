@@ -26,6 +26,7 @@
 #include <thread>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -186,6 +187,17 @@ TEST(ScannerLimitEdges, TheDescriptorBudgetKeepsAReserveAndStopsAtTheLimit) {
 }
 
 // Descriptors open in the process.
+// A folder's names in the order the volume lists them.
+std::vector<std::string> listedNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..") names.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
 int descriptorCount() {
     int count = 0;
     if (DIR* d = ::opendir("/proc/self/fd")) {
@@ -213,8 +225,8 @@ void expectScansAlike(const TempTree& t, int workers, const std::string& what) {
 }
 
 TEST(ScannerLimitEdges, ASpineWalkedInlineHoldsNoMoreFoldersOpenThanTheDepthLimit) {
-    // A spine of folders, each the middle one of five (whichever way the volume lists
-    // them, two come before it): one worker walks each next spine folder inline, one
+    // A spine of folders, each the third of five in the order the volume lists them
+    // (hashed on most disks): one worker walks each next spine folder inline, one
     // level deeper, holding the folders above it open, until the depth limit, and
     // queues what lies past it. Then it holds no more open however deep the spine.
     const int limit = ScannerEngine::inlineDepthLimit;
@@ -223,16 +235,12 @@ TEST(ScannerLimitEdges, ASpineWalkedInlineHoldsNoMoreFoldersOpenThanTheDepthLimi
         TempTree t(sweepBase());
         std::string at;
         for (int level = 0; level < levels; ++level) {
-            const auto leaf = [&](int i) {
-                t.dir(at + "x" + std::to_string(i));
-                t.file(at + "x" + std::to_string(i) + "/f", sweepFileBytes(level * 4 + i));
-            };
-            leaf(0);
-            leaf(1);
-            t.dir(at + "spine");
-            leaf(2);
-            leaf(3);
-            at += "spine/";
+            for (int i = 0; i < 5; ++i) t.dir(at + "x" + std::to_string(i));
+            const std::vector<std::string> listed = listedNames(t.path(at));
+            ASSERT_EQ(listed.size(), 5u);
+            for (int i = 0; i < 5; ++i)
+                if (i != 2) t.file(at + listed[static_cast<std::size_t>(i)] + "/f", sweepFileBytes(level * 4 + i));
+            at += listed[2] + "/";
         }
         t.file(at + "deepest", 100);
         const std::string what = std::to_string(levels) + " levels";
