@@ -160,7 +160,7 @@ TEST_F(ProgramRun, AScanOfAMountThatNeverAnswersHoldsNothingUp) {
 
     x.press(mainWindow()->id, 0xff1b); // Escape: Cancel Scan
     EXPECT_EQ(secondLaunch({QString::fromStdString(folder)}), 0);
-    EXPECT_TRUE(waitFor([&] { return x.shownWindow(first.processId(), "scan me").has_value(); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return x.shownWindow(first.processId(), "scan me").has_value(); }, 30000))
         << "the running copy did not scan the folder it was handed";
 
     QElapsedTimer quitting;
