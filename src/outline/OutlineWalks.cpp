@@ -72,12 +72,15 @@ std::vector<NodeRef> finalOrder(std::vector<Candidate> candidates) {
     std::vector<Keyed> keyed;
     keyed.reserve(candidates.size());
     {
+        // The names are copied under the lock and composed after it: composing long
+        // names would keep an edit waiting.
         FileTreeLock::ReadGuard lock;
         for (Candidate& candidate : candidates) {
-            std::string name = canonicalName(candidate.node->name());
+            std::string name(candidate.node->name());
             keyed.push_back({std::move(candidate), std::move(name)});
         }
     }
+    for (Keyed& k : keyed) k.name = canonicalName(k.name);
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.candidate.size != b.candidate.size) return a.candidate.size > b.candidate.size;
         if (a.name != b.name) return a.name < b.name;
