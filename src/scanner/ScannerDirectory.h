@@ -168,7 +168,9 @@ private:
     Listed* subdirectories_ = nullptr;
 };
 
-// Sorts nodes as children are kept: size descending, then name ascending.
+// Sorts nodes as children are kept: size descending, then name ascending. Longer
+// lists are sorted this many at a time, and the sorted blocks merged.
+inline constexpr std::size_t childSortBlock = std::size_t{1} << 16;
 void sortChildNodes(NodeRef* nodes, std::size_t count);
 inline void sortChildNodes(std::vector<NodeRef>& nodes) { sortChildNodes(nodes.data(), nodes.size()); }
 // Merges nodes [0, middle) and [middle, count), each sorted so, into one run.
