@@ -136,7 +136,7 @@ void ScannerDirectory::appendPath(std::string& out) const {
 }
 
 void ScannerDirectory::storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
-                                    std::vector<NodeRef>& files, const std::vector<Listed>& subfolders,
+                                    ScannerFileList& files, const std::vector<Listed>& subfolders,
                                     std::string_view names) {
     // Added to the folder's own blocks and length, counted before it was listed.
     add(size, ownSize);
@@ -154,12 +154,9 @@ void ScannerDirectory::storeListing(std::int64_t ownSize, std::int64_t ownLogica
         if (recordsChildren) {
             node = FileNode::makeWithRoom(name(), kind, modified,
                                           static_cast<std::uint32_t>(files.size() + subfolders.size()));
-            NodeRef* room = node->childRoom();
-            for (std::size_t i = 0; i < files.size(); ++i) {
-                files[i]->setParent(node.get());
-                room[i] = std::move(files[i]);
-            }
-            node->setChildCount(static_cast<std::uint32_t>(files.size()));
+            const auto filesStored = static_cast<std::uint32_t>(files.size());
+            files.moveInto(node->childRoom(), node.get());
+            node->setChildCount(filesStored);
         }
     } catch (...) {
         freeSubdirectoryList();
@@ -352,9 +349,11 @@ namespace {
 // Sorts [begin, end) by keys side by side in memory: the nodes are reached into only
 // for names that share their first 16 bytes. repairedNames holds the repaired texts
 // of every invalid name among them.
+thread_local std::vector<SortKey> blockKeys;
+
 void sortByKeys(NodeRef* begin, NodeRef* end) {
     const std::size_t count = static_cast<std::size_t>(end - begin);
-    thread_local std::vector<SortKey> keys;
+    std::vector<SortKey>& keys = blockKeys;
     keys.resize(count);
     for (std::size_t i = 0; i < count; ++i) keyFor(begin[i].get(), keys[i]);
     const auto less = [](const SortKey& a, const SortKey& b) { return keyLess(a, b); };
@@ -412,12 +411,41 @@ void mergeByKeys(NodeRef* nodes, std::size_t middle, std::size_t count, FileNode
     while (b > 0) nodes[--out] = NodeRef(aside[--b]);
 }
 
+// A list of up to a block: its keys made once, checked for order, sorted if need be.
+// Byte order of valid UTF-8 is code point order, the order of FileNode::childOrder.
+void sortBlock(NodeRef* nodes, std::size_t count) {
+    std::vector<SortKey>& keys = blockKeys;
+    keys.resize(count);
+    repairedNames.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        FileNode* node = nodes[i].get();
+        if (makeKey(node, node->name(), keys[i]) || isValidUtf8(node->name())) continue;
+        repairedNames.emplace_back(node, repairUtf8(node->name()));
+        makeKey(node, repairedNames.back().second, keys[i]);
+        keys[i].node |= 1;
+    }
+    std::sort(repairedNames.begin(), repairedNames.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A listing in this order already (sizes alike, names as listed) is only checked.
+    const auto less = [](const SortKey& a, const SortKey& b) { return keyLess(a, b); };
+    if (!std::is_sorted(keys.begin(), keys.end(), less)) std::sort(keys.begin(), keys.end(), less);
+    for (std::size_t i = 0; i < count; ++i) {
+        nodes[i].release(); // the same references, put back in order
+        nodes[i] = NodeRef(keys[i].target());
+    }
+    repairedNames.clear();
+    if (repairedNames.capacity() > 256) std::vector<std::pair<const FileNode*, std::string>>().swap(repairedNames);
+}
+
 } // namespace
 
 void sortChildNodes(NodeRef* nodes, std::size_t count) {
     if (count < 2) return;
-    // Byte order of valid UTF-8 is code point order, the order of FileNode::childOrder.
-    // A listing in this order already (sizes alike, names as listed) is only checked.
+    if (count <= childSortBlock) {
+        sortBlock(nodes, count);
+        return;
+    }
+    // Longer: the repaired texts first, and the order checked on the way.
     repairedNames.clear();
     bool sorted = true;
     SortKey previous, current;
@@ -439,6 +467,7 @@ void sortChildNodes(NodeRef* nodes, std::size_t count) {
         for (std::size_t begin = 0; begin < count; begin += childSortBlock)
             sortByKeys(nodes + begin, nodes + std::min(count, begin + childSortBlock));
         if (count > childSortBlock) {
+            std::vector<SortKey>().swap(blockKeys); // given back before the merges' room is taken
             std::vector<FileNode*> aside(count / 2);
             for (std::size_t run = childSortBlock; run < count; run *= 2)
                 for (std::size_t begin = 0; begin + run < count; begin += 2 * run)

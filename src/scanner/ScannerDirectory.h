@@ -26,6 +26,7 @@
 // whoever lets go of it last.
 
 #include "scanner/FileNode.h"
+#include "scanner/ScannerFileList.h"
 
 #include <atomic>
 #include <cstdint>
@@ -99,7 +100,7 @@ public:
     // `files`) and the sub-folders to scan (their records, and their names one after
     // another, each record's at its nameOffset, with its facts before it), copied.
     void storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
-                      std::vector<NodeRef>& files, const std::vector<Listed>& subfolders, std::string_view names);
+                      ScannerFileList& files, const std::vector<Listed>& subfolders, std::string_view names);
 
     // The listed sub-folders to scan.
     std::uint32_t subfolderCount() const noexcept { return subdirectoryCount_; }
