@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -63,20 +64,30 @@ double frameMs(Work&& work) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// Milliseconds of processor time the calling thread has used.
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The longest the GUI thread goes without turning its event loop while it runs: a
-// timer that fires at every turn measures the gaps between them.
+// timer that fires at every turn measures the gaps between them, in wall time, or
+// with `cpu` in the thread's own processor time (what it spent, not what it waited).
 class LongestTurn {
 public:
-    LongestTurn() {
+    explicit LongestTurn(bool cpu = false) : cpu_(cpu) {
         turns_.setInterval(0);
         QObject::connect(&turns_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, static_cast<double>(sinceTurn_.nsecsElapsed()) / 1e6);
-            sinceTurn_.start();
+            const double now = nowMs();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
         });
     }
     void start() {
         longest_ = 0;
-        sinceTurn_.start();
+        sinceStart_.start();
+        last_ = nowMs();
         turns_.start();
     }
     // The longest gap, in milliseconds, once stopped.
@@ -86,9 +97,12 @@ public:
     }
 
 private:
+    double nowMs() const { return cpu_ ? threadCpuMs() : static_cast<double>(sinceStart_.nsecsElapsed()) / 1e6; }
+
+    bool cpu_;
     QTimer turns_;
-    QElapsedTimer sinceTurn_;
-    double longest_ = 0;
+    QElapsedTimer sinceStart_;
+    double last_ = 0, longest_ = 0;
 };
 
 } // namespace plenwick::bench

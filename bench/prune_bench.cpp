@@ -1,7 +1,8 @@
-// plenwick-prune-bench SHAPE N [--runs R]: builds a tree in memory, shows it in an
-// application state and prunes N files of it, a slice at a time as after a move of N
-// collected items to the Trash, until the state has settled (the statistics' updates
-// applied too). SHAPE is
+// plenwick-prune-bench SHAPE N [--runs R] [--outline]: builds a tree in memory, shows
+// it in an application state and prunes N files of it, a slice at a time as after a
+// move of N collected items to the Trash, until the state has settled (the
+// statistics' updates applied too). With --outline the state is shown in the main
+// window (offscreen), its outline with every folder open. SHAPE is
 //   one-folder  one folder of N files, all of them pruned
 //   per-folder  N folders of one file each, every file pruned
 //   mixed       N folders of one file beside a folder of N files, the N files of
@@ -9,8 +10,10 @@
 // Each run keeps its best of R (default 3). The slowest frame is the longest the GUI
 // thread spent on one event (the views repaint between two). Prints one line:
 //   shape, items, prune_s (from the call to the settled state), max_frame_ms (wall
-//   time), max_frame_cpu_ms (the GUI thread's processor time), root_ok (1 when the
-//   root's totals dropped by exactly what was pruned)
+//   time), max_frame_cpu_ms (the GUI thread's processor time), gui_cpu_s (the GUI
+//   thread's processor time over the whole prune), outline_rows (the rows the outline
+//   showed before; 0 without it), root_ok (1 when the root's totals dropped by
+//   exactly what was pruned)
 
 #include "BenchCommon.h"
 #include "NoVolumes.h"
@@ -20,8 +23,14 @@
 #include "app/Preferences.h"
 #include "app/ScanRun.h"
 #include "app/TreeUpkeep.h"
+#include "mainprogram/MainWindow.h"
+#include "mainprogram/PlenwickApp.h"
+#include "outline/FileOutlineView.h"
+#include "outline/OutlineItemModel.h"
+#include "results/ResultsView.h"
+#include "results/RootView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -44,14 +53,14 @@ double threadCpuMs() {
 
 // Times every event it delivers; the longest is the slowest frame. The thread's
 // processor time leaves out the time other programs of a shared machine took from it.
-class TimedApplication : public QCoreApplication {
+class TimedApplication : public QApplication {
 public:
-    using QCoreApplication::QCoreApplication;
+    using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuMs();
-        const bool handled = QCoreApplication::notify(receiver, event);
+        const bool handled = QApplication::notify(receiver, event);
         longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
         longestCpu = std::max(longestCpu, threadCpuMs() - cpu);
         return handled;
@@ -60,12 +69,53 @@ public:
     double longestCpu = 0;
 };
 
-std::unique_ptr<AppState> makeState() {
+AppEnvironment environment() {
     AppEnvironment env = AppEnvironment::standard();
     env.volumeSource = std::make_shared<bench::NoVolumes>();
     env.preferences = std::make_shared<MemoryPreferences>();
-    return std::make_unique<AppState>(std::move(env));
+    return env;
 }
+
+// The state alone, or in the main window with the outline's folders all open.
+class Shown {
+public:
+    explicit Shown(bool outline) {
+        if (outline) {
+            program_ = std::make_unique<PlenwickApp>(&environment);
+            MainWindow& window = program_->mainWindow();
+            window.resize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight);
+            window.show();
+        } else {
+            state_ = std::make_unique<AppState>(environment());
+        }
+    }
+    AppState& state() { return program_ ? program_->appState() : *state_; }
+
+    // Opens every folder of the tree in the outline, in one insertion of rows; the
+    // rows shown, or 0 without an outline.
+    std::size_t openEveryFolder(const NodeRef& root) {
+        if (!program_) return 0;
+        ResultsView* results = program_->mainWindow().rootView()->resultsView();
+        auto* sidebar = results ? qobject_cast<FileOutlineView*>(results->sidebar()) : nullptr;
+        if (!sidebar) return 0;
+        OutlineItemModel& model = sidebar->coordinator().model();
+        std::vector<const FileNode*> folders;
+        for (const NodeRef& child : root->children())
+            if (child->isContainer()) folders.push_back(child.get());
+        // Inside a closed root they come with its rows.
+        model.setOpen(root.get(), false);
+        model.open(folders);
+        const FileNode* top[] = {root.get()};
+        model.open(top);
+        model.finishInsertingRows();
+        QApplication::processEvents();
+        return static_cast<std::size_t>(model.rowCount());
+    }
+
+private:
+    std::unique_ptr<PlenwickApp> program_;
+    std::unique_ptr<AppState> state_;
+};
 
 NodeRef makeFolder(const std::string& name, std::vector<NodeRef> children) {
     std::int64_t size = 4096, files = 0;
@@ -113,41 +163,56 @@ Fixture build(const std::string& shape, std::size_t n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     int runs = 3;
     std::size_t n = 0;
+    bool outline = false;
     const std::string shape = argc >= 3 ? argv[1] : "";
     bool ok = argc >= 3 && bench::parseNumber(argv[2], n) && n > 0 &&
               (shape == "one-folder" || shape == "per-folder" || shape == "mixed");
-    if (ok && argc == 5 && std::string_view(argv[3]) == "--runs")
-        ok = bench::parseNumber(argv[4], runs) && runs > 0;
-    else if (argc != 3)
-        ok = false;
+    for (int i = 3; ok && i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--outline")
+            outline = true;
+        else if (arg == "--runs" && i + 1 < argc)
+            ok = bench::parseNumber(argv[++i], runs) && runs > 0;
+        else
+            ok = false;
+    }
     if (!ok) {
-        std::fprintf(stderr, "usage: plenwick-prune-bench one-folder|per-folder|mixed N [--runs R]\n");
+        std::fprintf(stderr, "usage: plenwick-prune-bench one-folder|per-folder|mixed N [--runs R] [--outline]\n");
         return 2;
     }
 
-    double best = 1e30, bestFrame = 1e30, bestCpuFrame = 1e30;
+    double best = 1e30, bestFrame = 1e30, bestCpuFrame = 1e30, bestCpu = 1e30;
+    std::size_t rows = 0;
     bool rootOk = true;
     for (int run = 0; run < runs; ++run) {
-        const auto state = makeState();
+        Shown shown(outline);
+        AppState& state = shown.state();
         Fixture f = build(shape, n);
         std::int64_t prunedSize = 0;
         for (const NodeRef& node : f.pruned) prunedSize += node->size();
         const std::int64_t before = f.root->size();
-        state->scanRun().finish(f.root, {});
-        QCoreApplication::processEvents();
+        state.scanRun().finish(f.root, {});
+        QApplication::processEvents();
+        rows = shown.openEveryFolder(f.root);
 
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = threadCpuMs();
         app.longest = 0;
         app.longestCpu = 0;
         QTimer::singleShot(0, [&] {
-            state->treeUpkeep().pruneInSlices(std::move(f.pruned), {});
+            state.treeUpkeep().pruneInSlices(std::move(f.pruned), {});
             f.pruned.clear();
         });
-        while (!f.pruned.empty() || state->hasStatsUpdates() || state->treeUpkeep().isPruning())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        while (!f.pruned.empty() || state.hasStatsUpdates() || state.treeUpkeep().isPruning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // What the prune left for the views to do (a repaint, a layout) is its own too.
+        QApplication::processEvents();
+        bestCpu = std::min(bestCpu, (threadCpuMs() - startCpu) / 1e3);
         const double maxFrame = app.longest;
         bestCpuFrame = std::min(bestCpuFrame, app.longestCpu);
         best = std::min(best, bench::secondsSince(start));
@@ -155,7 +220,8 @@ int main(int argc, char** argv) {
         rootOk = rootOk && f.root->size() == before - prunedSize;
     }
 
-    std::printf("shape=%s items=%zu prune_s=%.3f max_frame_ms=%.2f max_frame_cpu_ms=%.2f root_ok=%d\n", shape.c_str(), n,
-                best, bestFrame, bestCpuFrame, rootOk ? 1 : 0);
+    std::printf("shape=%s items=%zu prune_s=%.3f max_frame_ms=%.2f max_frame_cpu_ms=%.2f gui_cpu_s=%.3f outline_rows=%zu "
+                "root_ok=%d\n",
+                shape.c_str(), n, best, bestFrame, bestCpuFrame, bestCpu, rows, rootOk ? 1 : 0);
     return 0;
 }

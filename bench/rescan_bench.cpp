@@ -10,7 +10,8 @@
 //   spent in one such stretch: on a busy machine a stretch also holds the time the
 //   thread waited for a processor), same_totals (1 when every rescan left ROOT's totals as
 //   they were), and prune_frame_ms (the longest such stretch while one file of
-//   FOLDER is pruned as after a move to the Trash, its statistics update included)
+//   FOLDER is pruned as after a move to the Trash, its statistics update included;
+//   prune_frame_cpu_ms the processor time of the longest)
 
 #include "BenchCommon.h"
 #include "FrameTimes.h"
@@ -40,38 +41,6 @@ std::unique_ptr<AppState> makeState() {
     env.preferences = std::make_shared<MemoryPreferences>();
     return std::make_unique<AppState>(std::move(env));
 }
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// The most processor time the GUI thread spends between two turns of its event loop.
-class LongestTurnCpu {
-public:
-    LongestTurnCpu() {
-        turns_.setInterval(0);
-        QObject::connect(&turns_, &QTimer::timeout, [this] {
-            const double now = threadCpuMs();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start() {
-        longest_ = 0;
-        last_ = threadCpuMs();
-        turns_.start();
-    }
-    double stop() {
-        turns_.stop();
-        return longest_;
-    }
-
-private:
-    QTimer turns_;
-    double last_ = 0, longest_ = 0;
-};
 
 template <class Done>
 void waitUntil(Done done) {
@@ -120,7 +89,7 @@ int main(int argc, char** argv) {
     bool sameTotals = true;
     for (int run = 0; run < runs; ++run) {
         bench::LongestTurn probe;
-        LongestTurnCpu cpuProbe;
+        bench::LongestTurn cpuProbe(true);
         auto start = std::chrono::steady_clock::now();
         probe.start();
         cpuProbe.start();
@@ -149,11 +118,13 @@ int main(int argc, char** argv) {
             file = child;
             break;
         }
-    double pruneFrame = -1;
+    double pruneFrame = -1, pruneFrameCpu = -1;
     if (file) {
         bench::LongestTurn probe;
+        bench::LongestTurn cpuProbe(true);
         bool pruned = false;
         probe.start();
+        cpuProbe.start();
         QTimer::singleShot(0, [&] { state->treeUpkeep().pruneInSlices({file}, [&](auto&&...) { pruned = true; }); });
         waitUntil([&] {
             return pruned && !state->treeUpkeep().isPruning() && !state->hasStatsUpdates() &&
@@ -161,6 +132,7 @@ int main(int argc, char** argv) {
         });
         QCoreApplication::processEvents();
         pruneFrame = probe.stop();
+        pruneFrameCpu = cpuProbe.stop();
     }
 
     bench::ResultLine line;
@@ -172,6 +144,7 @@ int main(int argc, char** argv) {
     line.add("max_frame_cpu_ms", bestFrameCpu, 2);
     line.add("same_totals", sameTotals ? 1 : 0);
     line.add("prune_frame_ms", pruneFrame, 2);
+    line.add("prune_frame_cpu_ms", pruneFrameCpu, 2);
     line.print();
     return 0;
 }

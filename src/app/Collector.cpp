@@ -54,6 +54,7 @@ void Collector::itemsChanged() {
 
 std::vector<NodeRef> Collector::add(const std::vector<NodeRef>& candidates) {
     std::unordered_set<const FileNode*> candidateIDs;
+    candidateIDs.reserve(candidates.size());
     for (const NodeRef& node : candidates) candidateIDs.insert(node.get());
     const auto hasAncestorIn = [](const FileNode* node, const std::unordered_set<const FileNode*>& set) {
         for (const FileNode* n = node->parent(); n; n = n->parent())
@@ -63,6 +64,7 @@ std::vector<NodeRef> Collector::add(const std::vector<NodeRef>& candidates) {
 
     std::vector<NodeRef> added;
     std::unordered_set<const FileNode*> addedIDs;
+    addedIDs.reserve(candidates.size());
     bool holdsAny = false;
     for (const NodeRef& node : candidates) {
         if (addedIDs.count(node.get()) || ids_.count(node.get())) continue;
@@ -82,6 +84,7 @@ std::vector<NodeRef> Collector::add(const std::vector<NodeRef>& candidates) {
             return true;
         });
     }
+    ids_.reserve(ids_.size() + added.size());
     for (const NodeRef& node : added) ids_.insert(node.get());
     items_.insert(items_.end(), added.begin(), added.end());
     itemsChanged();

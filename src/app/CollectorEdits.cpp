@@ -33,21 +33,43 @@ std::vector<bool> partsOfUsersTrash(const std::vector<NodeRef>& nodes) {
         bool inTrash = false;
     };
     std::unordered_map<std::string, Folder> folders;
+    // The folders by the node that holds the items, so that items of one folder make
+    // its path once.
+    std::unordered_map<const FileNode*, Folder*> folderOfParent;
     std::optional<struct stat> home;
     bool homeRead = false;
     std::vector<bool> parts(nodes.size(), false);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const std::string path = nodes[i]->url();
-        const std::string_view trimmed = withoutTrailingSlashes(path);
-        const std::string name = lastPathComponent(trimmed);
-        if (trimmed.empty() || trimmed[0] != '/' || name.empty() || name == "." || name == "..") continue;
-        if (isMountTrashName(name)) {
-            parts[i] = isPartOfUsersTrash(path);
-            continue;
+        const FileNode* parentNode = nodes[i]->parent();
+        const auto known = parentNode ? folderOfParent.find(parentNode) : folderOfParent.end();
+        std::string name, parent;
+        Folder* found = nullptr;
+        bool added = false;
+        if (known != folderOfParent.end() && !nodes[i]->name().empty() && nodes[i]->name().find('/') == std::string_view::npos) {
+            name = nodes[i]->name();
+            if (name == "." || name == "..") continue;
+            if (isMountTrashName(name)) {
+                parts[i] = isPartOfUsersTrash(nodes[i]->url());
+                continue;
+            }
+            found = known->second;
+        } else {
+            const std::string path = nodes[i]->url();
+            const std::string_view trimmed = withoutTrailingSlashes(path);
+            name = lastPathComponent(trimmed);
+            if (trimmed.empty() || trimmed[0] != '/' || name.empty() || name == "." || name == "..") continue;
+            if (isMountTrashName(name)) {
+                parts[i] = isPartOfUsersTrash(path);
+                continue;
+            }
+            parent = parentPath(trimmed);
+            auto [at, isNew] = folders.try_emplace(parent);
+            found = &at->second;
+            added = isNew;
+            // Only where the item's name is its path's last component does its node stand for the folder.
+            if (parentNode && name == nodes[i]->name()) folderOfParent.emplace(parentNode, found);
         }
-        const std::string parent = parentPath(trimmed);
-        auto [at, added] = folders.try_emplace(parent);
-        Folder& folder = at->second;
+        Folder& folder = *found;
         if (added) {
             Descriptor fd(openFolderAnyLength(parent));
             const std::optional<std::string> real = fd ? pathOfOpenFolder(fd.get()) : std::nullopt;

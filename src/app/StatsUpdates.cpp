@@ -29,6 +29,11 @@ RemovedTotals collectRemoved(const std::vector<NodeRef>& removed, std::stop_toke
 
 } // namespace
 
+StatsUpdates::StatsUpdates(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results)
+    : changes_(changes), environment_(environment), results_(results), statistics_(changes) {
+    statistics_.setRunner([this](TypeStatistics::Application application) { runApplication(std::move(application)); });
+}
+
 std::vector<FileTypeStat> StatsUpdates::compute(const NodeRef& root, std::stop_token stop) {
     auto stats = FileTypeStatsBuilder::collectStats(root, std::move(stop));
     return stats ? std::move(*stats) : std::vector<FileTypeStat>();
@@ -63,6 +68,29 @@ void StatsUpdates::schedule(std::vector<NodeRef> removed, TypeTotals added) {
 void StatsUpdates::finish(std::uint64_t id, std::optional<TypeTotals> removed) {
     StateChanges::Operation op(changes_);
     statistics_.finishUpdate(id, std::move(removed), results_.generation());
+}
+
+} // namespace plenwick
+
+namespace plenwick {
+
+void StatsUpdates::runApplication(TypeStatistics::Application application) {
+    runInBackground(
+        *environment_.utility, &lifetime_,
+        [application = std::move(application)]() mutable {
+            application.run();
+            return std::move(application);
+        },
+        [this](TypeStatistics::Application done) {
+            StateChanges::Operation op(changes_);
+            auto tables = statistics_.adopt(std::move(done), results_.generation());
+            // 200,000 rows take milliseconds to free: not on the GUI thread.
+            environment_.utility->post([tables = std::move(tables)]() mutable { tables.clear(); });
+        },
+        [this](std::exception_ptr) {
+            StateChanges::Operation op(changes_);
+            statistics_.abandonApplication(results_.generation());
+        });
 }
 
 } // namespace plenwick

@@ -2,7 +2,8 @@
 // The file-type statistics of the tree: replaced by a whole scan, updated by
 // difference after each edit of the tree. An update collects the totals of what left
 // the tree in the background on the utility executor and applies, in the order
-// scheduled, while the results it was made for are current.
+// scheduled, while the results it was made for are current: the new table is made
+// there too, and tables swapped out are let go of there.
 
 #include "app/AppEnvironment.h"
 #include "app/StateChanges.h"
@@ -24,8 +25,7 @@ class ScanResults;
 
 class StatsUpdates {
 public:
-    StatsUpdates(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results) noexcept
-        : changes_(changes), environment_(environment), results_(results), statistics_(changes) {}
+    StatsUpdates(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results);
     // Updates under way stop; their outcomes are dropped.
     ~StatsUpdates() { statistics_.cancelUpdates(); }
     StatsUpdates(const StatsUpdates&) = delete;
@@ -49,6 +49,8 @@ public:
 
 private:
     void finish(std::uint64_t id, std::optional<TypeTotals> removed);
+    // Runs an application of ready updates on the utility executor and swaps its table in.
+    void runApplication(TypeStatistics::Application application);
 
     StateChanges& changes_;
     const AppEnvironment& environment_;

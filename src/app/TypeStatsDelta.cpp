@@ -56,8 +56,49 @@ void mergeTypeTotals(TypeTotals& into, const TypeTotals& more) {
     }
 }
 
+void dropUnchangedTypeTotals(const std::vector<FileTypeStat>& stats, const TypeStatsIndex& index,
+                             TypeTotals& removed, TypeTotals& added) {
+    for (auto it = removed.begin(); it != removed.end();) {
+        const auto& [ext, entry] = *it;
+        const auto back = added.find(ext);
+        const auto known = index.find(ext);
+        if (back == added.end() || !(back->second == entry) || known == index.end()) {
+            ++it;
+            continue;
+        }
+        const FileTypeStat& stat = stats[placeOf(stats, known->second, ext)];
+        // A statistic that keeps files keeps its category and comes back to its size
+        // (a saturated one stays saturated); one that loses them all is made anew from
+        // what entered, with its colour.
+        const bool same = stat.count > entry.count
+                              ? stat.size >= entry.size
+                              : stat.count == entry.count && stat.size == entry.size && stat.category == entry.category;
+        if (!same) {
+            ++it;
+            continue;
+        }
+        added.erase(back);
+        it = removed.erase(it);
+    }
+}
+
 bool applyTypeStatsDelta(std::vector<FileTypeStat>& stats, TypeStatsIndex& index, ExtensionColors& colors,
                          int& nextColorIndex, const TypeTotals& removed, const TypeTotals& added) {
+    return applyTypeStatsDelta(
+        stats, index,
+        [&](const std::string& ext) {
+            auto colour = colors.find(ext);
+            if (colour == colors.end()) {
+                colour = colors.emplace(ext, extensionColorForIndex(nextColorIndex)).first;
+                ++nextColorIndex;
+            }
+            return colour->second;
+        },
+        removed, added);
+}
+
+bool applyTypeStatsDelta(std::vector<FileTypeStat>& stats, TypeStatsIndex& index, const TypeStatColour& colourOf,
+                         const TypeTotals& removed, const TypeTotals& added) {
     // A few changes move their statistics one by one; more are taken out, changed,
     // and merged back in one pass, so that no update moves the others more than twice.
     const bool fewChanges = removed.size() + added.size() <= kTypeStatsMovedOneByOne;
@@ -115,13 +156,8 @@ bool applyTypeStatsDelta(std::vector<FileTypeStat>& stats, TypeStatsIndex& index
             settle(at);
             continue;
         }
-        auto colour = colors.find(entry.ext);
-        if (colour == colors.end()) {
-            colour = colors.emplace(entry.ext, extensionColorForIndex(nextColorIndex)).first;
-            ++nextColorIndex;
-        }
         FileTypeStat stat = entry;
-        stat.rgb = colour->second;
+        stat.rgb = colourOf(entry.ext);
         changed = true;
         if (fewChanges) {
             stats.insert(stats.begin() + static_cast<std::ptrdiff_t>(placeOf(stats, stat.size, stat.ext)),

@@ -10,6 +10,7 @@
 #include "scanner/FileTypeStatsBuilder.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,11 +31,23 @@ void mergeTypeTotals(TypeTotals& into, const TypeTotals& more);
 // ones take them out and merge them back in one pass.
 inline constexpr std::size_t kTypeStatsMovedOneByOne = 8;
 
+// Drops from `removed` and `added` each extension whose update would give back the
+// statistic it has: the same files left and came back, as a rescan that found them as
+// they were. What is left applies to the same statistics.
+void dropUnchangedTypeTotals(const std::vector<FileTypeStat>& stats, const TypeStatsIndex& index,
+                             TypeTotals& removed, TypeTotals& added);
+
+// The colour of a new statistic's extension: its old one, or the next of the sequence.
+using TypeStatColour = std::function<RGB(const std::string& ext)>;
+
 // Applies one update to `stats` (sorted: size descending, then extension), which stay
 // sorted, and to their `index`; new extensions get colours from `nextColorIndex` on,
 // recorded in `colors`. Returns whether the statistics changed.
 bool applyTypeStatsDelta(std::vector<FileTypeStat>& stats, TypeStatsIndex& index, ExtensionColors& colors,
                          int& nextColorIndex, const TypeTotals& removed, const TypeTotals& added);
+// The same, the colours of new statistics given by `colourOf`.
+bool applyTypeStatsDelta(std::vector<FileTypeStat>& stats, TypeStatsIndex& index, const TypeStatColour& colourOf,
+                         const TypeTotals& removed, const TypeTotals& added);
 // The same for statistics without an index.
 void applyTypeStatsDelta(std::vector<FileTypeStat>& stats, ExtensionColors& colors, int& nextColorIndex,
                          const TypeTotals& removed, const TypeTotals& added);

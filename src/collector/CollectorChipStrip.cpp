@@ -8,11 +8,13 @@
 #include "shell/FileIconCache.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -25,7 +27,10 @@
 namespace plenwick {
 
 CollectorChipStrip::CollectorChipStrip(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), transition_(new QVariantAnimation(this)) {
+    : QWidget(parent), state_(state), measuring_(new QTimer(this)), transition_(new QVariantAnimation(this)) {
+    measuring_->setSingleShot(true);
+    measuring_->setInterval(0);
+    connect(measuring_, &QTimer::timeout, this, &CollectorChipStrip::measureSomeNames);
     makeCollectorSpring(*transition_);
     transition_->setStartValue(0.0);
     transition_->setEndValue(1.0);
@@ -125,6 +130,7 @@ void CollectorChipStrip::sync(ShellCollectorChipMetrics metrics, const ShellColl
     while (kept < chips_.size() && kept < nodes.size() && origins[kept] == kept) ++kept;
     if (kept == chips_.size()) {
         // Items only came, at the end: the chips there stay as they are.
+        chips_.reserve(nodes.size());
         for (std::size_t i = kept; i < nodes.size(); ++i) chips_.push_back(make(i));
     } else {
         std::vector<ShellCollectorChip> chips;
@@ -148,25 +154,23 @@ void CollectorChipStrip::sync(ShellCollectorChipMetrics metrics, const ShellColl
         if (origins[i] == cameItem) continue;
         ShellCollectorChip& chip = chips_[i];
         if (renamed) {
-            chip.rename(state_, measures);
+            chip.rename(state_, measures); // shaped below, or in a later turn
             ++chipsRemeasured_;
         }
         if (recheck && chip.refresh(state_, cache.keptBytes(chip.node().get()), measures)) ++chipsRemeasured_;
         chip.setMetrics(metrics);
     }
-    textsMeasured_ += measures.textsMeasured();
     synced_ = cache.key();
     names_ = state_.volumeNames();
     hadExtras_ = extras;
 
-    lefts_.clear();
-    lefts_.reserve(chips_.size());
-    qreal x = kInsetX;
-    for (const ShellCollectorChip& chip : chips_) {
-        lefts_.push_back(x);
-        x += chip.size().width() + kSpacing;
-    }
-    contentWidth_ = chips_.empty() ? 0 : x - kSpacing + kInsetX;
+    layOut();
+    measureNamesInView(first, measures);
+    textsMeasured_ += measures.textsMeasured();
+    namesPending_ = 0;
+    for (const ShellCollectorChip& chip : chips_) namesPending_ += chip.isNameMeasured() ? 0 : 1;
+    if (namesPending_ > 0) measuring_->start();
+    else measuring_->stop();
     if (scroll_) scroll_->stop();
     wheelPending_ = 0;
     wanted_ = first;
@@ -192,6 +196,87 @@ void CollectorChipStrip::sync(ShellCollectorChipMetrics metrics, const ShellColl
         collectorHoverLeftLater(this, state_, std::exchange(hoveredNode_, NodeRef()));
     }
     update();
+}
+
+void CollectorChipStrip::layOut() {
+    lefts_.clear();
+    lefts_.reserve(chips_.size());
+    qreal x = kInsetX;
+    for (const ShellCollectorChip& chip : chips_) {
+        lefts_.push_back(x);
+        x += chip.size().width() + kSpacing;
+    }
+    contentWidth_ = chips_.empty() ? 0 : x - kSpacing + kInsetX;
+}
+
+bool CollectorChipStrip::measureNamesInView(std::size_t first, ShellCollectorChipMeasures& measures) {
+    if (chips_.empty()) return false;
+    bool changed = false;
+    // A chip shaped may widen or narrow those before it in view: until nothing changes
+    // (the chips shaped stay as they are, so this ends).
+    for (bool again = true; again;) {
+        again = false;
+        // The chips at the end, as many as fill the width, and one more.
+        qreal covered = 0;
+        for (std::size_t i = chips_.size(); i-- > 0 && covered <= width() + kSpacing;) {
+            again = chips_[i].measureName(measures) || again;
+            covered += chips_[i].size().width() + kSpacing;
+        }
+        // The chips from the one that leads, as many as fill the width.
+        if (again) layOut();
+        covered = 0;
+        for (std::size_t i = std::min(first, lastFirstChip()); i < chips_.size() && covered <= width() + kSpacing; ++i) {
+            again = chips_[i].measureName(measures) || again;
+            covered += chips_[i].size().width() + kSpacing;
+        }
+        if (again) {
+            layOut();
+            changed = true;
+        }
+    }
+    if (changed) {
+        namesPending_ = 0;
+        for (const ShellCollectorChip& chip : chips_) namesPending_ += chip.isNameMeasured() ? 0 : 1;
+    }
+    return changed;
+}
+
+void CollectorChipStrip::layOutKeepingView() {
+    const qreal before = first_ < lefts_.size() ? lefts_[first_] : 0;
+    layOut();
+    const qreal shift = (first_ < lefts_.size() ? lefts_[first_] : 0) - before;
+    if (shift == 0) return;
+    // Everything in view moved as far as the chip that leads: the view follows it.
+    offset_ += shift;
+    for (Leaving& gone : leaving_) gone.rect.translate(shift, 0);
+    if (scroll_ && scroll_->state() == QAbstractAnimation::Running) {
+        scroll_->setStartValue(scroll_->startValue().toDouble() + shift);
+        scroll_->setEndValue(restOffset(first_));
+    }
+    update();
+}
+
+void CollectorChipStrip::measureSomeNames() {
+    if (namesPending_ == 0 || chips_.empty()) return;
+    // About four milliseconds a turn, the names nearest the view first.
+    constexpr qint64 kTurnNs = 4'000'000;
+    ShellCollectorChipMeasures measures;
+    QElapsedTimer clock;
+    clock.start();
+    std::size_t shaped = 0;
+    const std::size_t from = std::min(first_, chips_.size() - 1);
+    for (std::size_t step = 0; namesPending_ > 0 && step <= 2 * chips_.size(); ++step) {
+        // Outwards from the leading chip: after it, then before it, alternately.
+        const std::size_t after = from + (step + 1) / 2, before = from - step / 2;
+        const bool ahead = step % 2 == 1;
+        if (ahead ? after >= chips_.size() : step / 2 > from) continue;
+        if (!chips_[ahead ? after : before].measureName(measures)) continue;
+        --namesPending_;
+        if (++shaped % 16 == 0 && clock.nsecsElapsed() >= kTurnNs) break;
+    }
+    textsMeasured_ += measures.textsMeasured();
+    if (shaped > 0) layOutKeepingView();
+    if (namesPending_ > 0) measuring_->start();
 }
 
 std::pair<std::size_t, std::size_t> CollectorChipStrip::chipsInView() const {
@@ -291,6 +376,13 @@ void CollectorChipStrip::scrollToLast(bool animated) {
 
 void CollectorChipStrip::scrollToChip(std::size_t index, bool animated) {
     if (chips_.empty()) return;
+    if (namesPending_ > 0) {
+        // The names where the strip goes are shaped before it goes there.
+        ShellCollectorChipMeasures measures;
+        const qreal before = first_ < lefts_.size() ? lefts_[first_] : 0;
+        if (measureNamesInView(index, measures)) offset_ += (first_ < lefts_.size() ? lefts_[first_] : 0) - before;
+        textsMeasured_ += measures.textsMeasured();
+    }
     wanted_ = index;
     first_ = std::min(index, lastFirstChip());
     const qreal target = restOffset(first_);

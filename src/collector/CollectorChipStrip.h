@@ -6,9 +6,12 @@
 // chip at a time, so a chip always starts at its leading edge, followed by every
 // chip that fits; it never scrolls past the point where the last chip is in view.
 // Chips are drawn, not made as widgets, and kept from one change to the next: a chip
-// is made (its name measured) when its item comes, measured again only when its size,
-// leftovers or name change, and only the chips in view are drawn or looked at under
-// the pointer, so a collector of thousands of items costs what changed and what shows.
+// is made when its item comes, measured again only when its size, leftovers or name
+// change, and only the chips in view are drawn or looked at under the pointer, so a
+// collector of thousands of items costs what changed and what shows. A chip's name is
+// shaped at once only where it can show (the chips from the leading one and those at
+// the end); the others' are shaped in later turns of a few milliseconds each, their
+// widths until then the sum of their characters' advances.
 //
 // When items come or go, a chip that comes fades in growing from 0.8 of its size
 // about its centre, one that goes fades out shrinking the same way (as a picture: its
@@ -31,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+class QTimer;
 class QVariantAnimation;
 
 namespace plenwick {
@@ -79,6 +83,8 @@ public:
     std::int64_t chipsMade() const noexcept { return chipsMade_; }
     std::int64_t chipsRemeasured() const noexcept { return chipsRemeasured_; }
     std::int64_t textsMeasured() const noexcept { return textsMeasured_; }
+    // Chips whose names are still to be shaped in later turns.
+    std::size_t namesPending() const noexcept { return namesPending_; }
 
     // The chips' remove buttons, for assistive technology.
     int removeButtonCount() const override { return static_cast<int>(chips_.size()); }
@@ -133,6 +139,15 @@ private:
     // at the end that fits in the width.
     std::size_t lastFirstChip() const;
     void setOffset(qreal offset);
+    // Each chip's left edge and the content's width, from the chips' widths.
+    void layOut();
+    // Shapes the names of the chips that can be in view from chip `first` on and at the
+    // end, and lays the chips out again if a width changed; whether one did.
+    bool measureNamesInView(std::size_t first, ShellCollectorChipMeasures& measures);
+    // Lays the chips out again, the chips in view staying where they show.
+    void layOutKeepingView();
+    // One turn's share of the names still to shape.
+    void measureSomeNames();
     void hoverAt(QPointF point);
     void releaseHover();
 
@@ -145,6 +160,8 @@ private:
     std::int64_t chipsMade_ = 0;
     std::int64_t chipsRemeasured_ = 0;
     std::int64_t textsMeasured_ = 0;
+    std::size_t namesPending_ = 0;
+    QTimer* measuring_;
     qreal contentWidth_ = 0;
     qreal offset_ = 0;
     std::size_t first_ = 0;

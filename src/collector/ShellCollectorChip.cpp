@@ -20,11 +20,29 @@ namespace plenwick {
 
 ShellCollectorChipMeasures::ShellCollectorChipMeasures()
     : callout_(collectorFont(CollectorFont::callout)), badge_(collectorFont(CollectorFont::badge)),
-      height_(callout_.height()) {}
+      height_(callout_.height()) {
+    latin1_.fill(-1);
+}
 
 qreal ShellCollectorChipMeasures::nameAdvance(const QString& name) {
     ++measured_;
     return callout_.horizontalAdvance(name);
+}
+
+qreal ShellCollectorChipMeasures::nameEstimate(const QString& name) {
+    qreal advance = 0;
+    for (const QChar c : name) {
+        if (c.unicode() < latin1_.size()) {
+            qreal& known = latin1_[c.unicode()];
+            if (known < 0) known = callout_.horizontalAdvance(c);
+            advance += known;
+            continue;
+        }
+        auto known = characters_.constFind(c.unicode());
+        if (known == characters_.cend()) known = characters_.insert(c.unicode(), callout_.horizontalAdvance(c));
+        advance += *known;
+    }
+    return advance;
 }
 
 qreal ShellCollectorChipMeasures::sizeWidth(const QString& text) {
@@ -32,6 +50,17 @@ qreal ShellCollectorChipMeasures::sizeWidth(const QString& text) {
     if (known != sizes_.cend()) return *known;
     ++measured_;
     return sizes_[text] = std::ceil(callout_.horizontalAdvance(text));
+}
+
+const std::pair<QString, qreal>& ShellCollectorChipMeasures::sizeText(const CollectorFigure& figure) {
+    const QPair<qint64, qint64> key(figure.knownBytes, figure.unknownItems);
+    auto known = figures_.find(key);
+    if (known == figures_.end()) {
+        QString text = collectorFigureText(figure);
+        const qreal width = sizeWidth(text);
+        known = figures_.insert(key, {std::move(text), width});
+    }
+    return *known;
 }
 
 qreal ShellCollectorChipMeasures::badgeWidth(const QString& badge) {
@@ -58,13 +87,23 @@ ShellCollectorChip::ShellCollectorChip(const AppState& state, NodeRef node, Shel
 
 void ShellCollectorChip::rename(const AppState& state, ShellCollectorChipMeasures& measures) {
     name_ = QString::fromStdString(state.displayName(*node_));
-    nameAdvance_ = measures.nameAdvance(name_);
+    nameAdvance_ = measures.nameEstimate(name_);
+    nameMeasured_ = false;
     measureWidth();
 }
 
+bool ShellCollectorChip::measureName(ShellCollectorChipMeasures& measures) {
+    if (nameMeasured_) return false;
+    nameAdvance_ = measures.nameAdvance(name_);
+    nameMeasured_ = true;
+    measureWidth();
+    return true;
+}
+
 void ShellCollectorChip::measureSize(ShellCollectorChipMeasures& measures) {
-    sizeText_ = collectorFigureText(size_);
-    sizeTextWidth_ = measures.sizeWidth(sizeText_);
+    const auto& [text, width] = measures.sizeText(size_);
+    sizeText_ = text;
+    sizeTextWidth_ = width;
 }
 
 void ShellCollectorChip::measureWidth() {

@@ -6,9 +6,11 @@
 // darkens its remove symbol.
 //
 // A chip measures its texts once, when made, and again only when they change: its
-// width under other metrics is arithmetic on what it measured. Chips made or changed
-// together share one set of measures, whose fonts are looked up once and which
-// measures each size's text once, as sizes repeat from chip to chip.
+// width under other metrics is arithmetic on what it measured. Its name, unique to it,
+// is shaped only when asked (`measureName`): until then its width is the sum of its
+// characters' advances, which are looked up once each. Chips made or changed together
+// share one set of measures, whose fonts are looked up once and which measures each
+// size's text once, as sizes repeat from chip to chip.
 
 #include "collector/CollectorFigure.h"
 #include "collector/CollectorViewRules.h"
@@ -16,11 +18,14 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPair>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
 class QPainter;
 class QPalette;
@@ -35,8 +40,12 @@ public:
     ShellCollectorChipMeasures();
     qreal height() const noexcept { return height_; }
     qreal nameAdvance(const QString& name);
+    // The sum of the characters' own advances, without shaping the name.
+    qreal nameEstimate(const QString& name);
     // Widths rounded up to whole points.
     qreal sizeWidth(const QString& text);
+    // A figure's text and its width, each figure's made once.
+    const std::pair<QString, qreal>& sizeText(const CollectorFigure& figure);
     qreal badgeWidth(const QString& badge);
     // The texts shaped so far.
     std::int64_t textsMeasured() const noexcept { return measured_; }
@@ -45,6 +54,9 @@ private:
     QFontMetricsF callout_, badge_;
     qreal height_;
     QHash<QString, qreal> sizes_;
+    std::array<qreal, 256> latin1_;  // advances of the first 256 code points; negative: not looked up
+    QHash<char16_t, qreal> characters_; // of the others
+    QHash<QPair<qint64, qint64>, std::pair<QString, qreal>> figures_;
     std::int64_t measured_ = 0;
 };
 
@@ -70,8 +82,12 @@ public:
     // Takes in the node's size, leftovers and kept bytes as they are now; whether any
     // of them changed (and the chip's texts with them).
     bool refresh(const AppState& state, std::int64_t kept, ShellCollectorChipMeasures& measures);
-    // Takes in the node's name as it is now (the volumes' names changed).
+    // Takes in the node's name as it is now (the volumes' names changed), to be shaped
+    // when asked.
     void rename(const AppState& state, ShellCollectorChipMeasures& measures);
+    // Shapes the name when not done yet; whether it did.
+    bool measureName(ShellCollectorChipMeasures& measures);
+    bool isNameMeasured() const noexcept { return nameMeasured_; }
 
     static constexpr qreal kIconSize = 20, kSpacing = 6, kPaddingX = 6, kPaddingY = 5, kRemoveSize = 14;
 
@@ -84,6 +100,7 @@ private:
     ShellCollectorChipMetrics metrics_;
     QString name_;
     qreal nameAdvance_ = 0;
+    bool nameMeasured_ = false;
     std::size_t leftovers_ = 0;
     QString badge_;
     QString badgeHelp_;

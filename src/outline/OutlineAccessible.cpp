@@ -66,9 +66,12 @@ void installOutlineAccessibility() {
 OutlineTreeAccessible::OutlineTreeAccessible(OutlineTableView* view)
     : QAccessibleWidget(view, QAccessible::Tree), watcher_(std::make_unique<QObject>()) {
     if (OutlineItemModel* model = itemsOf(view)) {
-        // A reset forgets every node; rows that go take their items with them. A new
-        // order or an insertion only moves rows: the items find theirs by node.
+        // A reset forgets every node, and so does a change of layout (an edit of the
+        // tree, which may take any node's row); rows that go take their items with
+        // them. A new order or an insertion only moves rows: the items find theirs by
+        // node.
         QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, watcher_.get(), [this] { forgetItems(); });
+        QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, watcher_.get(), [this] { forgetItems(); });
         QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, watcher_.get(),
                          [this](const QModelIndex&, int first, int last) { forgetItems(first, last); });
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, watcher_.get(),

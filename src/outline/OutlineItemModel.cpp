@@ -2,6 +2,7 @@
 
 #include "outline/OutlineCellContent.h"
 #include "outline/OutlineColumns.h"
+#include "base/PointerTable.h"
 
 #include <QTimer>
 
@@ -18,6 +19,25 @@ namespace {
 
 // A folder with children, which a row can open.
 bool holdsRows(const FileNode* node) { return node && node->isContainer() && node->childCount() > 0; }
+
+// Whether nodes lie in the tree below `root`. Each node met on the way up is noted, so
+// that a chain of folders thousands deep is walked once, not once per folder in it.
+class TreeMembership {
+public:
+    explicit TreeMembership(const FileNode* root) : known_{{root, true}} {}
+    bool contains(const FileNode* node) {
+        path_.clear();
+        auto known = known_.end();
+        for (; node && (known = known_.find(node)) == known_.end(); node = node->parent()) path_.push_back(node);
+        const bool within = node && known->second;
+        for (const FileNode* n : path_) known_.emplace(n, within);
+        return within;
+    }
+
+private:
+    std::unordered_map<const FileNode*, bool> known_;
+    std::vector<const FileNode*> path_;
+};
 
 } // namespace
 
@@ -39,10 +59,12 @@ void OutlineItemModel::clearRows() {
     depthCounts_.clear();
     open_.clear();
     openByParent_.clear();
+    openLookup_.reset();
     lastRow_ = 0;
 }
 
 void OutlineItemModel::showTree(NodeRef root, const std::vector<NodeRef>& open) {
+    abandonEdit();
     beginResetModel();
     clearRows();
     isTree_ = true;
@@ -54,6 +76,7 @@ void OutlineItemModel::showTree(NodeRef root, const std::vector<NodeRef>& open) 
 }
 
 void OutlineItemModel::showFlat(std::vector<NodeRef> nodes) {
+    abandonEdit();
     beginResetModel();
     clearRows();
     isTree_ = false;
@@ -65,21 +88,77 @@ void OutlineItemModel::showFlat(std::vector<NodeRef> nodes) {
 
 void OutlineItemModel::showNothing() { showFlat({}); }
 
-void OutlineItemModel::beginReload() {
-    beginResetModel();
-    clearRows();
+void OutlineItemModel::beginEdit() {
+    if (edit_) return;
+    // The rows of a folder still coming are listed with the rest after the edit: their
+    // walk reads the tree as it is now. The orders found hold the children of now.
+    pending_.reset();
+    setSort(sort_);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    Edit edit;
+    edit.from = persistentIndexList();
+    edit.nodes.reserve(static_cast<std::size_t>(edit.from.size()));
+    for (const QModelIndex& index : edit.from) edit.nodes.push_back(retainNode(nodeAt(index)));
+    edit_ = std::move(edit);
 }
 
-void OutlineItemModel::endTreeReload(const std::vector<NodeRef>& open) {
-    markOpenInTree(open);
-    listRows(rows_, depthCounts_);
-    endResetModel();
+void OutlineItemModel::abandonEdit() {
+    // New content in the middle of an edit: the change of layout ends with the old rows,
+    // which the reset after it forgets.
+    if (!edit_) return;
+    edit_.reset();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void OutlineItemModel::endFlatReload(std::vector<NodeRef> flatNodes) {
-    if (!isTree_) flat_ = std::move(flatNodes);
-    listRows(rows_, depthCounts_);
-    endResetModel();
+void OutlineItemModel::endTreeEdit() {
+    if (edit_) endEdit();
+}
+
+void OutlineItemModel::endFlatEdit(std::vector<NodeRef> flatNodes) {
+    if (!edit_) return;
+    // The old list stays alive in `flatNodes` while the rows still point into it.
+    if (!isTree_) std::swap(flat_, flatNodes);
+    endEdit();
+}
+
+void OutlineItemModel::endEdit() {
+    const Edit edit = std::move(*edit_);
+    edit_.reset();
+    // The old rows are compared, never read: their nodes may have left the tree.
+    std::vector<Row> listed = std::move(spareRows_);
+    std::vector<int> depths;
+    listRows(listed, depths);
+    if (isTree_) forgetOpenOutsideTree(entered_);
+    std::swap(rows_, listed);
+    depthCounts_ = std::move(depths);
+    listed.clear();
+    spareRows_ = std::move(listed);
+    lastRow_ = 0;
+
+    // The new row of each node that had an index, in one pass over the rows.
+    PointerTable wanted(edit.nodes.size());
+    std::vector<int> rowOfWanted;
+    for (const NodeRef& node : edit.nodes)
+        if (node && wanted.emplace(node.get(), static_cast<std::uint32_t>(rowOfWanted.size())).second)
+            rowOfWanted.push_back(-1);
+    std::size_t found = 0;
+    for (std::size_t row = 0; row < rows_.size() && found < rowOfWanted.size(); ++row) {
+        ++listingSteps_;
+        if (const std::uint32_t* at = wanted.find(rows_[row].node); at && rowOfWanted[*at] < 0) {
+            rowOfWanted[*at] = static_cast<int>(row);
+            ++found;
+        }
+    }
+    QModelIndexList to;
+    to.reserve(edit.from.size());
+    for (qsizetype i = 0; i < edit.from.size(); ++i) {
+        const FileNode* node = edit.nodes[static_cast<std::size_t>(i)].get();
+        const std::uint32_t* at = node ? wanted.find(node) : nullptr;
+        const int row = at ? rowOfWanted[*at] : -1;
+        to.append(row < 0 ? QModelIndex() : createIndex(row, edit.from[i].column()));
+    }
+    changePersistentIndexList(edit.from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void OutlineItemModel::relist(std::vector<NodeRef> flatNodes) {
@@ -129,7 +208,9 @@ void OutlineItemModel::listRows(std::vector<Row>& out, std::vector<int>& depths)
     out.clear();
     depths.clear();
     lastRow_ = 0;
+    entered_ = 0;
     if (!isTree_) {
+        listingSteps_ += flat_.size();
         out.reserve(flat_.size());
         for (const NodeRef& node : flat_) out.push_back({node.get(), 0});
         if (!out.empty()) depths.push_back(static_cast<int>(out.size()));
@@ -175,11 +256,11 @@ OutlineItemModel::ChildList OutlineItemModel::childrenInOrder(const FileNode& fo
 }
 
 void OutlineItemModel::enter(RowWalk& walk, const FileNode& folder, int depth) {
+    ++entered_;
     RowWalk::Level level;
     level.children = childrenInOrder(folder);
     level.depth = depth + 1;
-    if (const auto it = openByParent_.find(&folder); it != openByParent_.end() && !it->second.empty())
-        level.open = &it->second;
+    if (const std::uint32_t* at = openLookup().open.find(&folder); at && *at > 0) level.open = openLookup_->listed[*at - 1];
     walk.stack.push_back(level);
 }
 
@@ -213,6 +294,7 @@ bool OutlineItemModel::appendRows(RowWalk& walk, std::size_t limit, std::vector<
                 for (std::size_t i = first; i < first + n; ++i) out.push_back({(last - i)->get(), depth});
             }
             depths[at] += static_cast<int>(n);
+            listingSteps_ += n;
             level.next += n;
             left -= n;
             if (level.next == count) walk.stack.pop_back();
@@ -227,8 +309,13 @@ bool OutlineItemModel::appendRows(RowWalk& walk, std::size_t limit, std::vector<
         out.push_back({child, depth});
         ++depths[at];
         --left;
-        // `level` is no more once the walk enters the child.
-        if (std::find(open.begin(), open.end(), child) != open.end()) enter(walk, *child, depth);
+        // `level` is no more once the walk enters the child. A few open children are
+        // looked for among themselves; many (every child of a wide folder open) in
+        // the set of all, or each child would search them all.
+        const bool linear = open.size() <= kOpenListedLinearly;
+        listingSteps_ += 1 + (linear ? open.size() : 1);
+        const bool isOpenChild = linear ? std::find(open.begin(), open.end(), child) != open.end() : openLookup().open.contains(child);
+        if (isOpenChild) enter(walk, *child, depth);
     }
     while (!depths.empty() && depths.back() == 0) depths.pop_back();
     return !walk.stack.empty();
@@ -266,31 +353,74 @@ void OutlineItemModel::insertPendingRows(std::size_t limit) {
 void OutlineItemModel::finishInsertingRows() { insertPendingRows(0); }
 
 void OutlineItemModel::markOpen(const FileNode* node) {
-    if (open_.insert(node).second) openByParent_[node->parent()].push_back(node);
+    if (!open_.emplace(node, node->parent()).second) return;
+    openByParent_[node->parent()].push_back(node);
+    openLookup_.reset();
+}
+
+const OutlineItemModel::OpenLookup& OutlineItemModel::openLookup() {
+    if (openLookup_) return *openLookup_;
+    OpenLookup& lookup = openLookup_.emplace();
+    lookup.open.reserve(open_.size());
+    // Only open folders are walked into: those holding open folders first, with their
+    // lists, then the rest.
+    for (const auto& [parent, open] : openByParent_)
+        if (parent && !open.empty() && open_.count(parent)) {
+            lookup.listed.push_back(&open);
+            lookup.open.emplace(parent, static_cast<std::uint32_t>(lookup.listed.size()));
+        }
+    for (const auto& [folder, parent] : open_) lookup.open.insert(folder);
+    listingSteps_ += open_.size() + openByParent_.size();
+    return lookup;
 }
 
 void OutlineItemModel::markOpenInTree(const std::vector<NodeRef>& open) {
-    // Whether each node on the way up lies in the tree is noted, so that a chain of
-    // open folders thousands deep is walked once, not once per folder.
-    std::unordered_map<const FileNode*, bool> inTree{{treeRoot_.get(), true}};
-    std::vector<const FileNode*> path;
-    for (const NodeRef& folder : open) {
-        path.clear();
-        const FileNode* node = folder.get();
-        auto known = inTree.end();
-        for (; node && (known = inTree.find(node)) == inTree.end(); node = node->parent()) path.push_back(node);
-        const bool within = node && known->second;
-        for (const FileNode* n : path) inTree.emplace(n, within);
-        if (within) markOpen(folder.get());
-    }
+    TreeMembership inTree(treeRoot_.get());
+    for (const NodeRef& folder : open)
+        if (inTree.contains(folder.get())) markOpen(folder.get());
 }
 
 void OutlineItemModel::markClosed(const FileNode* node) {
-    if (!open_.erase(node)) return;
-    const auto it = openByParent_.find(node->parent());
+    const auto found = open_.find(node);
+    if (found == open_.end()) return;
+    const FileNode* parent = found->second;
+    open_.erase(found);
+    openLookup_.reset();
+    const auto it = openByParent_.find(parent);
     if (it == openByParent_.end()) return;
     std::erase(it->second, node);
     if (it->second.empty()) openByParent_.erase(it);
+}
+
+void OutlineItemModel::forgetOpenOutsideTree(std::size_t entered) {
+    // Every open folder met below the root lies in the tree: when those are all, no
+    // folder needs looking up.
+    if (entered >= open_.size()) return;
+    TreeMembership inTree(treeRoot_.get());
+    std::vector<const FileNode*> gone, parents;
+    for (const auto& [folder, parent] : open_) {
+        ++listingSteps_;
+        if (inTree.contains(folder)) continue;
+        gone.push_back(folder);
+        parents.push_back(parent);
+    }
+    if (gone.empty()) return;
+    openLookup_.reset();
+    PointerTable goneSet(gone.size());
+    for (const FileNode* folder : gone) {
+        goneSet.insert(folder);
+        open_.erase(folder);
+    }
+    // Each folder's list of open children once, however many of them went.
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (const FileNode* parent : parents) {
+        const auto it = openByParent_.find(parent);
+        if (it == openByParent_.end()) continue;
+        listingSteps_ += it->second.size();
+        std::erase_if(it->second, [&goneSet](const FileNode* folder) { return goneSet.contains(folder); });
+        if (it->second.empty()) openByParent_.erase(it);
+    }
 }
 
 void OutlineItemModel::setOpen(const FileNode* node, bool open) {
@@ -346,7 +476,7 @@ void OutlineItemModel::open(std::span<const FileNode* const> folders) {
 std::vector<NodeRef> OutlineItemModel::openFolders() const {
     std::vector<NodeRef> out;
     out.reserve(open_.size());
-    for (const FileNode* node : open_) out.push_back(retainNode(const_cast<FileNode*>(node)));
+    for (const auto& [node, parent] : open_) out.push_back(retainNode(const_cast<FileNode*>(node)));
     return out;
 }
 

@@ -9,11 +9,13 @@
 // folders, else sorted here. Opening a folder inserts its rows (a very wide one over
 // a few turns), closing removes them, and a new order moves the nodes between the
 // rows with the selection following its node: the table never lays out 100,000 rows
-// anew for it. A reset forgets every row
-// and every open folder; the coordinator resets around every edit of the tree and
-// opens them again, so no row outlives its node.
+// anew for it. An edit of the tree is one change of layout around it: the rows are
+// listed again from the tree in one pass, the open folders that left it forgotten,
+// and the selection and current row follow their nodes, so no row outlives its node
+// and removing rows from many places costs the rows shown, not a pass per removal.
 
 #include "app/VolumeNameMap.h"
+#include "base/PointerTable.h"
 #include "outline/NameCollation.h"
 #include "outline/OutlineFolderOrders.h"
 #include "outline/OutlineSort.h"
@@ -54,13 +56,18 @@ public:
     void relist(std::vector<NodeRef> flatNodes);
     // The volumes' names the name column calls a scanned volume's root by.
     void setVolumeNames(std::shared_ptr<const VolumeNameMap> names) { volumeNames_ = std::move(names); }
-    // A reload in two halves, with an edit of the tree between them: the first forgets
-    // every row and lets the table know, the second lists the content again with the
-    // folders `open` still in the tree shown open (for a flat list, `flatNodes` in
-    // place of the old nodes).
-    void beginReload();
-    void endTreeReload(const std::vector<NodeRef>& open);
-    void endFlatReload(std::vector<NodeRef> flatNodes);
+    // An edit of the tree in two halves, the edit between them: the first tells the
+    // table that the layout is about to change (no row is read until the second), the
+    // second lists the content again, the open folders still in the tree open (for a
+    // flat list, `flatNodes` in place of the old nodes), with the indexes that outlive
+    // the change (the selection, the current row) on their nodes' new rows.
+    void beginEdit();
+    void endTreeEdit();
+    void endFlatEdit(std::vector<NodeRef> flatNodes);
+    bool isEditing() const noexcept { return edit_.has_value(); }
+    // Steps taken listing rows so far: rows listed, open folders looked for among a
+    // folder's children, open folders checked after an edit; for checks of the cost.
+    std::uint64_t listingSteps() const noexcept { return listingSteps_; }
 
     bool isTree() const noexcept { return isTree_; }
     const NodeRef& treeRoot() const noexcept { return treeRoot_; }
@@ -81,6 +88,7 @@ public:
 
     // ---- Open folders ----
     bool isOpen(const FileNode* node) const { return open_.count(node) > 0; }
+    std::size_t openCount() const noexcept { return open_.size(); }
     // Opens or closes a folder with children in the tree. Its rows show when every
     // folder above it is open; a folder closed keeps the state of those inside it.
     void setOpen(const FileNode* node, bool open);
@@ -154,11 +162,36 @@ private:
         std::uint64_t id = 0;
     };
 
+    // The open folders as the listing looks them up, made again after they change: a
+    // listing of 100,000 open folders looks each up in one array, not in a hash map
+    // of nodes.
+    struct OpenLookup {
+        // The open folders; for one with open children, 1 + the index of their list
+        // in `listed`, else 0.
+        PointerTable open;
+        std::vector<const std::vector<const FileNode*>*> listed;
+    };
+    const OpenLookup& openLookup();
+
+    // What an edit keeps from before it: the indexes that outlive it, by node.
+    struct Edit {
+        QModelIndexList from;
+        std::vector<NodeRef> nodes;
+    };
+
     void clearRows();
     void markOpen(const FileNode* node);
     // Marks open the folders of `open` that lie in the shown tree.
     void markOpenInTree(const std::vector<NodeRef>& open);
     void markClosed(const FileNode* node);
+    // Forgets the open folders no longer in the shown tree; `entered` of them were
+    // found open below its root by the last listing.
+    void forgetOpenOutsideTree(std::size_t entered);
+    // Lists the rows again in place of the old ones, the indexes that outlived the
+    // change moved to their nodes' new rows, and ends the change of layout.
+    void endEdit();
+    // Ends an edit begun without listing anything again (a reset follows).
+    void abandonEdit();
     // The rows of the content into `out`, their depths counted into `depths`: the flat
     // list, or the tree's visible rows.
     void listRows(std::vector<Row>& out, std::vector<int>& depths);
@@ -178,6 +211,9 @@ private:
     int rowOf(const FileNode* node) const;
     int shownRowOf(const FileNode* node) const;
 
+    // Up to this many open children of one folder are found by a search of their list.
+    static constexpr std::size_t kOpenListedLinearly = 16;
+
     const NameCollation& names_;
     std::shared_ptr<const VolumeNameMap> volumeNames_ = std::make_shared<const VolumeNameMap>();
     OutlineSort sort_;
@@ -188,10 +224,17 @@ private:
     bool isTree_ = false;
     NodeRef treeRoot_;
     std::vector<NodeRef> flat_;
-    std::unordered_set<const FileNode*> open_;
+    // The open folders, each with the folder that held it when it was opened (after an
+    // edit took it out of the tree its parent is another).
+    std::unordered_map<const FileNode*, const FileNode*> open_;
     // The open folders by the folder that holds them: the rows of a folder are listed
     // without a lookup for each child.
     std::unordered_map<const FileNode*, std::vector<const FileNode*>> openByParent_;
+    std::optional<OpenLookup> openLookup_;
+    // Open folders the listing walked into (each in the tree).
+    std::size_t entered_ = 0;
+    std::optional<Edit> edit_;
+    std::uint64_t listingSteps_ = 0;
     std::vector<Row> rows_;
     // The rows of the last listing, kept for the next one to list into: a new array of
     // a million rows would cost the frame its pages.

@@ -159,10 +159,11 @@ void OutlineTableListing::reloadPreservingState() {
 }
 
 void OutlineTableListing::beginReload() {
-    pendingReload_ = PendingReload{showsTree() ? model_.openFolders() : std::vector<NodeRef>(), origin()};
+    if (pendingReload_) return;
+    pendingReload_ = PendingReload{origin()};
     view_.setHoverNode(nullptr);
     QScopedValueRollback changing(changingRows_, true);
-    model_.beginReload();
+    model_.beginEdit();
 }
 
 void OutlineTableListing::endReload() {
@@ -177,9 +178,9 @@ void OutlineTableListing::endReload() {
                 flat->updateMaxSize();
                 flatMembers_.reset();
             }
-            model_.endFlatReload(flat->nodes);
+            model_.endFlatEdit(flat->nodes);
         } else {
-            model_.endTreeReload(pending.expanded);
+            model_.endTreeEdit();
         }
     }
     restoreOrigin(pending.origin);

@@ -86,7 +86,6 @@ private:
         OutlineSort sort;
     };
     struct PendingReload {
-        std::vector<NodeRef> expanded;
         Origin origin;
     };
 

@@ -174,7 +174,7 @@ TEST(StateParts, TypeStatisticsApplyUpdatesInScheduleOrderAndKeepEachExtensionsC
     EXPECT_EQ(statistics.extensionColors().at("zip"), extensionColorForIndex(3));
     EXPECT_EQ(statistics.extensionColors().at("pdf"), pdf) << "PDF left and came back";
     EXPECT_EQ(statistics.nextColorIndex(), 4);
-    EXPECT_EQ(statistics.extensionColorsVersion(), version + 2);
+    EXPECT_EQ(statistics.extensionColorsVersion(), version + 1) << "updates ready together apply together";
 
     // An update of earlier results is dropped; clearing cancels what is pending.
     const std::uint64_t stale = statistics.scheduleUpdate(1, {{"iso", Entry{7, 1, FileCategory::other}}});

@@ -4,6 +4,7 @@
 #include "base/SaturatingSize.h"
 
 #include <random>
+#include <thread>
 
 using namespace plenwick;
 using namespace plenwick::test;
@@ -58,6 +59,10 @@ TEST_F(StatsUpdateTest, UpdatesFinishingOutOfOrderApplyInOrder) {
 
     utility->runOldest();
     deliver();
+    EXPECT_TRUE(log.emitted.empty()) << "the new table is made in the background";
+    EXPECT_TRUE(state->hasStatsUpdates());
+    utility->runOldest();
+    deliver();
     ASSERT_EQ(log.emitted.size(), 1u);
     // New extensions continue the colour sequence in scheduling order.
     EXPECT_EQ(state->extensionColors().at("mov"), extensionColorForIndex(2));
@@ -76,12 +81,12 @@ TEST_F(StatsUpdateTest, UpdatesFinishingOutOfOrderApplyInOrder) {
 
 TEST_F(StatsUpdateTest, RemovedExtensionKeepsItsColourAndEqualSizesSortByExtension) {
     state->statsUpdates().schedule({detach("docs")}, {});
-    runUtilityJobs();
+    settle();
     EXPECT_EQ(statOf(*state, "pdf"), nullptr);
     EXPECT_EQ(state->extensionColors().at("pdf"), pdfColor);
 
     state->statsUpdates().schedule({}, totals({{"", 300, 1, FileCategory::other}}));
-    runUtilityJobs();
+    settle();
     ASSERT_EQ(state->typeStats().size(), 2u);
     EXPECT_EQ(state->typeStats()[0].ext, "");
     EXPECT_EQ(state->typeStats()[1].ext, "jpg");
@@ -166,4 +171,168 @@ TEST(TypeStatsDelta, UpdatesInPlaceGiveWhatTheTotalsGiveMadeAfresh) {
     }
     // An update of nothing changes nothing.
     EXPECT_FALSE(applyTypeStatsDelta(stats, index, colors, next, {}, {}));
+}
+
+TEST(TypeStatsDelta, TotalsThatGiveBackWhatTheyTookAreDroppedWithoutChangingTheResult) {
+    // Random tables and updates where many extensions leave and come back alike:
+    // applied with or without what gives back the same statistics, the statistics, the
+    // index and the colours come out the same. Saturated totals, extensions that leave
+    // whole and come back with another category or size are among them.
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        TypeTotals start;
+        for (int i = 0; i < 40; ++i) {
+            const std::int64_t size = rng() % 9 == 0 ? largestSize : static_cast<std::int64_t>(rng() % 5) * 100;
+            start["e" + std::to_string(i)] = {size, static_cast<std::int64_t>(1 + rng() % 3),
+                                              rng() % 4 ? FileCategory::other : FileCategory::images};
+        }
+        TypeTotals removed, added;
+        for (int k = 0; k < 12; ++k) {
+            const std::string ext = "e" + std::to_string(rng() % 50);
+            const auto it = start.find(ext);
+            FileTypeStatsBuilder::Entry entry{static_cast<std::int64_t>(rng() % 5) * 100,
+                                              static_cast<std::int64_t>(1 + rng() % 3), FileCategory::other};
+            if (it != start.end() && rng() % 2) entry = it->second; // leaves whole
+            if (rng() % 3 == 0) entry.category = FileCategory::images;
+            if (it != start.end()) removed[ext] = entry;
+            added[ext] = rng() % 4 ? entry : FileTypeStatsBuilder::Entry{entry.size + 100, entry.count, entry.category};
+        }
+        std::vector<FileTypeStat> whole = FileTypeStatsBuilder::makeStats(start);
+        std::vector<FileTypeStat> dropped = whole;
+        TypeStatsIndex wholeIndex = indexTypeStats(whole), droppedIndex = wholeIndex;
+        ExtensionColors wholeColors; // every known extension has its colour
+        for (const FileTypeStat& stat : whole) wholeColors.emplace(stat.ext, stat.rgb);
+        ExtensionColors droppedColors = wholeColors;
+        int wholeNext = 40, droppedNext = 40;
+        TypeTotals lessRemoved = removed, lessAdded = added;
+        dropUnchangedTypeTotals(dropped, droppedIndex, lessRemoved, lessAdded);
+        applyTypeStatsDelta(whole, wholeIndex, wholeColors, wholeNext, removed, added);
+        const bool changed =
+            applyTypeStatsDelta(dropped, droppedIndex, droppedColors, droppedNext, lessRemoved, lessAdded);
+        ASSERT_EQ(dropped, whole) << "round " << round;
+        ASSERT_EQ(droppedIndex, wholeIndex);
+        ASSERT_EQ(droppedColors, wholeColors);
+        ASSERT_EQ(droppedNext, wholeNext);
+        if (lessRemoved.empty() && lessAdded.empty()) {
+            EXPECT_FALSE(changed);
+        }
+    }
+    // A file rescanned as it was is dropped; one that grew is not.
+    const std::vector<FileTypeStat> stats = FileTypeStatsBuilder::makeStats(totals({{"a", 100, 1, FileCategory::other}}));
+    TypeTotals removed = totals({{"a", 100, 1, FileCategory::other}}), added = removed;
+    dropUnchangedTypeTotals(stats, indexTypeStats(stats), removed, added);
+    EXPECT_TRUE(removed.empty() && added.empty());
+    removed = totals({{"a", 100, 1, FileCategory::other}});
+    added = totals({{"a", 101, 1, FileCategory::other}});
+    dropUnchangedTypeTotals(stats, indexTypeStats(stats), removed, added);
+    EXPECT_EQ(removed.size() + added.size(), 2u);
+}
+
+namespace {
+
+// Type statistics whose applications wait for the test to run them.
+struct HeldStatistics {
+    StateChanges changes{[](StateChanges::Fields) {}};
+    TypeStatistics statistics{changes};
+    std::vector<TypeStatistics::Application> waiting;
+    HeldStatistics() {
+        statistics.setRunner([this](TypeStatistics::Application a) { waiting.push_back(std::move(a)); });
+    }
+    TypeStatistics::Application take() {
+        EXPECT_EQ(waiting.size(), 1u);
+        TypeStatistics::Application a = std::move(waiting.front());
+        waiting.clear();
+        return a;
+    }
+};
+
+} // namespace
+
+TEST(TypeStatistics, TheGuiThreadsStepOfAnUpdateOn200000TypesTouchesNoRow) {
+    // A file rescanned with another size, and a file of its own extension moved to the
+    // Trash: the GUI thread records the totals and swaps in the table made elsewhere;
+    // the rows it held are left as they were.
+    TypeTotals current;
+    for (int i = 0; i < 200'000; ++i)
+        current["x" + std::to_string(i)] = {static_cast<std::int64_t>(1 + i % 5000) * 512, 1, FileCategory::other};
+    HeldStatistics held;
+    held.statistics.replace(FileTypeStatsBuilder::makeStats(current));
+    const auto edits = {std::pair{totals({{"x17", 9 * 512, 1, FileCategory::other}}),
+                                  totals({{"x17", 4000 * 512, 1, FileCategory::other}})},
+                        std::pair{totals({{"x4242", 4243 * 512, 1, FileCategory::other}}), TypeTotals{}}};
+    for (const auto& [removed, added] : edits) {
+        const std::vector<FileTypeStat>& rows = held.statistics.stats();
+        const std::vector<FileTypeStat> before = rows;
+        held.statistics.finishUpdate(held.statistics.scheduleUpdate(1, added), removed, 1);
+        EXPECT_TRUE(held.statistics.hasPendingUpdates());
+        TypeStatistics::Application application = held.take();
+        std::thread([&] { application.run(); }).join();
+        const auto letGo = held.statistics.adopt(std::move(application), 1);
+        EXPECT_FALSE(held.statistics.hasPendingUpdates());
+
+        ASSERT_EQ(rows.size(), before.size());
+        std::size_t touched = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) touched += rows[i] != before[i];
+        EXPECT_EQ(touched, 0u);
+        ASSERT_FALSE(letGo.empty());
+        EXPECT_EQ(&letGo.front()->stats, &rows) << "the table replaced is let go of by the caller";
+
+        for (const auto& [ext, entry] : removed) {
+            auto& total = current[ext];
+            total.count -= entry.count;
+            total.size -= entry.size;
+            if (total.count < 1) current.erase(ext);
+        }
+        mergeTypeTotals(current, added);
+        const std::vector<FileTypeStat> expected = FileTypeStatsBuilder::makeStats(current);
+        ASSERT_EQ(held.statistics.stats().size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(held.statistics.stats()[i].ext, expected[i].ext) << i;
+            ASSERT_EQ(held.statistics.stats()[i].size, expected[i].size) << i;
+        }
+    }
+}
+
+TEST(TypeStatistics, AnApplicationMadeForAnEarlierTableIsMadeAgainAndStaleUpdatesAreDropped) {
+    HeldStatistics held;
+    held.statistics.replace(FileTypeStatsBuilder::makeStats(totals({{"a", 100, 2, FileCategory::other}})));
+    held.statistics.finishUpdate(held.statistics.scheduleUpdate(1, totals({{"b", 50, 1, FileCategory::other}})),
+                                 totals({{"a", 40, 1, FileCategory::other}}), 1);
+    TypeStatistics::Application first = held.take();
+    // A later update waits for the one under way.
+    held.statistics.finishUpdate(held.statistics.scheduleUpdate(1, {}), totals({{"b", 50, 1, FileCategory::other}}), 1);
+    EXPECT_TRUE(held.waiting.empty());
+    // The table is replaced while the first runs: it runs again, for the new table,
+    // and the second follows it.
+    held.statistics.replace(FileTypeStatsBuilder::makeStats(
+        totals({{"a", 300, 3, FileCategory::other}, {"c", 10, 1, FileCategory::images}})));
+    first.run();
+    held.statistics.adopt(std::move(first), 1);
+    EXPECT_TRUE(held.statistics.hasPendingUpdates());
+    TypeStatistics::Application again = held.take();
+    again.run();
+    held.statistics.adopt(std::move(again), 1);
+    EXPECT_FALSE(held.statistics.hasPendingUpdates());
+    std::vector<std::pair<std::string, std::int64_t>> sizes;
+    for (const FileTypeStat& s : held.statistics.stats()) sizes.emplace_back(s.ext, s.size);
+    EXPECT_EQ(sizes, (std::vector<std::pair<std::string, std::int64_t>>{{"a", 260}, {"c", 10}}));
+    EXPECT_EQ(held.statistics.extensionColors().count("b"), 1u) << "B came and went";
+
+    // An application whose results were replaced meanwhile is dropped; so is one
+    // whose updates were cancelled.
+    held.statistics.finishUpdate(held.statistics.scheduleUpdate(1, totals({{"d", 5, 1, FileCategory::other}})), TypeTotals{}, 1);
+    TypeStatistics::Application stale = held.take();
+    stale.run();
+    const auto stats = held.statistics.stats();
+    held.statistics.adopt(std::move(stale), 2);
+    EXPECT_TRUE(held.waiting.empty());
+    EXPECT_EQ(held.statistics.stats(), stats);
+    held.statistics.finishUpdate(held.statistics.scheduleUpdate(2, totals({{"d", 5, 1, FileCategory::other}})), TypeTotals{}, 2);
+    TypeStatistics::Application cancelled = held.take();
+    held.statistics.cancelUpdates();
+    cancelled.run();
+    held.statistics.adopt(std::move(cancelled), 2);
+    EXPECT_TRUE(held.waiting.empty());
+    EXPECT_EQ(held.statistics.stats(), stats);
+    EXPECT_FALSE(held.statistics.hasPendingUpdates());
 }

@@ -232,6 +232,7 @@ TEST_F(TrashTest, StatisticsFollowTwoMovesInTheirOrder) {
         }
     utility->runOldest();
     deliver();
+    settle(); // the new table, made in the background
     for (const FileTypeStat& s : state->typeStats()) EXPECT_NE(s.ext, "pdf");
     EXPECT_EQ(state->extensionColors().at("pdf"), pdf);
 }

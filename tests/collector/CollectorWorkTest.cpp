@@ -61,6 +61,11 @@ protected:
         return {after.chipsMade - before.chipsMade, after.chipsRemeasured - before.chipsRemeasured,
                 after.itemsRead - before.itemsRead, after.textsMeasured - before.textsMeasured};
     }
+    // Lets the turns that shape the chips' names run until every name is shaped.
+    void drainNames() {
+        for (int turn = 0; turn < 10'000 && bar->chipStrip()->namesPending() > 0; ++turn) QApplication::processEvents();
+        ASSERT_EQ(bar->chipStrip()->namesPending(), 0u);
+    }
     // The chips stand for the collector's items, in its order.
     void expectChipsFollowTheCollector(const std::string& when) {
         const auto& chips = bar->chipStrip()->chips();
@@ -78,11 +83,28 @@ TEST_F(CollectorWorkTest, AChangeCostsWhatChangedAtAThousandItemsAsAtTenThousand
         SCOPED_TRACE(count);
         open(count + 3);
         const std::vector<NodeRef> first(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(count));
-        Work w = workOf([&] { state->addToCollector(first); });
-        EXPECT_EQ(w.chipsMade, static_cast<std::int64_t>(count)) << "each chip made once";
-        EXPECT_EQ(w.itemsRead, static_cast<std::int64_t>(count));
-        // Each name shaped once; the seven sizes' texts once each, not once per chip.
-        EXPECT_EQ(w.textsMeasured, static_cast<std::int64_t>(count) + 7);
+        // The collecting turn itself shapes the names that can show (those at the
+        // leading edge, where the strip stands, and at the end, where it goes, as many as
+        // its width holds) and the seven sizes' texts once each, not once per chip: about
+        // as many at 1,000 items as at 10,000.
+        const Work before = work();
+        state->addToCollector(first);
+        Work w = work();
+        EXPECT_EQ(w.chipsMade - before.chipsMade, static_cast<std::int64_t>(count)) << "each chip made once";
+        EXPECT_EQ(w.itemsRead - before.itemsRead, static_cast<std::int64_t>(count));
+        const std::int64_t shapedAtOnce = w.textsMeasured - before.textsMeasured;
+        EXPECT_GE(shapedAtOnce, 7 + 3);
+        EXPECT_LE(shapedAtOnce, 7 + 24);
+        // The others are shaped in later turns, each name once.
+        const ShellCollectorChip& middle = bar->chipStrip()->chips()[count / 2];
+        EXPECT_FALSE(middle.isNameMeasured());
+        EXPECT_EQ(bar->chipStrip()->namesPending(), count - static_cast<std::size_t>(shapedAtOnce - 7));
+        const QSizeF estimated = middle.size();
+        drainNames();
+        EXPECT_EQ(work().textsMeasured - before.textsMeasured, static_cast<std::int64_t>(count) + 7);
+        EXPECT_TRUE(bar->chipStrip()->chips()[count / 2].isNameMeasured());
+        EXPECT_NEAR(bar->chipStrip()->chips()[count / 2].size().width(), estimated.width(), 4)
+            << "a name's width until shaped is about its shaped one";
 
         w = workOf([&] { state->addToCollector({files[count]}); });
         EXPECT_EQ(w.chipsMade, 1);
@@ -205,11 +227,13 @@ TEST_F(CollectorWorkTest, RunningFiguresAlwaysEqualThoseWorkedOutAnew) {
             EXPECT_EQ(bar->itemsList()->list()->nodes(), sorted);
         }
         ASSERT_EQ(bar->chipStrip()->chips().size(), items.size());
+        drainNames();
         for (std::size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(bar->cache().keptBytes(items[i].get()), kept.count(items[i].get()) ? kept.at(items[i].get()) : 0);
             ShellCollectorChipMeasures measures; // its own, none of the strip's widths kept
-            const ShellCollectorChip made(*state, items[i], bar->chipMetrics(), bar->cache().keptBytes(items[i].get()),
-                                          measures);
+            ShellCollectorChip made(*state, items[i], bar->chipMetrics(), bar->cache().keptBytes(items[i].get()),
+                                    measures);
+            made.measureName(measures);
             const ShellCollectorChip& shown = bar->chipStrip()->chips()[i];
             EXPECT_EQ(shown.node(), items[i]);
             EXPECT_EQ(shown.help(), made.help());

@@ -98,7 +98,7 @@ TEST_F(OutlineTableTest, ASavedLayoutComesBackRepaired) {
     EXPECT_EQ(header().sectionSize(modified), 86);
 }
 
-TEST_F(OutlineTableTest, ATreeEditResetsAroundItAndKeepsExpansion) {
+TEST_F(OutlineTableTest, ATreeEditIsAChangeOfLayoutAroundItAndKeepsExpansion) {
     NodeRef root = sampleRoot();
     scan(root);
     NodeRef alpha = child(root, "Alpha"), beta = child(alpha, "Beta"), gamma = child(root, "Gamma");
@@ -109,15 +109,19 @@ TEST_F(OutlineTableTest, ATreeEditResetsAroundItAndKeepsExpansion) {
     EXPECT_TRUE(isExpanded(beta));
     table().expand(indexOf(gamma));
 
-    bool resetting = false, editedWhileReset = false;
-    QObject::connect(&model(), &QAbstractItemModel::modelAboutToBeReset, [&] { resetting = true; });
-    QObject::connect(&model(), &QAbstractItemModel::modelReset, [&] { resetting = false; });
+    // The table reads no row while the tree changes.
+    bool changing = false, editedWhileChanging = false;
+    int resets = 0;
+    QObject::connect(&model(), &QAbstractItemModel::layoutAboutToBeChanged, [&] { changing = true; });
+    QObject::connect(&model(), &QAbstractItemModel::layoutChanged, [&] { changing = false; });
+    QObject::connect(&model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
     state->results().editTree([&] {
-        editedWhileReset = resetting;
+        editedWhileChanging = changing;
         root->removeChildAt(static_cast<std::size_t>(root->indexOfChild(gamma.get())));
     });
-    EXPECT_TRUE(editedWhileReset);
-    EXPECT_FALSE(resetting);
+    EXPECT_TRUE(editedWhileChanging);
+    EXPECT_FALSE(changing);
+    EXPECT_EQ(resets, 0);
     EXPECT_TRUE(isExpanded(alpha));
     EXPECT_TRUE(isExpanded(beta));
     EXPECT_FALSE(indexOf(gamma).isValid());

@@ -1,0 +1,154 @@
+// Many items pruned from an outline whose folders are all open: one listing of the
+// rows and one change of layout per edit, whatever the number of rows removed; the
+// rows as a fresh listing gives them, the selection and open folders kept.
+
+#include "OutlineTableFixture.h"
+
+#include "app/TreeUpkeep.h"
+#include "outline/LocaleNameCollation.h"
+
+#include <gtest/gtest.h>
+
+#include <QItemSelectionModel>
+
+#include <string>
+#include <vector>
+
+namespace plenwick::test {
+namespace {
+
+class OutlinePruneTest : public OutlineTableTest {
+protected:
+    // `count` folders of one file each below the root, every one of them open.
+    NodeRef root;
+    std::vector<NodeRef> folders, files;
+
+    void scanFolders(std::size_t count) {
+        std::vector<NodeRef> top;
+        for (std::size_t i = 0; i < count; ++i) {
+            NodeRef f = file("file" + std::to_string(i) + ".dat", 4096 * static_cast<std::int64_t>(1 + i % 97));
+            files.push_back(f);
+            folders.push_back(folder("folder" + std::to_string(i), {f}));
+        }
+        root = folder("/scan", folders);
+        scan(root);
+        // Inside a closed root they open with its rows, in one insertion.
+        model().setOpen(root.get(), false);
+        std::vector<const FileNode*> open;
+        for (const NodeRef& folder : folders) open.push_back(folder.get());
+        model().open(open);
+        const FileNode* top1[] = {root.get()};
+        model().open(top1);
+        model().finishInsertingRows();
+        deliver();
+    }
+
+    // The rows a model listing the tree afresh, with the same folders open, shows.
+    void expectRowsAsListedAfresh() {
+        const LocaleNameCollation names;
+        OutlineItemModel fresh(names);
+        fresh.setSort(model().sort());
+        fresh.showTree(root, model().openFolders());
+        ASSERT_EQ(model().rowCount(), fresh.rowCount());
+        int differing = 0;
+        for (int row = 0; row < fresh.rowCount(); ++row) {
+            const QModelIndex ours = model().index(row, 0), theirs = fresh.index(row, 0);
+            if (model().nodeAt(ours) != fresh.nodeAt(theirs) || model().levelOf(ours) != fresh.levelOf(theirs)) ++differing;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+
+    void pruneInSlicesAndWait(std::vector<NodeRef> nodes) {
+        bool done = false;
+        state->treeUpkeep().pruneInSlices(std::move(nodes), [&](std::int64_t) { done = true; });
+        for (int turn = 0; turn < 100000 && !done; ++turn) deliver();
+        ASSERT_TRUE(done);
+        settle();
+    }
+};
+
+TEST_F(OutlinePruneTest, PruningAFilePerOpenFolderListsTheRowsOnceAndTellsTheTableOnce) {
+    for (const std::size_t count : {std::size_t{1000}, std::size_t{10000}}) {
+        SCOPED_TRACE(count);
+        root.reset(), folders.clear(), files.clear();
+        scanFolders(count);
+        const int rowsBefore = model().rowCount();
+        ASSERT_EQ(rowsBefore, static_cast<int>(2 * count + 1));
+        const NodeRef kept = folders[count / 2];
+        state->select(kept);
+        deliver();
+
+        int layouts = 0, removals = 0, resets = 0;
+        const QMetaObject::Connection counting[] = {
+            QObject::connect(&model(), &QAbstractItemModel::layoutChanged, [&] { ++layouts; }),
+            QObject::connect(&model(), &QAbstractItemModel::rowsRemoved, [&] { ++removals; }),
+            QObject::connect(&model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; }),
+        };
+        const std::uint64_t stepsBefore = model().listingSteps();
+        state->treeUpkeep().prune(files);
+        const std::uint64_t steps = model().listingSteps() - stepsBefore;
+        for (const QMetaObject::Connection& c : counting) QObject::disconnect(c);
+
+        // One change of layout, the rows listed about once: a search of every open
+        // folder for each child would take count² / 2 steps.
+        EXPECT_EQ(layouts, 1);
+        EXPECT_EQ(removals, 0);
+        EXPECT_EQ(resets, 0);
+        EXPECT_LE(steps, 8u * static_cast<std::uint64_t>(rowsBefore));
+        EXPECT_EQ(model().rowCount(), static_cast<int>(count + 1));
+        expectRowsAsListedAfresh();
+        // The emptied folders keep their place among the open ones.
+        EXPECT_EQ(model().openCount(), count + 1);
+        // The selection and the current row stay on their folder.
+        const QModelIndexList selected = table().selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(model().nodeAt(selected.front()), kept.get());
+        EXPECT_EQ(model().nodeAt(table().selectionModel()->currentIndex()), kept.get());
+    }
+}
+
+TEST_F(OutlinePruneTest, PrunedInSlicesTheRowsEndAsListedAfreshWithTheSelectionKept) {
+    scanFolders(10000);
+    const NodeRef kept = folders[1234];
+    state->select(kept);
+    deliver();
+    int resets = 0;
+    QObject::connect(&model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
+    pruneInSlicesAndWait(files);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(model().rowCount(), 10001);
+    expectRowsAsListedAfresh();
+    const QModelIndexList selected = table().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(model().nodeAt(selected.front()), kept.get());
+}
+
+TEST_F(OutlinePruneTest, OpenFoldersThatLeaveTheTreeAreForgottenShownOrNot) {
+    scanFolders(1000);
+    const NodeRef closed = folders[1];
+    model().setOpen(closed.get(), false);
+    std::vector<NodeRef> gone, left;
+    for (std::size_t i = 0; i < folders.size(); ++i) (i % 2 == 0 ? gone : left).push_back(folders[i]);
+    state->select(left.back());
+    deliver();
+
+    // Open folders with rows go with them.
+    state->treeUpkeep().prune(gone);
+    EXPECT_EQ(model().openCount(), left.size()); // the root's, not the closed one's
+    for (const NodeRef& folder : gone) EXPECT_FALSE(model().isOpen(folder.get()));
+    expectRowsAsListedAfresh();
+    const QModelIndexList selected = table().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(model().nodeAt(selected.front()), left.back().get());
+
+    // So do open folders hidden in a closed one.
+    model().setOpen(root.get(), false);
+    ASSERT_EQ(model().rowCount(), 1);
+    pruneInSlicesAndWait(left);
+    EXPECT_EQ(model().openCount(), 0u);
+    EXPECT_TRUE(model().openFolders().empty());
+    EXPECT_EQ(model().rowCount(), 1);
+}
+
+} // namespace
+} // namespace plenwick::test
