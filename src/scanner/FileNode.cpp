@@ -5,6 +5,7 @@
 #include "scanner/NodeMemory.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <climits>
 #include <stdexcept>
 #include <cstdlib>
@@ -63,7 +64,12 @@ void FileNode::releaseRef() noexcept {
 
 NodeRef* FileNode::allocateChildren(std::size_t count) {
     auto* children = static_cast<NodeRef*>(allocateNodeMemory(count * sizeof(NodeRef)));
-    for (std::size_t i = 0; i < count; ++i) new (&children[i]) NodeRef();
+    // Chunk memory is fresh from the system, all zeros, which is what an empty
+    // reference is: a wide folder's array is then made resident only as it is filled
+    // (while the listing's list of its files is given back), not all at once here.
+    static_assert(sizeof(NodeRef) == sizeof(FileNode*) && std::is_standard_layout_v<NodeRef>);
+    if (!nodeMemoryUsesChunks())
+        for (std::size_t i = 0; i < count; ++i) new (&children[i]) NodeRef();
     return children;
 }
 

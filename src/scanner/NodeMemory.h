@@ -7,7 +7,8 @@
 // over 512 KiB gets a chunk to itself. Chunks are not backed by huge pages: a thread's chunk
 // would then be resident whole however little of it is used. A chunk
 // counts its live nodes and is given back when the last one goes, from whichever
-// thread releases it; space of a dead node is not reused before that.
+// thread releases it; space of a dead node is not reused before that. Memory from a
+// chunk is therefore all zeros when handed out.
 //
 // Under AddressSanitizer nodes come from operator new, so that use after free and
 // overflows of nodes stay detectable.

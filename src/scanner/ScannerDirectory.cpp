@@ -136,7 +136,7 @@ void ScannerDirectory::appendPath(std::string& out) const {
 }
 
 void ScannerDirectory::storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
-                                    std::vector<NodeRef>& files, const std::vector<Listed>& subfolders,
+                                    ScannerFileList& files, const std::vector<Listed>& subfolders,
                                     std::string_view names) {
     // Added to the folder's own blocks and length, counted before it was listed.
     add(size, ownSize);
@@ -154,12 +154,9 @@ void ScannerDirectory::storeListing(std::int64_t ownSize, std::int64_t ownLogica
         if (recordsChildren) {
             node = FileNode::makeWithRoom(name(), kind, modified,
                                           static_cast<std::uint32_t>(files.size() + subfolders.size()));
-            NodeRef* room = node->childRoom();
-            for (std::size_t i = 0; i < files.size(); ++i) {
-                files[i]->setParent(node.get());
-                room[i] = std::move(files[i]);
-            }
-            node->setChildCount(static_cast<std::uint32_t>(files.size()));
+            const auto filesStored = static_cast<std::uint32_t>(files.size());
+            files.moveInto(node->childRoom(), node.get());
+            node->setChildCount(filesStored);
         }
     } catch (...) {
         freeSubdirectoryList();
@@ -300,6 +297,17 @@ bool makeKey(FileNode* node, std::string_view text, SortKey& key) noexcept {
     return (high & highBits) == 0;
 }
 
+// The key of a node: of its name, or of its repaired text (in repairedNames) when
+// the name is not valid UTF-8.
+void keyFor(FileNode* node, SortKey& key) noexcept {
+    if (makeKey(node, node->name(), key)) return;
+    const auto found = std::lower_bound(repairedNames.begin(), repairedNames.end(), node,
+                                        [](const auto& entry, const FileNode* n) { return entry.first < n; });
+    if (found == repairedNames.end() || found->first != node) return; // valid UTF-8
+    makeKey(node, found->second, key);
+    key.node |= 1;
+}
+
 } // namespace
 
 void mergeSortedRuns(NodeRef* nodes, std::size_t middle, std::size_t count) {
@@ -336,12 +344,77 @@ void mergeSortedRuns(NodeRef* nodes, std::size_t middle, std::size_t count) {
     }
 }
 
-void sortChildNodes(NodeRef* nodes, std::size_t count) {
-    if (count < 2) return;
-    // Keys side by side in memory: the nodes are reached into only for names that
-    // share their first 16 bytes. Byte order of valid UTF-8 is code point order, the
-    // order of FileNode::childOrder.
-    thread_local std::vector<SortKey> keys;
+namespace {
+
+// Sorts [begin, end) by keys side by side in memory: the nodes are reached into only
+// for names that share their first 16 bytes. repairedNames holds the repaired texts
+// of every invalid name among them.
+thread_local std::vector<SortKey> blockKeys;
+
+void sortByKeys(NodeRef* begin, NodeRef* end) {
+    const std::size_t count = static_cast<std::size_t>(end - begin);
+    std::vector<SortKey>& keys = blockKeys;
+    keys.resize(count);
+    for (std::size_t i = 0; i < count; ++i) keyFor(begin[i].get(), keys[i]);
+    const auto less = [](const SortKey& a, const SortKey& b) { return keyLess(a, b); };
+    std::sort(keys.begin(), keys.end(), less);
+    for (std::size_t i = 0; i < count; ++i) {
+        begin[i].release(); // the same references, put back in order
+        begin[i] = NodeRef(keys[i].target());
+    }
+}
+
+// Merges [0, middle) and [middle, count), each in order. The shorter run goes aside
+// (`aside` has room for it), and the two leading nodes' keys are kept while they lead.
+void mergeByKeys(NodeRef* nodes, std::size_t middle, std::size_t count, FileNode** aside) {
+    SortKey keyA, keyB;
+    if (middle <= count - middle) {
+        for (std::size_t i = 0; i < middle; ++i) aside[i] = nodes[i].release();
+        std::size_t a = 0, b = middle, out = 0;
+        keyFor(aside[0], keyA);
+        keyFor(nodes[b].get(), keyB);
+        for (;;) {
+            if (keyLess(keyB, keyA)) {
+                nodes[out++] = std::move(nodes[b++]);
+                if (b == count) break;
+                if (b + 8 < count) __builtin_prefetch(nodes[b + 8].get());
+                keyFor(nodes[b].get(), keyB);
+            } else {
+                nodes[out++] = NodeRef(aside[a++]);
+                if (a == middle) return; // the rest of the second run is in place
+                if (a + 8 < middle) __builtin_prefetch(aside[a + 8]);
+                keyFor(aside[a], keyA);
+            }
+        }
+        while (a < middle) nodes[out++] = NodeRef(aside[a++]);
+        return;
+    }
+    // From the back: the second run aside, the last place filled first.
+    const std::size_t second = count - middle;
+    for (std::size_t i = 0; i < second; ++i) aside[i] = nodes[middle + i].release();
+    std::size_t a = middle, b = second, out = count;
+    keyFor(nodes[a - 1].get(), keyA);
+    keyFor(aside[b - 1], keyB);
+    for (;;) {
+        if (keyLess(keyB, keyA)) {
+            nodes[--out] = std::move(nodes[--a]);
+            if (a == 0) break;
+            if (a > 8) __builtin_prefetch(nodes[a - 9].get());
+            keyFor(nodes[a - 1].get(), keyA);
+        } else {
+            nodes[--out] = NodeRef(aside[--b]);
+            if (b == 0) return; // the rest of the first run is in place
+            if (b > 8) __builtin_prefetch(aside[b - 9]);
+            keyFor(aside[b - 1], keyB);
+        }
+    }
+    while (b > 0) nodes[--out] = NodeRef(aside[--b]);
+}
+
+// A list of up to a block: its keys made once, checked for order, sorted if need be.
+// Byte order of valid UTF-8 is code point order, the order of FileNode::childOrder.
+void sortBlock(NodeRef* nodes, std::size_t count) {
+    std::vector<SortKey>& keys = blockKeys;
     keys.resize(count);
     repairedNames.clear();
     for (std::size_t i = 0; i < count; ++i) {
@@ -361,7 +434,47 @@ void sortChildNodes(NodeRef* nodes, std::size_t count) {
         nodes[i] = NodeRef(keys[i].target());
     }
     repairedNames.clear();
-    if (keys.capacity() > (std::size_t{1} << 16)) std::vector<SortKey>().swap(keys);
+    if (repairedNames.capacity() > 256) std::vector<std::pair<const FileNode*, std::string>>().swap(repairedNames);
+}
+
+} // namespace
+
+void sortChildNodes(NodeRef* nodes, std::size_t count) {
+    if (count < 2) return;
+    if (count <= childSortBlock) {
+        sortBlock(nodes, count);
+        return;
+    }
+    // Longer: the repaired texts first, and the order checked on the way.
+    repairedNames.clear();
+    bool sorted = true;
+    SortKey previous, current;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 8 < count) __builtin_prefetch(nodes[i + 8].get());
+        FileNode* node = nodes[i].get();
+        if (!makeKey(node, node->name(), current) && !isValidUtf8(node->name())) {
+            repairedNames.emplace_back(node, repairUtf8(node->name()));
+            sorted = false; // keys of repaired names compare once all are known
+        }
+        if (sorted && i > 0 && keyLess(current, previous)) sorted = false;
+        previous = current;
+    }
+    std::sort(repairedNames.begin(), repairedNames.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!sorted) {
+        // A long list is sorted a block at a time and the blocks merged in pairs, so
+        // that no key array as long as the list is alive beside it.
+        for (std::size_t begin = 0; begin < count; begin += childSortBlock)
+            sortByKeys(nodes + begin, nodes + std::min(count, begin + childSortBlock));
+        if (count > childSortBlock) {
+            std::vector<SortKey>().swap(blockKeys); // given back before the merges' room is taken
+            std::vector<FileNode*> aside(count / 2);
+            for (std::size_t run = childSortBlock; run < count; run *= 2)
+                for (std::size_t begin = 0; begin + run < count; begin += 2 * run)
+                    mergeByKeys(nodes + begin, run, std::min(count - begin, 2 * run), aside.data());
+        }
+    }
+    repairedNames.clear();
     if (repairedNames.capacity() > 256) std::vector<std::pair<const FileNode*, std::string>>().swap(repairedNames);
 }
 

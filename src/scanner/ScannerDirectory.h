@@ -26,6 +26,7 @@
 // whoever lets go of it last.
 
 #include "scanner/FileNode.h"
+#include "scanner/ScannerFileList.h"
 
 #include <atomic>
 #include <cstdint>
@@ -99,7 +100,7 @@ public:
     // `files`) and the sub-folders to scan (their records, and their names one after
     // another, each record's at its nameOffset, with its facts before it), copied.
     void storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
-                      std::vector<NodeRef>& files, const std::vector<Listed>& subfolders, std::string_view names);
+                      ScannerFileList& files, const std::vector<Listed>& subfolders, std::string_view names);
 
     // The listed sub-folders to scan.
     std::uint32_t subfolderCount() const noexcept { return subdirectoryCount_; }
@@ -168,7 +169,9 @@ private:
     Listed* subdirectories_ = nullptr;
 };
 
-// Sorts nodes as children are kept: size descending, then name ascending.
+// Sorts nodes as children are kept: size descending, then name ascending. Longer
+// lists are sorted this many at a time, and the sorted blocks merged.
+inline constexpr std::size_t childSortBlock = std::size_t{1} << 16;
 void sortChildNodes(NodeRef* nodes, std::size_t count);
 inline void sortChildNodes(std::vector<NodeRef>& nodes) { sortChildNodes(nodes.data(), nodes.size()); }
 // Merges nodes [0, middle) and [middle, count), each sorted so, into one run.

@@ -21,9 +21,7 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // that every worker adds to (sooner when a report is due).
 constexpr std::int64_t tallyBatch = 64;
 constexpr std::size_t minimumRecord = 24; // a getdents64 record of a name of up to 4 bytes
-// Larger scratch lists are given back: of files (8 bytes each), and of sub-folders'
-// records (32 bytes each).
-constexpr std::size_t keptScratchEntries = 1 << 16;
+// Larger scratch lists of sub-folders' records (32 bytes each) are given back.
 constexpr std::size_t keptScratchFolders = 1 << 12;
 // A folder's own blocks and length come with the status its opening reads anyway.
 constexpr unsigned folderStatus = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_MNT_ID | STATX_BLOCKS | STATX_SIZE;
@@ -507,7 +505,6 @@ void ScannerWorker::store(Listing& listing) {
     files_.clear();
     subfolders_.clear();
     subfolderNames_.clear();
-    if (files_.capacity() > keptScratchEntries) std::vector<NodeRef>().swap(files_);
     if (subfolders_.capacity() > keptScratchFolders) {
         std::vector<ScannerDirectory::Listed>().swap(subfolders_);
         std::string().swap(subfolderNames_);

@@ -17,6 +17,7 @@
 #include "scanner/ScannerDirectoryReader.h"
 #include "scanner/ScannerEngine.h"
 #include "scanner/ScannerEntry.h"
+#include "scanner/ScannerFileList.h"
 #include "scanner/ScannerListingShare.h"
 #include "scanner/ScannerPackageDetector.h"
 #include "scanner/ScannerTally.h"
@@ -122,7 +123,7 @@ private:
     ScannerTally tally_;
 
     // Scratch space reused for every folder, so listing allocates nothing but nodes.
-    std::vector<NodeRef> files_;
+    ScannerFileList files_;
     std::vector<ScannerDirectory::Listed> subfolders_;
     std::string subfolderNames_;
     // Files with other links: those of the listing under way, and those stored.

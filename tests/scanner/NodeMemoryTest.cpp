@@ -35,14 +35,19 @@ std::vector<std::size_t> edgeSizes() {
     return sizes;
 }
 
-// Allocates `sizes` in turn on a fresh thread (a fresh chunk), writes every byte of
-// each, checks that each lies inside its chunk, and frees them. Returns what went wrong.
+// Allocates `sizes` in turn on a fresh thread (a fresh chunk), checks that each comes
+// as zeros, writes every byte of each, checks that each lies inside its chunk, and
+// frees them. Returns what went wrong.
 std::string allocateOnFreshThread(const std::vector<std::size_t>& sizes) {
     std::string failure;
     std::thread worker([&] {
         std::vector<void*> blocks;
         for (std::size_t size : sizes) {
             auto* memory = static_cast<char*>(allocateNodeMemory(size));
+            // Chunk memory comes as zeros (an empty child array is not written).
+            if (nodeMemoryUsesChunks())
+                for (std::size_t i = 0; i < size && failure.empty(); ++i)
+                    if (memory[i]) failure = std::to_string(size) + " bytes handed out not all zeros";
             std::memset(memory, 0xA5, size);
             if (nodeMemoryUsesChunks()) {
                 const NodeMemorySpan span = nodeMemorySpanOf(memory);

@@ -253,6 +253,35 @@ TEST(ScannerLongListing, LongChildListsSortedEarlyAndMergedAreInChildOrder) {
     }
 }
 
+TEST(ScannerLongListing, ListsLongerThanASortBlockAreSortedInBlocksAndMergedIntoChildOrder) {
+    // At the block, on either side, and with a last block of one (merged from the back):
+    // sizes tied in threes, names sharing 16-byte heads, a few not UTF-8, in a scrambled
+    // order and already in order.
+    const std::string prefix = "shared-head-over-16-bytes-";
+    for (const std::size_t count : {childSortBlock - 1, childSortBlock, childSortBlock + 1, 2 * childSortBlock + 1,
+                                     3 * childSortBlock + 7}) {
+        std::vector<std::pair<std::string, std::int64_t>> spec;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t k = i * 2654435761u % count; // a permutation of 0 … count-1
+            std::string name = prefix + std::to_string(k);
+            if (k % 4099 == 0) name += "\xff";
+            spec.emplace_back(std::move(name), static_cast<std::int64_t>(k % 3));
+        }
+        std::vector<NodeRef> nodes = nodesNamed(spec);
+        sortChildNodes(nodes);
+        EXPECT_TRUE(sortedAsChildren(nodes)) << count;
+        std::set<std::string> names;
+        for (const NodeRef& n : nodes) names.emplace(n->name());
+        EXPECT_EQ(names.size(), count);
+        for (const NodeRef& n : nodes) ASSERT_EQ(n->refCount(), 1u);
+
+        std::vector<std::string> order;
+        for (const NodeRef& n : nodes) order.emplace_back(n->name());
+        sortChildNodes(nodes); // in order already: unchanged
+        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(nodes[i]->name(), order[i]) << count;
+    }
+}
+
 TEST(ScannerLongListing, NamesThatAreNotUtf8SortByTheirRepairedTextAmongTheOthers) {
     // Invalid names beside valid ones sharing long prefixes, sizes tied, and names
     // whose repairs are alike: the order is childOrder's and always the same.
