@@ -195,7 +195,9 @@ TEST(TypeStatsDelta, TotalsThatGiveBackWhatTheyTookAreDroppedWithoutChangingTheR
             if (it != start.end() && rng() % 2) entry = it->second; // leaves whole
             if (rng() % 3 == 0) entry.category = FileCategory::images;
             if (it != start.end()) removed[ext] = entry;
-            added[ext] = rng() % 4 ? entry : FileTypeStatsBuilder::Entry{entry.size + 100, entry.count, entry.category};
+            added[ext] = rng() % 4 ? entry
+                                   : FileTypeStatsBuilder::Entry{saturatingAdd(entry.size, 100), entry.count,
+                                                                 entry.category};
         }
         std::vector<FileTypeStat> whole = FileTypeStatsBuilder::makeStats(start);
         std::vector<FileTypeStat> dropped = whole;
