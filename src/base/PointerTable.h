@@ -42,6 +42,15 @@ public:
         }
     }
     bool insert(const void* key) { return emplace(key, 0).second; }
+    // Stores `value` for `key`, over what was stored.
+    void assign(const void* key, std::uint32_t value) {
+        if (emplace(key, value).second) return;
+        for (std::size_t i = slotOf(key);; i = (i + 1) & mask_)
+            if (slots_[i].key == key) {
+                slots_[i].value = value;
+                return;
+            }
+    }
 
     void reserve(std::size_t expected) {
         std::size_t capacity = 16;

@@ -129,8 +129,9 @@ void CollectorChipStrip::sync(ShellCollectorChipMetrics metrics, const ShellColl
     std::size_t kept = 0; // the chips that keep their places, at the start
     while (kept < chips_.size() && kept < nodes.size() && origins[kept] == kept) ++kept;
     if (kept == chips_.size()) {
-        // Items only came, at the end: the chips there stay as they are.
-        chips_.reserve(nodes.size());
+        // Items only came, at the end: the chips there stay as they are. The room
+        // grows by doubling, so one item at a time doesn't move every chip each time.
+        if (nodes.size() > chips_.capacity()) chips_.reserve(std::max(nodes.size(), 2 * chips_.capacity()));
         for (std::size_t i = kept; i < nodes.size(); ++i) chips_.push_back(make(i));
     } else {
         std::vector<ShellCollectorChip> chips;

@@ -354,8 +354,22 @@ void OutlineItemModel::finishInsertingRows() { insertPendingRows(0); }
 
 void OutlineItemModel::markOpen(const FileNode* node) {
     if (!open_.emplace(node, node->parent()).second) return;
-    openByParent_[node->parent()].push_back(node);
-    openLookup_.reset();
+    std::vector<const FileNode*>& siblings = openByParent_[node->parent()];
+    siblings.push_back(node);
+    if (!openLookup_) return;
+    // The lookup is kept up to date rather than made again: folders opened one by one
+    // would otherwise cost every open folder each time.
+    OpenLookup& lookup = *openLookup_;
+    std::uint32_t own = 0;
+    if (const auto it = openByParent_.find(node); it != openByParent_.end() && !it->second.empty()) {
+        lookup.listed.push_back(&it->second);
+        own = static_cast<std::uint32_t>(lookup.listed.size());
+    }
+    lookup.open.assign(node, own);
+    if (siblings.size() == 1 && node->parent() && open_.count(node->parent())) {
+        lookup.listed.push_back(&siblings);
+        lookup.open.assign(node->parent(), static_cast<std::uint32_t>(lookup.listed.size()));
+    }
 }
 
 const OutlineItemModel::OpenLookup& OutlineItemModel::openLookup() {

@@ -32,3 +32,16 @@ TEST(PointerTable, KeepsTheFirstValueOfEveryKeyAsItGrows) {
     EXPECT_TRUE(table.insert(&things[5]));
     EXPECT_FALSE(PointerTable().contains(&things[0]));
 }
+
+TEST(PointerTable, AssignReplacesAValueOrAddsTheKey) {
+    std::vector<int> keys(100);
+    PointerTable table;
+    for (int& key : keys) table.insert(&key);
+    for (std::size_t i = 0; i < keys.size(); i += 2) table.assign(&keys[i], static_cast<std::uint32_t>(i + 1));
+    int extra = 0;
+    table.assign(&extra, 7);
+    EXPECT_EQ(table.size(), keys.size() + 1);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(*table.find(&keys[i]), i % 2 == 0 ? static_cast<std::uint32_t>(i + 1) : 0u);
+    EXPECT_EQ(*table.find(&extra), 7u);
+}

@@ -150,5 +150,35 @@ TEST_F(OutlinePruneTest, OpenFoldersThatLeaveTheTreeAreForgottenShownOrNot) {
     EXPECT_EQ(model().rowCount(), 1);
 }
 
+TEST_F(OutlinePruneTest, FoldersOpenedOneByOneListAsAfreshAndCostWhatTheyShow) {
+    // Opening folders one at a time, by hand or by key, each a wide folder's child or
+    // a child of one just opened: the rows stay as a fresh listing gives them, and an
+    // opening costs its own rows, not every folder open before it.
+    for (const std::size_t count : {std::size_t{1000}, std::size_t{10000}}) {
+        SCOPED_TRACE(count);
+        root.reset(), folders.clear(), files.clear();
+        std::vector<NodeRef> inner;
+        for (std::size_t i = 0; i < count; ++i) {
+            NodeRef deeper = folder("inner" + std::to_string(i), {file("f" + std::to_string(i), 4096)});
+            inner.push_back(deeper);
+            folders.push_back(folder("folder" + std::to_string(i), {deeper}));
+        }
+        root = folder("/scan", folders);
+        scan(root);
+        model().setOpen(root.get(), true);
+        model().finishInsertingRows();
+        deliver();
+        const std::uint64_t before = model().listingSteps();
+        for (std::size_t i = 0; i < count; ++i) {
+            model().setOpen(folders[i].get(), true);
+            if (i % 3 == 0) model().setOpen(inner[i].get(), true);
+        }
+        model().finishInsertingRows();
+        deliver();
+        EXPECT_LE(model().listingSteps() - before, 16 * static_cast<std::uint64_t>(model().rowCount()));
+        expectRowsAsListedAfresh();
+    }
+}
+
 } // namespace
 } // namespace plenwick::test
