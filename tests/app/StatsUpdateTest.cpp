@@ -23,6 +23,17 @@ const FileTypeStat* statOf(const AppState& state, const std::string& ext) {
     return nullptr;
 }
 
+// The totals after `removed` left and `added` came, worked out the plain way.
+void applyToTotals(TypeTotals& current, const TypeTotals& removed, const TypeTotals& added) {
+    for (const auto& [ext, entry] : removed) {
+        auto& total = current[ext];
+        total.count -= entry.count;
+        total.size -= entry.size;
+        if (total.count < 1) current.erase(ext);
+    }
+    mergeTypeTotals(current, added);
+}
+
 } // namespace
 
 class StatsUpdateTest : public StateTest {
@@ -151,13 +162,7 @@ TEST(TypeStatsDelta, UpdatesInPlaceGiveWhatTheTotalsGiveMadeAfresh) {
             }
             added["e" + std::to_string(rng() % 500)] = {static_cast<std::int64_t>(rng() % 6) * 100, 1, FileCategory::other};
         }
-        for (const auto& [ext, entry] : removed) {
-            auto& total = current[ext];
-            total.count -= entry.count;
-            total.size -= entry.size;
-            if (total.count < 1) current.erase(ext);
-        }
-        mergeTypeTotals(current, added);
+        applyToTotals(current, removed, added);
         const bool changed = applyTypeStatsDelta(stats, index, colors, next, removed, added);
         EXPECT_TRUE(changed);
         const std::vector<FileTypeStat> expected = FileTypeStatsBuilder::makeStats(current);
@@ -279,13 +284,7 @@ TEST(TypeStatistics, TheGuiThreadsStepOfAnUpdateOn200000TypesTouchesNoRow) {
         ASSERT_FALSE(letGo.empty());
         EXPECT_EQ(&letGo.front()->stats, &rows) << "the table replaced is let go of by the caller";
 
-        for (const auto& [ext, entry] : removed) {
-            auto& total = current[ext];
-            total.count -= entry.count;
-            total.size -= entry.size;
-            if (total.count < 1) current.erase(ext);
-        }
-        mergeTypeTotals(current, added);
+        applyToTotals(current, removed, added);
         const std::vector<FileTypeStat> expected = FileTypeStatsBuilder::makeStats(current);
         ASSERT_EQ(held.statistics.stats().size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
