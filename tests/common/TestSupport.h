@@ -157,7 +157,9 @@ inline std::string asNobody(const std::function<std::string()>& check,
 // that, and a scan's workers, still ending after their scan, allocate and free.
 inline void awaitOtherThreadsAtRest() {
     const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
-    for (int round = 0; round < 200; ++round) {
+    // At rest in several looks in a row, so that a thread just woken is seen.
+    int restful = 0;
+    for (int round = 0; round < 400; ++round) {
         bool busy = false;
         std::error_code error;
         for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
@@ -169,8 +171,13 @@ inline void awaitOtherThreadsAtRest() {
             const std::size_t close = line.rfind(')');
             if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R') busy = true;
         }
-        if (!busy) return;
-        ::usleep(10'000);
+        if (busy) {
+            restful = 0;
+            ::usleep(5'000);
+            continue;
+        }
+        if (++restful == 5) return;
+        ::usleep(1'000);
     }
 }
 
