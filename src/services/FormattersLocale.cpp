@@ -49,7 +49,8 @@ std::string formatMediumDateAndShortTime(double seconds) {
     const QLocale locale;
     const QDateTime when = localMoment(seconds);
     QString time = locale.timeFormat(QLocale::ShortFormat);
-    time.remove(QRegularExpression(QStringLiteral("[:.]ss")));
+    static const QRegularExpression secondsField(QStringLiteral("[:.]ss")); // made once: the inspector asks often
+    time.remove(secondsField);
     return (mediumDate(locale, when.date()) + QLatin1Char(' ') + locale.toString(when.time(), time)).toStdString();
 }
 
