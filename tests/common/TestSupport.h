@@ -117,6 +117,42 @@ inline bool existsNoFollow(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+// Waits, up to two seconds, until no other thread of this process is running. A
+// forked child gets only the calling thread, and a lock another thread held at the
+// fork stays held in it for good: the address sanitizer's allocator takes no care of
+// that, and a scan's workers, still ending after their scan, allocate and free.
+inline void awaitOtherThreadsAtRest() {
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    // At rest in several looks in a row, so that a thread just woken is seen.
+    int restful = 0;
+    for (int round = 0; round < 400; ++round) {
+        bool busy = false;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            if (task.path().filename() == std::to_string(self)) continue;
+            std::ifstream stat(task.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            // The state follows the name in parentheses, which may itself hold any byte.
+            const std::size_t close = line.rfind(')');
+            // Only a thread asleep (waiting on a lock, a condition or a call) surely
+            // holds nothing mid-change: one running, runnable or in an uninterruptible
+            // wait (a page fault, the kernel's memory-map lock) may hold the allocator.
+            if (close != std::string::npos && close + 2 < line.size()) {
+                const char state = line[close + 2];
+                if (state != 'S' && state != 'Z' && state != 'X') busy = true;
+            }
+        }
+        if (busy) {
+            restful = 0;
+            ::usleep(5'000);
+            continue;
+        }
+        if (++restful == 5) return;
+        ::usleep(1'000);
+    }
+}
+
 // Runs `check` in a forked child as a user that permissions apply to (as root, dropped
 // to nobody:nogroup; see becomeOutsider). `check` returns an empty text when it passed,
 // else what went wrong; that text is returned here. The parent runs `meanwhile` (if
@@ -125,6 +161,7 @@ inline std::string asNobody(const std::function<std::string()>& check,
                             const std::function<void()>& meanwhile = {}) {
     int fds[2];
     if (::pipe(fds) != 0) return "pipe failed";
+    awaitOtherThreadsAtRest();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
@@ -149,36 +186,6 @@ inline std::string asNobody(const std::function<std::string()>& check,
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status)) outcome += " (child crashed)";
     return outcome;
-}
-
-// Waits, up to two seconds, until no other thread of this process is running. A
-// forked child gets only the calling thread, and a lock another thread held at the
-// fork stays held in it for good: the address sanitizer's allocator takes no care of
-// that, and a scan's workers, still ending after their scan, allocate and free.
-inline void awaitOtherThreadsAtRest() {
-    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
-    // At rest in several looks in a row, so that a thread just woken is seen.
-    int restful = 0;
-    for (int round = 0; round < 400; ++round) {
-        bool busy = false;
-        std::error_code error;
-        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-            if (task.path().filename() == std::to_string(self)) continue;
-            std::ifstream stat(task.path() / "stat");
-            std::string line;
-            std::getline(stat, line);
-            // The state follows the name in parentheses, which may itself hold any byte.
-            const std::size_t close = line.rfind(')');
-            if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R') busy = true;
-        }
-        if (busy) {
-            restful = 0;
-            ::usleep(5'000);
-            continue;
-        }
-        if (++restful == 5) return;
-        ::usleep(1'000);
-    }
 }
 
 // Runs `body` in a forked child and returns what it returned (or "exception: …",
