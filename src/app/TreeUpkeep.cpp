@@ -128,9 +128,9 @@ std::int64_t TreeUpkeep::pruneSlice(const std::vector<NodeRef>& nodes, StatsChan
 struct TreeUpkeep::Slices {
     std::vector<NodeRef> nodes;
     std::size_t next = 0;     // the first node not yet pruned
-    // Nodes in the next slice: the first is small, as each node of it may cost a
-    // view a good deal (a row among many open folders); the next ones follow the pace.
-    std::size_t size = 512;
+    // Nodes in the next slice: the first is the smallest, as each node of it may cost
+    // a view a good deal (a row among many open folders); the next ones follow the pace.
+    std::size_t size = 256;
     std::int64_t generation = 0;
     std::int64_t kept = 0;
     StatsChange stats; // for one update of the statistics after the last slice

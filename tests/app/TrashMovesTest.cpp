@@ -136,17 +136,17 @@ TEST_F(TrashMovesTest, ManyMovedItemsArePrunedASliceAtATimeAndTheCollectorHearsO
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "stats"), 1);
 }
 
-TEST_F(TrashMovesTest, TheFirstSliceTakesFiveHundredAndTwelveNodesAtOnce) {
-    for (const int count : {511, 512, 513}) {
+TEST_F(TrashMovesTest, TheFirstSliceTakesTwoHundredAndFiftySixNodesAtOnce) {
+    for (const int count : {255, 256, 257}) {
         std::vector<NodeRef> files;
         for (int i = 0; i < count; ++i) files.push_back(file("m" + std::to_string(i), 1));
         root = folder("/scan", {folder("Many", files)});
         showRoot();
         bool told = false;
         upkeep->pruneInSlices(files, [&](std::int64_t) { told = true; });
-        EXPECT_EQ(told, count <= 512) << count;
-        EXPECT_EQ(upkeep->isPruning(), count > 512) << count;
-        EXPECT_EQ(root->size(), count > 512 ? count - 512 : 0) << count;
+        EXPECT_EQ(told, count <= 256) << count;
+        EXPECT_EQ(upkeep->isPruning(), count > 256) << count;
+        EXPECT_EQ(root->size(), count > 256 ? count - 256 : 0) << count;
         settle();
         EXPECT_TRUE(told);
         EXPECT_EQ(root->size(), 0);
