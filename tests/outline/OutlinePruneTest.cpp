@@ -180,6 +180,33 @@ TEST_F(OutlinePruneTest, FilesAndOpenFoldersPrunedAtSeveralDepthsListAsAfreshInE
     }
 }
 
+TEST_F(OutlinePruneTest, AFolderSwappedForItsRescanListsAsAfreshAndItsOpenFoldersAreForgotten) {
+    scanFolders(200);
+    // The swapped folder holds an open folder of its own; the new scan of it is larger
+    // and moves it among its siblings.
+    NodeRef inner = folder("inner", {file("deep.dat", 10)});
+    NodeRef old = folder("swapped", {inner, file("a.dat", 20)});
+    std::vector<NodeRef> top = folders;
+    top.push_back(old);
+    root = folder("/scan", top);
+    scan(root);
+    model().setOpen(root.get(), true);
+    for (const NodeRef& f : top) model().setOpen(f.get(), true);
+    model().setOpen(inner.get(), true);
+    model().finishInsertingRows();
+    settle();
+    const std::size_t openBefore = model().openCount();
+
+    NodeRef rescanned = folder("swapped", {folder("inner", {file("deep.dat", 10)}), file("b.dat", 900000)});
+    state->treeUpkeep().replace(old, rescanned, {});
+    settle();
+    expectRowsAsListedAfresh();
+    EXPECT_FALSE(model().isOpen(old.get()));
+    EXPECT_FALSE(model().isOpen(inner.get()));
+    EXPECT_EQ(model().openCount(), openBefore - 2);
+    EXPECT_GE(model().indexOf(rescanned.get()).row(), 0);
+}
+
 TEST_F(OutlinePruneTest, PrunedInSlicesTheRowsEndAsListedAfreshWithTheSelectionKept) {
     scanFolders(10000);
     const NodeRef kept = folders[1234];
