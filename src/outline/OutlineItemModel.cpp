@@ -568,23 +568,34 @@ void OutlineItemModel::markClosed(const FileNode* node) {
 }
 
 void OutlineItemModel::forgetOpenThatLeft(const std::vector<NodeRef>& left) {
-    std::vector<const FileNode*> gone;
+    if (open_.empty()) return;
+    std::vector<const FileNode*> gone, below;
+    // With every open folder shown, each one below a folder that left hangs from it by
+    // open folders. Else a closed folder may hold open ones: every folder below is
+    // looked at, until that costs more than looking at every open folder.
+    std::size_t budget = open_.size();
     for (const NodeRef& node : left) {
         if (!node || !node->isContainer()) continue;
-        if (openUnshown_) {
-            forgetOpenOutsideTree(0);
-            return;
-        }
-        // Every open folder has a row, so every one below a folder that left hangs
-        // from it by open folders.
-        if (!open_.count(node.get())) continue;
-        for (std::vector<const FileNode*> below{node.get()}; !below.empty();) {
+        if (!openUnshown_ && !open_.count(node.get())) continue;
+        for (below.assign(1, node.get()); !below.empty();) {
             const FileNode* folder = below.back();
             below.pop_back();
             ++listingSteps_;
-            gone.push_back(folder);
-            if (const auto it = openByParent_.find(folder); it != openByParent_.end())
-                below.insert(below.end(), it->second.begin(), it->second.end());
+            const bool isOpenFolder = open_.count(folder) > 0;
+            if (isOpenFolder) gone.push_back(folder);
+            if (!openUnshown_) {
+                if (const auto it = openByParent_.find(folder); it != openByParent_.end())
+                    below.insert(below.end(), it->second.begin(), it->second.end());
+                continue;
+            }
+            for (const NodeRef& child : folder->children()) {
+                if (!child->isContainer()) continue;
+                if (budget-- == 0) {
+                    forgetOpenOutsideTree(0);
+                    return;
+                }
+                below.push_back(child.get());
+            }
         }
     }
     forgetOpen(gone);

@@ -185,7 +185,9 @@ TEST_F(OutlinePruneTest, AFolderSwappedForItsRescanListsAsAfreshAndItsOpenFolder
     // The swapped folder holds an open folder of its own; the new scan of it is larger
     // and moves it among its siblings.
     NodeRef inner = folder("inner", {file("deep.dat", 10)});
-    NodeRef old = folder("swapped", {inner, file("a.dat", 20)});
+    NodeRef hidden = folder("hidden", {file("h.dat", 5)});
+    NodeRef shut = folder("shut", {hidden});
+    NodeRef old = folder("swapped", {inner, shut, file("a.dat", 20)});
     std::vector<NodeRef> top = folders;
     top.push_back(old);
     root = folder("/scan", top);
@@ -193,6 +195,10 @@ TEST_F(OutlinePruneTest, AFolderSwappedForItsRescanListsAsAfreshAndItsOpenFolder
     model().setOpen(root.get(), true);
     for (const NodeRef& f : top) model().setOpen(f.get(), true);
     model().setOpen(inner.get(), true);
+    // An open folder kept inside a closed one goes too.
+    model().setOpen(shut.get(), true);
+    model().setOpen(hidden.get(), true);
+    model().setOpen(shut.get(), false);
     model().finishInsertingRows();
     settle();
     const std::size_t openBefore = model().openCount();
@@ -203,7 +209,8 @@ TEST_F(OutlinePruneTest, AFolderSwappedForItsRescanListsAsAfreshAndItsOpenFolder
     expectRowsAsListedAfresh();
     EXPECT_FALSE(model().isOpen(old.get()));
     EXPECT_FALSE(model().isOpen(inner.get()));
-    EXPECT_EQ(model().openCount(), openBefore - 2);
+    EXPECT_FALSE(model().isOpen(hidden.get()));
+    EXPECT_EQ(model().openCount(), openBefore - 3);
     EXPECT_GE(model().indexOf(rescanned.get()).row(), 0);
 }
 
