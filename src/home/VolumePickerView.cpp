@@ -125,9 +125,9 @@ void VolumePickerView::onStateChanged(quint64 fields) {
                               AppState::bit(F::scanStartedAt) | AppState::bit(F::volumes) | AppState::bit(F::treeVersion) |
                               AppState::bit(F::volumeNames);
     if (!(fields & shown)) return;
-    // The results' tree and the collector show only in the banner back to them, which
-    // is there while the page is: an edit of the tree behind another page (a prune a
-    // slice at a time) leaves this one as it is.
+    // The results' tree and the collector show only in the banner back to the
+    // results, on the home page: a tree edit while the results show (a prune a slice
+    // at a time) leaves the page as it is.
     constexpr quint64 bannerOnly = AppState::bit(F::collector) | AppState::bit(F::treeVersion);
     const bool banner = state_.root() && state_.phase().kind() == AppState::Phase::Kind::home;
     if (!(fields & shown & ~bannerOnly) && !banner && !returnBanner_) return;

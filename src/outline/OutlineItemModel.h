@@ -251,7 +251,8 @@ private:
     // Open folders the listing walked into (each in the tree).
     std::size_t entered_ = 0;
     // Some open folder may have no row (one closed holds it, or its row is still to
-    // come): those that leave with an edit are then found among all open folders.
+    // come): those that leave with an edit are then looked for among every folder
+    // below the ones that left, not only among their open folders.
     bool openUnshown_ = false;
     std::optional<Edit> edit_;
     std::uint64_t listingSteps_ = 0;
