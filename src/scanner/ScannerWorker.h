@@ -124,14 +124,14 @@ private:
 
     // Scratch space reused for every folder, so listing allocates nothing but nodes.
     ScannerFileList files_;
-    std::vector<ScannerDirectory::Listed> subfolders_;
-    std::string subfolderNames_;
+    ScannerDirectory::SubfolderList subfolders_;
     // Files with other links: those of the listing under way, and those stored.
     std::vector<ScannedHardLink> listingLinks_;
     std::vector<ScannedHardLink> hardLinks_;
     std::string path_;
     const ScannerDirectory* pathOwner_ = nullptr;
     ScannerEngine::Batch batch_;
+    std::int32_t owedToBatchParent_ = 0; // pieces of batch_.parent finished, not retired yet
     ScannerListingShare shares_[2];
     int nextShare_ = 0;
     // Whether the volume listed last lists real inodes (asked once per volume).
