@@ -41,12 +41,18 @@ ScannerDirectory::ScannerDirectory(std::uint32_t nameLength, FileNode::Kind k, d
 
 // Only folders under way have one (a wide folder's sub-folders wait as records).
 static_assert(sizeof(ScannerDirectory) <= 128, "every folder under way has one: keep it small");
-constexpr std::align_val_t directoryAlignment{alignof(ScannerDirectory)};
+// States are aligned by hand: the allocator's own aligned requests are several times
+// slower, and every sub-folder's state is made and freed on the way.
+constexpr std::size_t directoryAlignment = alignof(ScannerDirectory);
+static_assert(directoryAlignment <= 255, "the distance to the allocation is kept in one byte");
 
 ScannerDirectory* ScannerDirectory::create(std::string_view name, FileNode::Kind kind, double modified,
                                            ScannerDirectory* parent, bool recordsChildren) {
     const auto length = static_cast<std::uint32_t>(name.size());
-    void* memory = ::operator new(sizeof(ScannerDirectory) + length + 1, directoryAlignment);
+    char* raw = static_cast<char*>(::operator new(sizeof(ScannerDirectory) + length + 1 + directoryAlignment));
+    const std::size_t skipped = directoryAlignment - reinterpret_cast<std::uintptr_t>(raw) % directoryAlignment;
+    char* memory = raw + skipped; // 1 … directoryAlignment bytes in: the byte before says how many
+    memory[-1] = static_cast<char>(skipped);
     auto* d = new (memory) ScannerDirectory(length, kind, modified, parent, recordsChildren);
     char* bytes = reinterpret_cast<char*>(d + 1);
     if (length) std::memcpy(bytes, name.data(), length);
@@ -64,7 +70,8 @@ void ScannerDirectory::destroy(ScannerDirectory* d) noexcept {
         d->node->setChildCount(d->node->container()->capacity); // empty places are skipped
     d->freeSubdirectoryList();
     d->~ScannerDirectory();
-    ::operator delete(d, directoryAlignment);
+    char* memory = reinterpret_cast<char*>(d);
+    ::operator delete(memory - static_cast<unsigned char>(memory[-1]));
     liveShard().fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -124,6 +131,8 @@ ScannerDirectory* ScannerDirectory::takeUp(std::uint32_t i) {
                                  listed.recordsChildren != 0);
     s->identity = static_cast<Identity>(listed.identity);
     if (listed.hasFacts) s->setOwnBytes(facts.ownSize, facts.ownLogicalSize);
+    s->listedDevice = listed.device;
+    s->listedInode = listed.inode;
     s->indexInParent_ = i;
     listed.state = s;
     return s;
@@ -555,16 +564,22 @@ struct Sized {
     FileNode* node;
 };
 
-// Orders `nodes` by `below` (at most `largest`), keeping the order of alike ones: a
-// radix sort, a byte at a time from the lowest, each pass keeping the order of the
-// one before.
-void sortKeepingOrder(std::vector<Sized>& nodes, std::uint64_t largest) {
-    std::vector<Sized> to(nodes.size());
-    for (unsigned shift = 0; shift < 64 && (largest >> shift) != 0; shift += 8) {
+// Orders `nodes` by `below`, keeping the order of alike ones: a radix sort, a byte at
+// a time from the lowest that differs (sizes in blocks share their low bits), each
+// pass keeping the order of the one before; a byte alike in all is passed over.
+void sortKeepingOrder(std::vector<Sized>& nodes) {
+    std::uint64_t anyBits = 0;
+    for (const Sized& s : nodes) anyBits |= s.below;
+    if (anyBits == 0) return;
+    std::vector<Sized> to;
+    for (unsigned shift = static_cast<unsigned>(__builtin_ctzll(anyBits)); shift < 64 && (anyBits >> shift) != 0;
+         shift += 8) {
         std::size_t starts[256] = {};
         for (const Sized& s : nodes) ++starts[(s.below >> shift) & 0xff];
+        if (starts[(nodes.front().below >> shift) & 0xff] == nodes.size()) continue;
         std::size_t at = 0;
         for (std::size_t& start : starts) at += std::exchange(start, at);
+        to.resize(nodes.size());
         for (const Sized& s : nodes) to[starts[(s.below >> shift) & 0xff]++] = s;
         nodes.swap(to);
     }
@@ -635,7 +650,7 @@ std::uint32_t ScannerDirectory::placeSubfoldersInOrder() {
     if (!sizesInOrder) {
         // Largest first: by how far each lies below the largest.
         for (Sized& s : placed) s.below = static_cast<std::uint64_t>(largest) - s.below;
-        sortKeepingOrder(placed, static_cast<std::uint64_t>(largest) - static_cast<std::uint64_t>(smallest));
+        sortKeepingOrder(placed);
     }
     for (std::size_t k = 0; k < placed.size(); ++k) room[k] = NodeRef(placed[k].node);
     add(size, subSize);

@@ -178,13 +178,6 @@ public:
     // Frees a finalised state that has a parent, taking it out of the parent's list.
     static void finished(ScannerDirectory* directory) noexcept;
 
-    // The device and inode its parent listed it with (0 for the scan root), read
-    // from the parent's list, which outlives every sub-folder's state.
-    std::uint64_t listedDevice() const noexcept {
-        return parent ? parent->subdirectories_[indexInParent_].device : 0;
-    }
-    std::uint64_t listedInode() const noexcept { return parent ? parent->subdirectories_[indexInParent_].inode : 0; }
-
     // Adds a user to the anchor if it is open; false once it is closed (or never was).
     bool retainAnchor() noexcept {
         std::int32_t users = anchorUsers.load(std::memory_order_relaxed);
@@ -234,6 +227,8 @@ public:
     std::atomic<std::int64_t> fileCount{0};
     // Not read by the sub-folders' workers.
     double modified; // from the listing, or from the folder's own status once opened
+    std::uint64_t listedDevice = 0;
+    std::uint64_t listedInode = 0;
 
 private:
     std::uint32_t indexInParent_ = 0;

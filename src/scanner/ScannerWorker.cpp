@@ -280,7 +280,7 @@ bool ScannerWorker::admit(ScannerDirectory* d, int fd, int base, const char* rel
         countOwnBytes(*d);
         return false;
     }
-    if (d->parent && (!policy_.allowsDevice(volumeOf(status)) || !isListedFolder(*d, status, base, relative))) {
+    if (d->parent && (!allowsVolume(volumeOf(status)) || !isListedFolder(*d, status, base, relative))) {
         d->isExcluded = true; // another volume, or not the folder that was listed
         return false;
     }
@@ -288,6 +288,13 @@ bool ScannerWorker::admit(ScannerDirectory* d, int fd, int base, const char* rel
         d->modified = secondsOf(status.stx_mtime);
     takeOwnBytes(*d, status);
     countOwnBytes(*d);
+    return true;
+}
+
+bool ScannerWorker::allowsVolume(const VolumeIdentity& volume) {
+    if (allowedVolume_ == volume) return true;
+    if (!policy_.allowsDevice(volume)) return false;
+    allowedVolume_ = volume;
     return true;
 }
 
@@ -306,10 +313,10 @@ bool ScannerWorker::isListedFolder(const ScannerDirectory& d, const struct statx
     const std::uint64_t device = deviceOf(status);
     switch (d.identity) {
     case ScannerDirectory::Identity::unknown: return true;
-    case ScannerDirectory::Identity::status: return device == d.listedDevice() && status.stx_ino == d.listedInode();
+    case ScannerDirectory::Identity::status: return device == d.listedDevice && status.stx_ino == d.listedInode;
     case ScannerDirectory::Identity::listing: break;
     }
-    if (device == d.listedDevice()) return status.stx_ino == d.listedInode();
+    if (device == d.listedDevice) return status.stx_ino == d.listedInode;
     // On another device (a mount's or subvolume's root) the listing's inode is the
     // covered folder's: ask what the name leads to now.
     struct statx named;

@@ -88,6 +88,8 @@ private:
     // d for a confirming statx.
     bool admit(ScannerDirectory* d, int fd, int base, const char* relative, struct statx& status);
     bool isListedFolder(const ScannerDirectory& d, const struct statx& status, int base, const char* relative);
+    // Whether the policy allows folders of `volume` (the last one allowed is remembered).
+    bool allowsVolume(const VolumeIdentity& volume);
     // Closes a folder admit refused and finishes it.
     void refuse(ScannerDirectory* d, int fd);
     // Marks d after opening it failed with `error` (other than a descriptor shortage);
@@ -137,6 +139,7 @@ private:
     // Whether the volume listed last lists real inodes (asked once per volume).
     std::optional<VolumeIdentity> realInodesVolume_;
     bool realInodes_ = false;
+    std::optional<VolumeIdentity> allowedVolume_;
     std::vector<std::string_view> names_; // from a base to the folder opened
     std::string joined_;                  // the same joined, for a confirming statx
 };

@@ -120,8 +120,9 @@ TEST(ScannerLimitEdges, FilesSortedEarlyOrAtTheEndComeInChildOrder) {
 TEST(ScannerLimitEdges, SubfoldersOrderedEarlyOrHandedOverWholeComeInChildOrder) {
     // Below, at and above the sub-folders a folder puts in name order early, and the
     // sub-folders whose listing it takes whole. Names come in no order; a third of the
-    // sub-folders hold a file, of sizes that repeat (alike sizes stay in name order)
-    // and span three bytes (every pass of the size order); a few files are merged in.
+    // sub-folders hold a file, of sizes that repeat (alike sizes stay in name order),
+    // and a few a file of over a MiB, so that the size order takes more than one
+    // byte's pass; a few files are merged in.
     TempTree t(sweepBase());
     const int early = static_cast<int>(ScannerDirectory::earlyOrderedFolders);
     const int whole = static_cast<int>(ScannerDirectory::handedOverFolders);
@@ -134,6 +135,7 @@ TEST(ScannerLimitEdges, SubfoldersOrderedEarlyOrHandedOverWholeComeInChildOrder)
             std::snprintf(name, sizeof name, "%05x", (i * 7919) % 0xfffff);
             t.dir(folder + "/" + name);
             if (i % 3 == 0) t.file(folder + "/" + name + "/in", static_cast<std::size_t>((i * 37) % 20) * 4000);
+            if (i % 128 == 5) t.file(folder + "/" + name + "/large", (std::size_t{11} << 20) / 10);
         }
         for (int i = 0; i < 5; ++i) t.file(folder + "/file" + std::to_string(i), static_cast<std::size_t>(i) * 30000);
     }
