@@ -564,25 +564,26 @@ struct Sized {
     FileNode* node;
 };
 
-// Orders `nodes` by `below`, keeping the order of alike ones: a radix sort, a byte at
-// a time from the lowest that differs (sizes in blocks share their low bits), each
-// pass keeping the order of the one before; a byte alike in all is passed over.
-void sortKeepingOrder(std::vector<Sized>& nodes) {
+// Orders nodes[0, count) by `below`, keeping the order of alike ones: a radix sort, a
+// byte at a time from the lowest that differs (sizes in blocks share their low bits),
+// each pass keeping the order of the one before; a byte alike in all is passed over.
+// Passes go back and forth between `nodes` and `spare` (room for as many); returns
+// which of them holds the order.
+Sized* sortKeepingOrder(Sized* nodes, Sized* spare, std::size_t count) {
     std::uint64_t anyBits = 0;
-    for (const Sized& s : nodes) anyBits |= s.below;
-    if (anyBits == 0) return;
-    std::vector<Sized> to;
+    for (std::size_t i = 0; i < count; ++i) anyBits |= nodes[i].below;
+    if (anyBits == 0) return nodes;
     for (unsigned shift = static_cast<unsigned>(__builtin_ctzll(anyBits)); shift < 64 && (anyBits >> shift) != 0;
          shift += 8) {
         std::size_t starts[256] = {};
-        for (const Sized& s : nodes) ++starts[(s.below >> shift) & 0xff];
-        if (starts[(nodes.front().below >> shift) & 0xff] == nodes.size()) continue;
+        for (std::size_t i = 0; i < count; ++i) ++starts[(nodes[i].below >> shift) & 0xff];
+        if (starts[(nodes[0].below >> shift) & 0xff] == count) continue;
         std::size_t at = 0;
         for (std::size_t& start : starts) at += std::exchange(start, at);
-        to.resize(nodes.size());
-        for (const Sized& s : nodes) to[starts[(s.below >> shift) & 0xff]++] = s;
-        nodes.swap(to);
+        for (std::size_t i = 0; i < count; ++i) spare[starts[(nodes[i].below >> shift) & 0xff]++] = nodes[i];
+        std::swap(nodes, spare);
     }
+    return nodes;
 }
 
 // A sub-folder's name as its key, and where it is listed.
@@ -623,8 +624,13 @@ std::uint32_t ScannerDirectory::placeSubfoldersInOrder() {
     NodeRef* room = node->childRoom() + filesInRoom();
     const std::uint32_t* order = nameOrder();
     const std::uint32_t count = subdirectoryCount_;
-    std::vector<Sized> placed;
-    placed.reserve(count);
+    // Every sub-folder has finished: the records' memory, resident already, holds the
+    // nodes being ordered in its first half and the radix sort's spare room in its
+    // second (the name order lies after it).
+    static_assert(2 * sizeof(Sized) <= sizeof(Listed) && alignof(Sized) <= alignof(Listed));
+    Sized* placed = reinterpret_cast<Sized*>(subdirectories_);
+    Sized* spare = placed + count;
+    std::uint32_t kept = 0;
     std::int64_t subSize = 0, subLogicalSize = 0, subFileCount = 0;
     std::int64_t largest = std::numeric_limits<std::int64_t>::min();
     std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
@@ -645,18 +651,19 @@ std::uint32_t ScannerDirectory::placeSubfoldersInOrder() {
         if (subfolderSize > smallest) sizesInOrder = false; // larger than one before it
         largest = std::max(largest, subfolderSize);
         smallest = std::min(smallest, subfolderSize);
-        placed.push_back({static_cast<std::uint64_t>(subfolderSize), sub});
+        new (&placed[kept++]) Sized{static_cast<std::uint64_t>(subfolderSize), sub};
     }
     if (!sizesInOrder) {
         // Largest first: by how far each lies below the largest.
-        for (Sized& s : placed) s.below = static_cast<std::uint64_t>(largest) - s.below;
-        sortKeepingOrder(placed);
+        for (std::uint32_t k = 0; k < kept; ++k)
+            placed[k].below = static_cast<std::uint64_t>(largest) - placed[k].below;
+        placed = sortKeepingOrder(placed, spare, kept);
     }
-    for (std::size_t k = 0; k < placed.size(); ++k) room[k] = NodeRef(placed[k].node);
+    for (std::uint32_t k = 0; k < kept; ++k) new (&room[k]) NodeRef(placed[k].node); // emptied above
     add(size, subSize);
     add(logicalSize, subLogicalSize);
     add(fileCount, subFileCount);
-    return static_cast<std::uint32_t>(placed.size());
+    return kept;
 }
 
 } // namespace plenwick
