@@ -4,7 +4,7 @@
 // tree walk's batches and the folders it weighs on every thread, the one-thread walk,
 // the descriptor budget, the depth of folders a worker walks inline, the folders taken
 // from the queue at once, the entries of a listing between progress reports, and the
-// sub-folders a folder orders early or takes whole. Node
+// sub-folders a folder orders early or takes whole, and the descriptor ledger's lines. Node
 // memory's own (chunks, their doubling, giant nodes) are in NodeMemoryTest; folder
 // widths around them in ScannerShapeSweepTest.
 
@@ -15,6 +15,7 @@
 #include "common/ShapeTrees.h"
 #include "scanner/FileTreeLock.h"
 #include "scanner/ParallelTreeWalk.h"
+#include "scanner/ScannerDescriptorLedger.h"
 #include "scanner/ScannerDirectory.h"
 #include "scanner/ScannerDirectoryReader.h"
 #include "scanner/ScannerListingShare.h"
@@ -230,6 +231,40 @@ TEST(ScannerLimitEdges, TheDescriptorBudgetKeepsAReserveAndStopsAtTheLimit) {
     EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit) - 2, 4), limit - 1);
     EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit), 4), limit);
     EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit) + 2, 4), limit);
+}
+
+TEST(ScannerLimitEdges, TheDescriptorLedgerAddsUpEveryThreadsLineWhereverADescriptorCloses) {
+    // Threads take the ledger's lines in turn: below, at and above as many threads as
+    // lines, each opens descriptors that others close (and pin), so that a line's own
+    // count goes below zero; what the ledger holds and has released stays exact.
+    constexpr int lines = static_cast<int>(ScannerDescriptorLedger::lineCount);
+    for (int threads : {lines - 1, lines, lines + 1}) {
+        ScannerDescriptorLedger ledger;
+        const auto onThreads = [&](auto work) {
+            std::vector<std::thread> running;
+            for (int i = 0; i < threads; ++i) running.emplace_back([&work, i] { work(i); });
+            for (std::thread& t : running) t.join();
+        };
+        onThreads([&](int) {
+            for (int k = 0; k < 8; ++k) ledger.opened();
+        });
+        EXPECT_EQ(ledger.snapshot().held, static_cast<std::uint32_t>(8 * threads)) << threads;
+        EXPECT_EQ(ledger.snapshot().releases, 0u) << threads;
+        // Closed, and one of each thread's pinned, on other threads (and other lines).
+        onThreads([&](int i) {
+            if (i % 2) return;
+            for (int k = 0; k < 6; ++k) ledger.closed();
+            ledger.pinned();
+        });
+        const int closers = (threads + 1) / 2;
+        EXPECT_EQ(ledger.snapshot().held, static_cast<std::uint32_t>(8 * threads - 7 * closers)) << threads;
+        EXPECT_EQ(ledger.snapshot().releases, static_cast<std::uint32_t>(6 * closers)) << threads;
+        onThreads([&](int i) {
+            if (i % 2 == 0) ledger.unpinned();
+        });
+        EXPECT_EQ(ledger.snapshot().held, static_cast<std::uint32_t>(8 * threads - 7 * closers)) << threads;
+        EXPECT_EQ(ledger.snapshot().releases, static_cast<std::uint32_t>(7 * closers)) << threads;
+    }
 }
 
 // Descriptors open in the process.
