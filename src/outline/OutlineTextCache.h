@@ -37,6 +37,10 @@ public:
     // drawn by it.
     void draw(QPainter& painter, const Face& face, const QRect& rect, Qt::Alignment horizontal, const QString& text);
 
+    // How many elided texts and laid-out lines are kept.
+    qsizetype keptElided() const { return elided_.size(); }
+    qsizetype keptLines() const { return lines_.size(); }
+
     // The texts and lines kept at most each; past it they are all dropped (a paint
     // needs a screenful).
     static constexpr qsizetype kMaxKept = 4096;
