@@ -12,6 +12,7 @@
 #include "base/PathNames.h"
 #include "base/PointerTable.h"
 #include "base/SaturatingSize.h"
+#include "scanner/FileTreeLock.h"
 #include "runtime/GuiThread.h"
 
 
@@ -181,15 +182,21 @@ void TreeUpkeep::pruneNextSlice(std::shared_ptr<Slices> slices) {
 }
 
 void TreeUpkeep::replace(const NodeRef& old, const NodeRef& replacement, TypeTotals added,
-                         std::optional<std::vector<ScannedHardLink>> links) {
+                         std::optional<std::vector<ScannedHardLink>> links, std::optional<CollectedRemoval> removed) {
     assertGuiThread();
     StateChanges::Operation op(changes_);
+    // Only this thread writes the tree: the count it reads is the current one.
+    if (removed && removed->treeWrites != FileTreeLock::shared().writes()) {
+        dispose(std::move(removed->heldNodes));
+        removed.reset();
+    }
     parts_.results.editTree([&] { replaceNode(*old, replacement); });
     if (links)
         parts_.results.remapNodes(ReplacedFolder(old.get(), replacement), old.get(), std::move(*links));
     else
         parts_.results.remapNodes(ReplacedFolder(old.get(), replacement));
-    parts_.stats.schedule({old}, std::move(added));
+    if (removed) parts_.stats.schedule({old}, std::move(added), std::move(*removed));
+    else parts_.stats.schedule({old}, std::move(added));
     // The hard-link record takes the new names in slices of their own turns.
     if (parts_.results.hardLinks().hasPending() && !linksUnderWay_) {
         linksUnderWay_ = true;
