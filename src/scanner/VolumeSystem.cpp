@@ -1,6 +1,7 @@
 #include "scanner/VolumeSystem.h"
 
 #include "base/HomeDirectory.h"
+#include "scanner/SpaceProbe.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -97,7 +98,10 @@ VolumeSpace volumeSpace(const struct statvfs& s) noexcept {
 VolumeSystem VolumeSystem::live() {
     VolumeSystem system;
     system.mounts = readMountTable;
-    system.space = statSpace;
+    // One probe for the program's life: a mount that stopped answering holds one
+    // thread however often the volumes are listed.
+    static const SpaceProbe probe(statSpace, std::chrono::seconds(2));
+    system.space = [](const std::string& path) { return probe(path); };
     system.readFile = readSmallFile;
     system.realPath = resolvePath;
     system.listFolder = folderNames;

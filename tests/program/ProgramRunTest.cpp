@@ -159,9 +159,15 @@ TEST_F(ProgramRun, AScanOfAMountThatNeverAnswersHoldsNothingUp) {
     ASSERT_TRUE(mainWindow().has_value()) << "the scan finished though it was blocked";
 
     x.press(mainWindow()->id, 0xff1b); // Escape: Cancel Scan
-    EXPECT_EQ(secondLaunch({QString::fromStdString(folder)}), 0);
-    EXPECT_TRUE(waitFor([&] { return x.shownWindow(first.processId(), "scan me").has_value(); }, 30000))
-        << "the running copy did not scan the folder it was handed";
+    // The key and the hand-off reach the program by different sockets. A cancel taken
+    // after a hand-off overtakes it (as a cancel overtakes any request still being
+    // checked), so on a loaded machine the folder is handed again until it shows.
+    bool scanned = false;
+    for (int handed = 0; handed < 3 && !scanned; ++handed) {
+        EXPECT_EQ(secondLaunch({QString::fromStdString(folder)}), 0);
+        scanned = waitFor([&] { return x.shownWindow(first.processId(), "scan me").has_value(); }, 10000);
+    }
+    EXPECT_TRUE(scanned) << "the running copy did not scan the folder it was handed";
 
     QElapsedTimer quitting;
     quitting.start();

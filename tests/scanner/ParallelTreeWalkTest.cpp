@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -17,6 +18,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace plenwick;
 using Kind = FileNode::Kind;
@@ -33,6 +37,7 @@ public:
               {
                   std::unique_lock lock(m_);
                   cv_.wait(lock, [&] { return walking_; });
+                  writerThread_ = static_cast<pid_t>(::syscall(SYS_gettid));
                   writing_ = true;
                   cv_.notify_all();
               }
@@ -47,12 +52,24 @@ public:
         walking_ = true;
         cv_.notify_all();
         cv_.wait(lock, [&] { return writing_; });
+        // Going on before the writer waits for the lock would let the walk finish first.
+        const std::string stat = "/proc/self/task/" + std::to_string(writerThread_) + "/stat";
+        lock.unlock();
+        for (int look = 0; look < 5000 && !asleep(stat); ++look) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void join() { writer_.join(); }
 
 private:
+    static bool asleep(const std::string& stat) {
+        std::ifstream in(stat);
+        std::string line;
+        std::getline(in, line);
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+    }
     std::mutex m_;
     std::condition_variable cv_;
+    pid_t writerThread_ = 0;
     bool walking_ = false, writing_ = false;
     std::thread writer_; // last: it starts once the rest is made
 };
