@@ -38,14 +38,23 @@ TreeUpkeep::TreeUpkeep(StateChanges& changes, Parts parts) : changes_(changes), 
 
 void TreeUpkeep::dispose(std::vector<NodeRef> nodes) {
     // A small subtree, or one held elsewhere, goes at once; the rest of a large one
-    // in slices of its own turns.
+    // in slices of its own turns. The first step waits for a turn of its own too:
+    // whoever handed the nodes over may hold some of them until its turn ends (a
+    // rescan's job holds its folder until its outcome is delivered), and a node held
+    // elsewhere is only let go of here, so that the last holder would free all of
+    // its subtree at once.
     constexpr std::size_t atOnce = 2048;
     const bool idle = disposal_.empty();
     disposal_.add(std::move(nodes));
-    if (!idle) return;
-    disposal_.step(atOnce);
-    if (!disposal_.empty())
-        QMetaObject::invokeMethod(&lifetime_, [this] { disposeNextSlice(); }, Qt::QueuedConnection);
+    if (!idle || disposal_.empty()) return;
+    QMetaObject::invokeMethod(
+        &lifetime_,
+        [this] {
+            disposal_.step(atOnce);
+            if (!disposal_.empty())
+                QMetaObject::invokeMethod(&lifetime_, [this] { disposeNextSlice(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void TreeUpkeep::disposeNextSlice() {

@@ -451,3 +451,18 @@ TEST_F(RescanTest, TotalsCollectedWithTheScanAreDroppedWhenTheTreeChangedBeforeT
     for (const FileTypeStat& s : state->typeStats()) files += s.count;
     EXPECT_EQ(files, root->fileCount());
 }
+
+TEST_F(RescanTest, TheOldFolderIsTakenApartInSlicesOnceTheRescanLetsGoOfIt) {
+    // 3,000 files are more than one step of the disposal. The rescan's job holds the
+    // old folder until its outcome is delivered: had the disposal begun in that turn,
+    // it could only let go of the folder, and the job would free it all at once.
+    for (int i = 0; i < 3000; ++i) write("Sub/Many/f" + std::to_string(i) + ".txt", 1);
+    rescan("Sub");
+    settle();
+    const std::size_t before = state->treeUpkeep().disposalSlices();
+    rescan("Sub");
+    settle();
+    EXPECT_GT(state->treeUpkeep().disposalSlices(), before);
+    EXPECT_FALSE(state->treeUpkeep().isDisposing());
+    EXPECT_EQ(at("Sub/Many")->fileCount(), 3000);
+}
