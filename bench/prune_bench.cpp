@@ -8,7 +8,8 @@
 //   mixed       N folders of one file beside a folder of N files, the N files of
 //               that folder and every other one-file folder's file pruned
 // Each run keeps its best of R (default 3). The slowest frame is the longest the GUI
-// thread spent on one event (the views repaint between two). Prints one line:
+// thread spent on one event (the views repaint between two), timed once the window's
+// switch to the results has ended. Prints one line:
 //   shape, items, prune_s (from the call to the settled state), max_frame_ms (wall
 //   time), max_frame_cpu_ms (the GUI thread's processor time), gui_cpu_s (the GUI
 //   thread's processor time over the whole prune), outline_rows (the rows the outline
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <ctime>
@@ -110,6 +112,20 @@ public:
         model.finishInsertingRows();
         QApplication::processEvents();
         return static_cast<std::size_t>(model.rowCount());
+    }
+
+    // Lets the switch from the home page to the results end: its frames repaint the
+    // whole window and are not the prune's.
+    void settle() {
+        if (!program_) return;
+        QElapsedTimer waited;
+        waited.start();
+        for (RootView* root = program_->mainWindow().rootView(); waited.elapsed() < 5000;) {
+            const QVariantAnimation* fade = root ? root->screenSwitch() : nullptr;
+            if (!fade || fade->state() != QAbstractAnimation::Running) break;
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        QApplication::processEvents();
     }
 
 private:
@@ -199,6 +215,7 @@ int main(int argc, char** argv) {
         state.scanRun().finish(f.root, {});
         QApplication::processEvents();
         rows = shown.openEveryFolder(f.root);
+        shown.settle();
 
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = threadCpuMs();

@@ -37,6 +37,7 @@ const NodeRef& AppState::focus() const noexcept { return parts_->navigation.focu
 const NodeRef& AppState::selection() const noexcept { return parts_->navigation.selection(); }
 const NodeRef& AppState::hovered() const noexcept { return parts_->navigation.hovered(); }
 std::int64_t AppState::treeVersion() const noexcept { return parts_->results.treeVersion(); }
+const TreeEditRecord* AppState::lastTreeEdit() const noexcept { return parts_->results.lastEdit(); }
 const NodeSet& AppState::refreshingFolders() const noexcept { return parts_->results.refreshingFolders(); }
 Visualization AppState::visualization() const noexcept { return parts_->presentation.visualization(); }
 ColorMode AppState::colorMode() const noexcept { return parts_->presentation.colorMode(); }

@@ -47,6 +47,7 @@ class Preferences;
 struct ScanProgress;
 class ScanResults;
 class ScanRun;
+struct TreeEditRecord;
 struct StateParts;
 struct StateWorkflows;
 class StatsUpdates;
@@ -92,6 +93,8 @@ public:
     const NodeRef& selection() const noexcept;
     const NodeRef& hovered() const noexcept;
     std::int64_t treeVersion() const noexcept;
+    // While `treeEditDidEnd` is told: what the edit changed, when it kept a record.
+    const TreeEditRecord* lastTreeEdit() const noexcept;
     const NodeSet& refreshingFolders() const noexcept;
     Visualization visualization() const noexcept;
     ColorMode colorMode() const noexcept;

@@ -16,14 +16,21 @@ void ScanResults::bumpTreeVersion() noexcept {
 }
 
 void ScanResults::editTree(const std::function<void()>& edit) {
+    editTree([&edit](TreeEditRecord&) { edit(); });
+}
+
+void ScanResults::editTree(const std::function<void(TreeEditRecord&)>& edit) {
     assertGuiThread();
     StateChanges::Operation op(changes_);
     if (edits_.willBegin) edits_.willBegin();
+    TreeEditRecord record;
     {
         FileTreeLock::WriteGuard lock;
-        edit();
+        edit(record);
     }
+    lastEdit_ = record.complete ? &record : nullptr;
     if (edits_.didEnd) edits_.didEnd();
+    lastEdit_ = nullptr;
     bumpTreeVersion();
 }
 

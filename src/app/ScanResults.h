@@ -14,6 +14,7 @@
 #include "app/Collector.h"
 #include "app/RescanTarget.h"
 #include "app/StateChanges.h"
+#include "app/TreeEditRecord.h"
 #include "app/TreeHardLinks.h"
 #include "scanner/FileNode.h"
 
@@ -76,8 +77,14 @@ public:
     // Changes the tree in place (a rescanned folder swapped in, moved items pruned):
     // runs `edit` under the tree's write lock between the two signals and counts a
     // new tree version. Views holding positions in the tree let go of them before
-    // the edit and rebuild after it.
+    // the edit and rebuild after it. An edit that fills in a record of what it
+    // changed lets them rebuild only that: the record is theirs to read while the
+    // second signal is told (`lastEdit`).
     void editTree(const std::function<void()>& edit);
+    void editTree(const std::function<void(TreeEditRecord&)>& edit);
+    // The record of the edit whose end is being told; null outside the second signal,
+    // and for an edit that made no record.
+    const TreeEditRecord* lastEdit() const noexcept { return lastEdit_; }
     // A part holding nodes of the tree, repaired by every `remapNodes`.
     void addNodeHolder(NodeHolder holder) { holders_.push_back(std::move(holder)); }
     // After an edit of the tree: every holder, and the hard-link record, moves its
@@ -107,6 +114,7 @@ public:
 private:
     StateChanges& changes_;
     EditSignals edits_;
+    const TreeEditRecord* lastEdit_ = nullptr;
     std::vector<NodeHolder> holders_;
     NodeRef root_;
     std::int64_t generation_ = 0;

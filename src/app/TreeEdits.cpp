@@ -119,7 +119,8 @@ void placeAmongSiblings(FileNode& parent, const std::vector<FileNode*>& moved, s
 
 } // namespace
 
-std::size_t changeFigures(std::span<const FigureChange> changes, std::span<FileNode* const> placed) {
+std::size_t changeFigures(std::span<const FigureChange> changes, std::span<FileNode* const> placed,
+                          TreeEditRecord* record) {
     std::size_t work = 0;
     // Every node on the paths, each once; a node is done once its children on them are.
     std::vector<FileNode*> nodes;
@@ -184,6 +185,7 @@ std::size_t changeFigures(std::span<const FigureChange> changes, std::span<FileN
         if (--above.waiting == 0) ready.push_back(aboveIndex);
     }
 
+    if (record) record->changedFolders.insert(record->changedFolders.end(), nodes.begin(), nodes.end());
     std::sort(moved.begin(), moved.end());
     moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
     std::vector<FileNode*> siblings;
@@ -236,7 +238,7 @@ Detachments detachableNodes(const FileNode* root, const std::vector<NodeRef>& no
     return result;
 }
 
-std::size_t detachNodes(const std::vector<Detachment>& chosen) {
+std::size_t detachNodes(const std::vector<Detachment>& chosen, TreeEditRecord* record) {
     std::size_t work = 0;
     PointerTable leaving(chosen.size());
     // What each parent loses, in the order its first detached child came.
@@ -264,7 +266,9 @@ std::size_t detachNodes(const std::vector<Detachment>& chosen) {
         changes[i].logicalSize = -clampFigure(logicals[i]);
     }
     for (const Detachment& d : chosen) d.node->setParent(nullptr);
-    return work + changeFigures(changes);
+    if (record)
+        for (const Detachment& d : chosen) record->left.push_back(d.node);
+    return work + changeFigures(changes, {}, record);
 }
 
 FileNode* detachNode(FileNode& node) {
@@ -274,7 +278,7 @@ FileNode* detachNode(FileNode& node) {
     return chosen.nodes.front().formerParent;
 }
 
-bool replaceNode(FileNode& old, const NodeRef& replacement) {
+bool replaceNode(FileNode& old, const NodeRef& replacement, TreeEditRecord* record) {
     FileNode* parent = old.parent();
     if (!parent || !replacement) return false;
     const std::ptrdiff_t index = parent->indexOfChild(&old);
@@ -285,7 +289,11 @@ bool replaceNode(FileNode& old, const NodeRef& replacement) {
     const FigureChange change{parent, replacement->size() - old.size(), replacement->logicalSize() - old.logicalSize(),
                               replacement->fileCount() - old.fileCount()};
     FileNode* const placed = replacement.get();
-    changeFigures(std::span<const FigureChange>(&change, 1), std::span<FileNode* const>(&placed, 1));
+    if (record) {
+        record->left.push_back(keep);
+        record->arrived.push_back(replacement);
+    }
+    changeFigures(std::span<const FigureChange>(&change, 1), std::span<FileNode* const>(&placed, 1), record);
     return true;
 }
 

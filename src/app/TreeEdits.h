@@ -12,6 +12,7 @@
 // taken is counted again from the children, the folder's own blocks left out: once
 // saturated they are no longer known apart.
 
+#include "app/TreeEditRecord.h"
 #include "scanner/FileNode.h"
 
 #include <cstddef>
@@ -36,7 +37,9 @@ struct FigureChange {
 // siblings: towards the end while the next is strictly larger, towards the front
 // while the previous is strictly smaller; several moved siblings keep their former
 // order among equal sizes. Returns the work done (nodes and children gone through).
-std::size_t changeFigures(std::span<const FigureChange> changes, std::span<FileNode* const> placed = {});
+// Every node whose figures it corrected goes into `record`'s changed folders.
+std::size_t changeFigures(std::span<const FigureChange> changes, std::span<FileNode* const> placed = {},
+                          TreeEditRecord* record = nullptr);
 
 // Nodes to detach, with their parents, and the work it took to choose them or to
 // detach them (nodes and children gone through).
@@ -56,8 +59,8 @@ Detachments detachableNodes(const FileNode* root, const std::vector<NodeRef>& no
 // Detaches nodes detachableNodes chose: removes them from their parents' children,
 // clears their parents and subtracts their figures from every ancestor
 // (changeFigures). A detached node keeps its own figures and children. Returns the
-// work done.
-std::size_t detachNodes(const std::vector<Detachment>& chosen);
+// work done; what changed goes into `record`.
+std::size_t detachNodes(const std::vector<Detachment>& chosen, TreeEditRecord* record = nullptr);
 
 // One node: returns its former parent, or null when it had none (nothing changes then).
 FileNode* detachNode(FileNode& node);
@@ -65,8 +68,8 @@ FileNode* detachNode(FileNode& node);
 // Puts `replacement` in the place of `old` among its parent's children, adds the
 // differences (replacement minus old) to every ancestor and restores the order from
 // the replacement up. `old` loses its parent. Returns false (changing nothing) when
-// `old` has no parent.
-bool replaceNode(FileNode& old, const NodeRef& replacement);
+// `old` has no parent. What changed goes into `record`.
+bool replaceNode(FileNode& old, const NodeRef& replacement, TreeEditRecord* record = nullptr);
 
 // Finds a folder's first child of a name. A wide folder asked again and again has its
 // names indexed once, so that many lookups in it cost about one pass over its

@@ -276,7 +276,8 @@ TreeHardLinks::bytesKeptOutsideByItem(const std::function<bool(const FileNode*)>
     return kept;
 }
 
-TreeHardLinks::Detached TreeHardLinks::detach(std::span<const NodeRef> detached, const FileNode* root) {
+TreeHardLinks::Detached TreeHardLinks::detach(std::span<const NodeRef> detached, const FileNode* root,
+                                              TreeEditRecord* record) {
     finishPending();
     Detached outcome;
     if (empty() || !root) return outcome;
@@ -334,7 +335,7 @@ TreeHardLinks::Detached TreeHardLinks::detach(std::span<const NodeRef> detached,
     changes.reserve(outcome.handovers.size());
     for (const Handover& handover : outcome.handovers)
         changes.push_back({handover.taker.get(), handover.size, handover.logicalSize, 0});
-    outcome.work += changeFigures(changes);
+    outcome.work += changeFigures(changes, {}, record);
     for (const Loss& loss : losses) settle(loss.file, outcome.work);
     compactFiles();
     return outcome;

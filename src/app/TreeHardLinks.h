@@ -6,6 +6,7 @@
 // count them; and what a move frees leaves out the bytes of files that keep a name in
 // the tree outside what moves.
 
+#include "app/TreeEditRecord.h"
 #include "scanner/DiskScanner.h"
 #include "scanner/FileNode.h"
 
@@ -64,8 +65,8 @@ public:
     // counted name left and whose names still in the tree count nothing is counted on
     // the first of those, its ancestors' totals and the size order along its path
     // following; a file left with fewer than two names is forgotten. Only the files
-    // that lost a name are looked at.
-    Detached detach(std::span<const NodeRef> detached, const FileNode* root);
+    // that lost a name are looked at. The folders whose totals changed go into `record`.
+    Detached detach(std::span<const NodeRef> detached, const FileNode* root, TreeEditRecord* record = nullptr);
 
     // After an edit of the tree: names move to their counterparts or go; a file left
     // with fewer than two names is forgotten.

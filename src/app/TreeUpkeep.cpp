@@ -106,12 +106,13 @@ std::int64_t TreeUpkeep::pruneSlice(const std::vector<NodeRef>& nodes, StatsChan
         }
     }
     std::vector<TreeHardLinks::Handover> handovers;
-    results.editTree([&] {
-        detachNodes(chosen.nodes);
+    results.editTree([&](TreeEditRecord& record) {
+        detachNodes(chosen.nodes, &record);
+        record.complete = true;
         std::vector<NodeRef> detached;
         detached.reserve(chosen.nodes.size());
         for (const Detachment& d : chosen.nodes) detached.push_back(d.node);
-        handovers = results.hardLinks().detach(detached, root.get()).handovers;
+        handovers = results.hardLinks().detach(detached, root.get(), &record).handovers;
     });
     std::vector<PrunedNodes::Removal> removals;
     removals.reserve(chosen.nodes.size());
@@ -137,7 +138,9 @@ std::int64_t TreeUpkeep::pruneSlice(const std::vector<NodeRef>& nodes, StatsChan
 struct TreeUpkeep::Slices {
     std::vector<NodeRef> nodes;
     std::size_t next = 0;     // the first node not yet pruned
-    std::size_t size = 2048;  // nodes in the next slice
+    // Nodes in the next slice: the first is the smallest, as each node of it may cost
+    // a view a good deal (a row among many open folders); the next ones follow the pace.
+    std::size_t size = 256;
     std::int64_t generation = 0;
     std::int64_t kept = 0;
     StatsChange stats; // for one update of the statistics after the last slice
@@ -199,7 +202,7 @@ void TreeUpkeep::replace(const NodeRef& old, const NodeRef& replacement, TypeTot
         dispose(std::move(removed->heldNodes));
         removed.reset();
     }
-    parts_.results.editTree([&] { replaceNode(*old, replacement); });
+    parts_.results.editTree([&](TreeEditRecord& record) { record.complete = replaceNode(*old, replacement, &record); });
     if (links)
         parts_.results.remapNodes(ReplacedFolder(old.get(), replacement), old.get(), std::move(*links));
     else

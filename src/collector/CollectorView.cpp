@@ -173,7 +173,10 @@ void CollectorView::onChanged(quint64 fields) {
     const quint64 read = AppState::bit(F::collector) | AppState::bit(F::collectorVersion) |
                          AppState::bit(F::collectorLeftovers) | AppState::bit(F::treeVersion) |
                          AppState::bit(F::volumeNames);
-    if (fields & read) {
+    // With nothing collected, an edit of the tree (a prune a slice at a time) changes
+    // nothing the bar shows.
+    const bool treeOnly = !(fields & read & ~AppState::bit(F::treeVersion));
+    if ((fields & read) && !(treeOnly && emptyShown_ && state_.collector().empty())) {
         sync();
         return;
     }

@@ -125,6 +125,12 @@ void VolumePickerView::onStateChanged(quint64 fields) {
                               AppState::bit(F::scanStartedAt) | AppState::bit(F::volumes) | AppState::bit(F::treeVersion) |
                               AppState::bit(F::volumeNames);
     if (!(fields & shown)) return;
+    // The results' tree and the collector show only in the banner back to the
+    // results, on the home page: a tree edit while the results show (a prune a slice
+    // at a time) leaves the page as it is.
+    constexpr quint64 bannerOnly = AppState::bit(F::collector) | AppState::bit(F::treeVersion);
+    const bool banner = state_.root() && state_.phase().kind() == AppState::Phase::Kind::home;
+    if (!(fields & shown & ~bannerOnly) && !banner && !returnBanner_) return;
     // New figures of the same disks show in their cards; the page stays as it is.
     if ((fields & shown) == AppState::bit(F::volumes) && updateVolumeCards()) return;
     rebuild();

@@ -60,6 +60,7 @@ void OutlineItemModel::clearRows() {
     open_.clear();
     openByParent_.clear();
     openLookup_.reset();
+    openUnshown_ = false;
     lastRow_ = 0;
 }
 
@@ -72,6 +73,7 @@ void OutlineItemModel::showTree(NodeRef root, const std::vector<NodeRef>& open) 
     flat_.clear();
     markOpenInTree(open);
     listRows(rows_, depthCounts_);
+    openUnshown_ = entered_ < open_.size();
     endResetModel();
 }
 
@@ -92,6 +94,7 @@ void OutlineItemModel::beginEdit() {
     if (edit_) return;
     // The rows of a folder still coming are listed with the rest after the edit: their
     // walk reads the tree as it is now. The orders found hold the children of now.
+    const bool rowsPending = pending_.has_value();
     pending_.reset();
     setSort(sort_);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -99,6 +102,7 @@ void OutlineItemModel::beginEdit() {
     edit.from = persistentIndexList();
     edit.nodes.reserve(static_cast<std::size_t>(edit.from.size()));
     for (const QModelIndex& index : edit.from) edit.nodes.push_back(retainNode(nodeAt(index)));
+    edit.rowsPending = rowsPending;
     edit_ = std::move(edit);
 }
 
@@ -110,25 +114,32 @@ void OutlineItemModel::abandonEdit() {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void OutlineItemModel::endTreeEdit() {
-    if (edit_) endEdit();
+void OutlineItemModel::endTreeEdit(const TreeEditRecord* record) {
+    if (edit_) endEdit(record);
 }
 
 void OutlineItemModel::endFlatEdit(std::vector<NodeRef> flatNodes) {
     if (!edit_) return;
     // The old list stays alive in `flatNodes` while the rows still point into it.
     if (!isTree_) std::swap(flat_, flatNodes);
-    endEdit();
+    endEdit(nullptr);
 }
 
-void OutlineItemModel::endEdit() {
+void OutlineItemModel::endEdit(const TreeEditRecord* record) {
     const Edit edit = std::move(*edit_);
     edit_.reset();
     // The old rows are compared, never read: their nodes may have left the tree.
     std::vector<Row> listed = std::move(spareRows_);
     std::vector<int> depths;
-    listRows(listed, depths);
-    if (isTree_) forgetOpenOutsideTree(entered_);
+    if (isTree_ && record && record->complete && !edit.rowsPending && listChangedRows(*record, listed, depths)) {
+        forgetOpenThatLeft(record->left);
+    } else {
+        listRows(listed, depths);
+        if (isTree_) {
+            forgetOpenOutsideTree(entered_);
+            openUnshown_ = entered_ < open_.size();
+        }
+    }
     std::swap(rows_, listed);
     depthCounts_ = std::move(depths);
     listed.clear();
@@ -172,6 +183,7 @@ void OutlineItemModel::relist() {
     std::vector<Row> listed = std::move(spareRows_);
     std::vector<int> depths;
     listRows(listed, depths);
+    if (isTree_) openUnshown_ = entered_ < open_.size();
     // The same rows in a new order keep every row's place and height in the table:
     // the nodes move between the rows, the indexes that outlive the change (the
     // selection, the current row) follow their nodes, and the rows are repainted. As
@@ -223,6 +235,155 @@ void OutlineItemModel::listRows(std::vector<Row>& out, std::vector<int>& depths)
         RowWalk walk = walkBelow(*treeRoot_, 0);
         appendRows(walk, 0, out, depths);
     }
+}
+
+std::size_t OutlineItemModel::oldBlockEnd(std::size_t row) const {
+    const int depth = rows_[row].depth;
+    std::size_t end = row + 1;
+    while (end < rows_.size() && rows_[end].depth > depth) ++end;
+    return end;
+}
+
+bool OutlineItemModel::listChangedRows(const TreeEditRecord& record, std::vector<Row>& out, std::vector<int>& depths) {
+    out.clear();
+    depths.clear();
+    lastRow_ = 0;
+    if (!treeRoot_ || rows_.empty() || rows_.front().node != treeRoot_.get()) return false;
+    // The nodes whose rows may change place: the changed folders (every ancestor of a
+    // change among them), and the subtrees that left or came. Every other node's
+    // subtree is as it was, its rows in the same order.
+    enum : std::uint8_t { changed = 1, left = 2 };
+    struct Touched {
+        std::uint8_t how = 0;
+        std::int64_t oldRow = -1;
+    };
+    std::vector<Touched> touched;
+    PointerTable touchedIndex(record.changedFolders.size() + record.left.size() + record.arrived.size());
+    const auto touch = [&](const FileNode* node, std::uint8_t how) {
+        if (!node) return;
+        const auto [at, fresh] = touchedIndex.emplace(node, static_cast<std::uint32_t>(touched.size()));
+        if (fresh) touched.emplace_back();
+        touched[at].how |= how;
+    };
+    for (const FileNode* node : record.changedFolders) touch(node, changed);
+    for (const NodeRef& node : record.left) touch(node.get(), left);
+    for (const NodeRef& node : record.arrived) touch(node.get(), 0);
+    // Most rows are no touched node's: a bit per hash of the touched ones answers for
+    // them before the table is asked.
+    constexpr unsigned kFilterBits = 16;
+    std::vector<std::uint64_t> filter(std::size_t{1} << (kFilterBits - 6));
+    const auto bitOf = [](const FileNode* node) {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) >> 3;
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kFilterBits));
+    };
+    for (const FileNode* node : record.changedFolders) filter[bitOf(node) >> 6] |= std::uint64_t{1} << (bitOf(node) & 63);
+    for (const auto* nodes : {&record.left, &record.arrived})
+        for (const NodeRef& node : *nodes) filter[bitOf(node.get()) >> 6] |= std::uint64_t{1} << (bitOf(node.get()) & 63);
+    const auto isTouched = [&](const FileNode* node) -> const std::uint32_t* {
+        const std::size_t bit = bitOf(node);
+        if (!(filter[bit >> 6] & (std::uint64_t{1} << (bit & 63)))) return nullptr;
+        return touchedIndex.find(node);
+    };
+
+    // The old rows of the touched nodes, looked for only among the rows right below a
+    // changed folder's: the rows of unchanged folders are passed over.
+    std::vector<int> changedDepths;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        const int depth = rows_[row].depth;
+        while (!changedDepths.empty() && depth <= changedDepths.back()) changedDepths.pop_back();
+        if (row > 0 && (changedDepths.empty() || depth != changedDepths.back() + 1)) continue;
+        const std::uint32_t* at = isTouched(rows_[row].node);
+        if (!at) continue;
+        touched[*at].oldRow = static_cast<std::int64_t>(row);
+        if (touched[*at].how & changed) changedDepths.push_back(depth);
+    }
+
+    const auto count = [&depths](int depth, std::size_t n) {
+        const auto at = static_cast<std::size_t>(depth);
+        if (at >= depths.size()) depths.resize(at + 1, 0);
+        depths[at] += static_cast<int>(n);
+    };
+    // Old rows are copied in runs: the rows of unchanged siblings next to each other
+    // in one.
+    depths.assign(depthCounts_.size(), 0); // as deep as any old row
+    std::size_t runFirst = 0, runEnd = 0;
+    const auto flush = [&] {
+        out.insert(out.end(), rows_.begin() + static_cast<std::ptrdiff_t>(runFirst),
+                   rows_.begin() + static_cast<std::ptrdiff_t>(runEnd));
+        for (std::size_t row = runFirst; row < runEnd; ++row) ++depths[static_cast<std::size_t>(rows_[row].depth)];
+        runFirst = runEnd = 0;
+    };
+    const auto copyOld = [&](std::size_t first, std::size_t end) {
+        if (first != runEnd) {
+            flush();
+            runFirst = first;
+        }
+        runEnd = end;
+    };
+    // A changed open folder's children in their order now, beside its old rows.
+    struct Level {
+        ChildList children;
+        std::size_t next = 0;
+        std::size_t cursor = 0; // the old row of its next unchanged child, or of one before it
+        int depth = 0;          // of the children
+    };
+    std::vector<Level> stack;
+    const auto place = [&](FileNode* node, int depth) {
+        const std::uint32_t* at = touchedIndex.find(node);
+        const Touched* known = at ? &touched[*at] : nullptr;
+        ++listingSteps_;
+        flush();
+        out.push_back({node, depth});
+        count(depth, 1);
+        const bool opened = isOpen(node) && node->childCount() > 0;
+        if (!known || known->oldRow < 0) {
+            // New, or shown for the first time: listed from the tree.
+            if (opened) {
+                RowWalk walk = walkBelow(*node, depth);
+                appendRows(walk, 0, out, depths);
+            }
+            return;
+        }
+        // A changed folder's children are placed one by one; closed, or emptied, it
+        // shows none.
+        const auto row = static_cast<std::size_t>(known->oldRow);
+        if (!(known->how & changed))
+            copyOld(row + 1, oldBlockEnd(row));
+        else if (opened)
+            stack.push_back({childrenInOrder(*node), 0, row + 1, depth + 1});
+    };
+
+    place(treeRoot_.get(), 0);
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        FileNode* child = level.children.at(level.next++);
+        const int depth = level.depth;
+        std::size_t row = level.cursor;
+        if (isTouched(child)) {
+            place(child, depth); // `level` is no more once a level is pushed
+            continue;
+        }
+        // An unchanged child: its rows come next among the old ones, past those of
+        // children that left or moved.
+        if (row >= rows_.size() || rows_[row].node != child) {
+            while (row < rows_.size() && rows_[row].depth == depth && isTouched(rows_[row].node)) row = oldBlockEnd(row);
+            if (row >= rows_.size() || rows_[row].depth != depth || rows_[row].node != child) {
+                out.clear();
+                depths.clear();
+                return false;
+            }
+        }
+        const std::size_t end = oldBlockEnd(row);
+        copyOld(row, end);
+        level.cursor = end;
+    }
+    flush();
+    while (!depths.empty() && depths.back() == 0) depths.pop_back();
+    return true;
 }
 
 void OutlineItemModel::countDepths(std::vector<Row>::const_iterator first, std::vector<Row>::const_iterator end,
@@ -406,24 +567,63 @@ void OutlineItemModel::markClosed(const FileNode* node) {
     if (it->second.empty()) openByParent_.erase(it);
 }
 
+void OutlineItemModel::forgetOpenThatLeft(const std::vector<NodeRef>& left) {
+    if (open_.empty()) return;
+    std::vector<const FileNode*> gone, below;
+    // With every open folder shown, each one below a folder that left hangs from it by
+    // open folders. Else a closed folder may hold open ones: every folder below is
+    // looked at, until that costs more than looking at every open folder.
+    std::size_t budget = open_.size();
+    for (const NodeRef& node : left) {
+        if (!node || !node->isContainer()) continue;
+        if (!openUnshown_ && !open_.count(node.get())) continue;
+        for (below.assign(1, node.get()); !below.empty();) {
+            const FileNode* folder = below.back();
+            below.pop_back();
+            ++listingSteps_;
+            const bool isOpenFolder = open_.count(folder) > 0;
+            if (isOpenFolder) gone.push_back(folder);
+            if (!openUnshown_) {
+                if (const auto it = openByParent_.find(folder); it != openByParent_.end())
+                    below.insert(below.end(), it->second.begin(), it->second.end());
+                continue;
+            }
+            for (const NodeRef& child : folder->children()) {
+                if (!child->isContainer()) continue;
+                if (budget-- == 0) {
+                    forgetOpenOutsideTree(0);
+                    return;
+                }
+                below.push_back(child.get());
+            }
+        }
+    }
+    forgetOpen(gone);
+}
+
 void OutlineItemModel::forgetOpenOutsideTree(std::size_t entered) {
     // Every open folder met below the root lies in the tree: when those are all, no
     // folder needs looking up.
     if (entered >= open_.size()) return;
     TreeMembership inTree(treeRoot_.get());
-    std::vector<const FileNode*> gone, parents;
+    std::vector<const FileNode*> gone;
     for (const auto& [folder, parent] : open_) {
         ++listingSteps_;
-        if (inTree.contains(folder)) continue;
-        gone.push_back(folder);
-        parents.push_back(parent);
+        if (!inTree.contains(folder)) gone.push_back(folder);
     }
+    forgetOpen(gone);
+}
+
+void OutlineItemModel::forgetOpen(const std::vector<const FileNode*>& gone) {
     if (gone.empty()) return;
     openLookup_.reset();
     PointerTable goneSet(gone.size());
+    std::vector<const FileNode*> parents;
     for (const FileNode* folder : gone) {
-        goneSet.insert(folder);
-        open_.erase(folder);
+        const auto it = open_.find(folder);
+        if (it == open_.end() || !goneSet.insert(folder)) continue;
+        parents.push_back(it->second);
+        open_.erase(it);
     }
     // Each folder's list of open children once, however many of them went.
     std::sort(parents.begin(), parents.end());
@@ -444,6 +644,8 @@ void OutlineItemModel::setOpen(const FileNode* node, bool open) {
         return;
     }
     if (!isTree_ || !node || !isOpen(node)) return;
+    // The open folders inside it keep their state without rows.
+    if (openByParent_.count(node)) openUnshown_ = true;
     // Closing the folder whose rows are still coming takes those in already.
     if (pending_ && pending_->folder == node) pending_.reset();
     finishInsertingRows();
@@ -483,8 +685,12 @@ void OutlineItemModel::open(std::span<const FileNode* const> folders) {
         pending_ = PendingRows{node, walkBelow(*node, depth), at + 1, ++pendingIds_};
         insertPendingRows(kRowsPerTurn);
     }
-    for (const FileNode* node : opened)
-        if (rowOf(node) >= 0) emit folderOpenChanged(node, true);
+    for (const FileNode* node : opened) {
+        if (rowOf(node) >= 0)
+            emit folderOpenChanged(node, true);
+        else
+            openUnshown_ = true;
+    }
 }
 
 std::vector<NodeRef> OutlineItemModel::openFolders() const {

@@ -10,10 +10,13 @@
 // a few turns), closing removes them, and a new order moves the nodes between the
 // rows with the selection following its node: the table never lays out 100,000 rows
 // anew for it. An edit of the tree is one change of layout around it: the rows are
-// listed again from the tree in one pass, the open folders that left it forgotten,
-// and the selection and current row follow their nodes, so no row outlives its node
-// and removing rows from many places costs the rows shown, not a pass per removal.
+// listed again in one pass, the open folders that left it forgotten, and the
+// selection and current row follow their nodes, so no row outlives its node and
+// removing rows from many places costs the rows shown, not a pass per removal. An edit
+// that says what it changed lists only the children of the folders it changed: the
+// rows of every other folder are copied over in runs.
 
+#include "app/TreeEditRecord.h"
 #include "app/VolumeNameMap.h"
 #include "base/PointerTable.h"
 #include "outline/NameCollation.h"
@@ -60,13 +63,16 @@ public:
     // table that the layout is about to change (no row is read until the second), the
     // second lists the content again, the open folders still in the tree open (for a
     // flat list, `flatNodes` in place of the old nodes), with the indexes that outlive
-    // the change (the selection, the current row) on their nodes' new rows.
+    // the change (the selection, the current row) on their nodes' new rows. With the
+    // edit's `record` only the children of the folders it changed are listed again.
     void beginEdit();
-    void endTreeEdit();
+    void endTreeEdit(const TreeEditRecord* record = nullptr);
     void endFlatEdit(std::vector<NodeRef> flatNodes);
     bool isEditing() const noexcept { return edit_.has_value(); }
     // Steps taken listing rows so far: rows listed, open folders looked for among a
-    // folder's children, open folders checked after an edit; for checks of the cost.
+    // folder's children, open folders checked after an edit, rows of an edit's changed
+    // nodes placed anew; for checks of the cost. Rows copied over in runs after an
+    // edit are not listed.
     std::uint64_t listingSteps() const noexcept { return listingSteps_; }
 
     bool isTree() const noexcept { return isTree_; }
@@ -177,6 +183,8 @@ private:
     struct Edit {
         QModelIndexList from;
         std::vector<NodeRef> nodes;
+        // Rows were still to be inserted: the old rows are not all there are.
+        bool rowsPending = false;
     };
 
     void clearRows();
@@ -187,9 +195,18 @@ private:
     // Forgets the open folders no longer in the shown tree; `entered` of them were
     // found open below its root by the last listing.
     void forgetOpenOutsideTree(std::size_t entered);
+    void forgetOpen(const std::vector<const FileNode*>& gone);
     // Lists the rows again in place of the old ones, the indexes that outlived the
     // change moved to their nodes' new rows, and ends the change of layout.
-    void endEdit();
+    void endEdit(const TreeEditRecord* record);
+    // The rows after the edit of `record` into `out`, their depths counted into
+    // `depths`: the old ones copied, those of the changed folders' children placed
+    // anew. False when the old rows do not fit the record (nothing is changed then).
+    bool listChangedRows(const TreeEditRecord& record, std::vector<Row>& out, std::vector<int>& depths);
+    // The end of the rows below the old row `row`: the first row not deeper.
+    std::size_t oldBlockEnd(std::size_t row) const;
+    // Forgets the open folders in the subtrees that left with an edit.
+    void forgetOpenThatLeft(const std::vector<NodeRef>& left);
     // Ends an edit begun without listing anything again (a reset follows).
     void abandonEdit();
     // The rows of the content into `out`, their depths counted into `depths`: the flat
@@ -233,6 +250,10 @@ private:
     std::optional<OpenLookup> openLookup_;
     // Open folders the listing walked into (each in the tree).
     std::size_t entered_ = 0;
+    // Some open folder may have no row (one closed holds it, or its row is still to
+    // come): those that leave with an edit are then looked for among every folder
+    // below the ones that left, not only among their open folders.
+    bool openUnshown_ = false;
     std::optional<Edit> edit_;
     std::uint64_t listingSteps_ = 0;
     std::vector<Row> rows_;

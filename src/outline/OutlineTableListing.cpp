@@ -24,7 +24,7 @@ OutlineTableListing::OutlineTableListing(AppState& state, OutlineTableView& view
     });
     connect(&state_, &AppState::treeEditDidEnd, this, [this] {
         if (!pendingReload_) return;
-        endReload();
+        endReload(state_.lastTreeEdit());
         reloadedForEdit_ = true;
     });
 }
@@ -166,7 +166,7 @@ void OutlineTableListing::beginReload() {
     model_.beginEdit();
 }
 
-void OutlineTableListing::endReload() {
+void OutlineTableListing::endReload(const TreeEditRecord* record) {
     if (!pendingReload_) return;
     PendingReload pending = std::move(*pendingReload_);
     pendingReload_.reset();
@@ -180,7 +180,7 @@ void OutlineTableListing::endReload() {
             }
             model_.endFlatEdit(flat->nodes);
         } else {
-            model_.endTreeEdit();
+            model_.endTreeEdit(record);
         }
     }
     restoreOrigin(pending.origin);

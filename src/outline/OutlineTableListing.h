@@ -23,6 +23,7 @@ namespace plenwick {
 class AppState;
 class OutlineItemModel;
 class OutlineTableView;
+struct TreeEditRecord;
 
 class OutlineTableListing final : public QObject {
     Q_OBJECT
@@ -93,9 +94,10 @@ private:
     OutlineFlatList* mutableFlatList() noexcept;
     void applyContent(OutlineContent content);
     void reloadPreservingState();
-    // The two halves of a reload in place; a tree edit runs between them.
+    // The two halves of a reload in place; a tree edit runs between them, which
+    // `record` tells of when it kept one.
     void beginReload();
-    void endReload();
+    void endReload(const TreeEditRecord* record = nullptr);
     // Lists the rows in `sort_` at once, folders as they come.
     void applySortNow();
     // Lists the same rows again in `sort_`, with the folders ordered so far.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -37,12 +39,20 @@ ScannerDirectory::ScannerDirectory(std::uint32_t nameLength, FileNode::Kind k, d
                                    bool records) noexcept
     : parent(p), kind(k), recordsChildren(records), nameLength_(nameLength), modified(m) {}
 
-static_assert(sizeof(ScannerDirectory) <= 104, "every folder under way has one: keep it small");
+// Only folders under way have one (a wide folder's sub-folders wait as records).
+static_assert(sizeof(ScannerDirectory) <= 128, "every folder under way has one: keep it small");
+// States are aligned by hand: the allocator's own aligned requests are several times
+// slower, and every sub-folder's state is made and freed on the way.
+constexpr std::size_t directoryAlignment = alignof(ScannerDirectory);
+static_assert(directoryAlignment <= 255, "the distance to the allocation is kept in one byte");
 
 ScannerDirectory* ScannerDirectory::create(std::string_view name, FileNode::Kind kind, double modified,
                                            ScannerDirectory* parent, bool recordsChildren) {
     const auto length = static_cast<std::uint32_t>(name.size());
-    void* memory = ::operator new(sizeof(ScannerDirectory) + length + 1);
+    char* raw = static_cast<char*>(::operator new(sizeof(ScannerDirectory) + length + 1 + directoryAlignment));
+    const std::size_t skipped = directoryAlignment - reinterpret_cast<std::uintptr_t>(raw) % directoryAlignment;
+    char* memory = raw + skipped; // 1 … directoryAlignment bytes in: the byte before says how many
+    memory[-1] = static_cast<char>(skipped);
     auto* d = new (memory) ScannerDirectory(length, kind, modified, parent, recordsChildren);
     char* bytes = reinterpret_cast<char*>(d + 1);
     if (length) std::memcpy(bytes, name.data(), length);
@@ -60,7 +70,8 @@ void ScannerDirectory::destroy(ScannerDirectory* d) noexcept {
         d->node->setChildCount(d->node->container()->capacity); // empty places are skipped
     d->freeSubdirectoryList();
     d->~ScannerDirectory();
-    ::operator delete(d);
+    char* memory = reinterpret_cast<char*>(d);
+    ::operator delete(memory - static_cast<unsigned char>(memory[-1]));
     liveShard().fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -70,9 +81,31 @@ void ScannerDirectory::finished(ScannerDirectory* d) noexcept {
 }
 
 void ScannerDirectory::freeSubdirectoryList() noexcept {
-    ::operator delete(subdirectories_);
+    std::free(subdirectories_);
+    if (namesApart_) std::free(const_cast<char*>(subfolderNames_));
     subdirectories_ = nullptr;
+    subfolderNames_ = nullptr;
+    namesApart_ = false;
     subdirectoryCount_ = 0;
+}
+
+void* ScannerDirectory::SubfolderList::grow(void* memory, std::size_t& capacity, std::size_t unit, std::size_t needed) {
+    const std::size_t wanted = std::max({needed, 2 * capacity, 4096 / unit});
+    void* grown = std::realloc(memory, wanted * unit);
+    if (!grown) throw std::bad_alloc();
+    capacity = wanted;
+    return grown;
+}
+
+void ScannerDirectory::SubfolderList::release() noexcept {
+    std::free(records_);
+    std::free(names_);
+    records_ = nullptr;
+    names_ = nullptr;
+    count_ = 0;
+    recordCapacity_ = 0;
+    namesSize_ = 0;
+    namesCapacity_ = 0;
 }
 
 void ScannerDirectory::destroyTree(ScannerDirectory* root) noexcept {
@@ -90,16 +123,16 @@ void ScannerDirectory::destroyTree(ScannerDirectory* root) noexcept {
 
 ScannerDirectory* ScannerDirectory::takeUp(std::uint32_t i) {
     Listed& listed = subdirectories_[i];
-    const char* names = reinterpret_cast<const char*>(subdirectories_ + subdirectoryCount_);
+    const char* names = subfolderNames();
     ListedFacts facts{0, 0, 0};
     if (listed.hasFacts) std::memcpy(&facts, names + listed.nameOffset - sizeof facts, sizeof facts);
     ScannerDirectory* s = create({names + listed.nameOffset, listed.nameLength},
                                  static_cast<FileNode::Kind>(listed.kind), facts.modified, this,
                                  listed.recordsChildren != 0);
-    s->listedDevice = listed.device;
-    s->listedInode = listed.inode;
     s->identity = static_cast<Identity>(listed.identity);
     if (listed.hasFacts) s->setOwnBytes(facts.ownSize, facts.ownLogicalSize);
+    s->listedDevice = listed.device;
+    s->listedInode = listed.inode;
     s->indexInParent_ = i;
     listed.state = s;
     return s;
@@ -136,24 +169,45 @@ void ScannerDirectory::appendPath(std::string& out) const {
 }
 
 void ScannerDirectory::storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
-                                    ScannerFileList& files, const std::vector<Listed>& subfolders,
-                                    std::string_view names) {
+                                    ScannerFileList& files, SubfolderList& subfolders) {
     // Added to the folder's own blocks and length, counted before it was listed.
     add(size, ownSize);
     add(logicalSize, ownLogicalSize);
     fileCount.store(ownFileCount, std::memory_order_relaxed);
     // The list first: nothing throws once the room holds the files.
-    if (!subfolders.empty()) {
-        static_assert(std::is_trivially_copyable_v<Listed> && alignof(Listed) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-        void* list = ::operator new(subfolders.size() * sizeof(Listed) + names.size());
-        subdirectories_ = static_cast<Listed*>(list);
-        std::memcpy(list, subfolders.data(), subfolders.size() * sizeof(Listed));
-        if (!names.empty()) std::memcpy(subdirectories_ + subfolders.size(), names.data(), names.size());
+    const std::size_t count = subfolders.count();
+    if (count) {
+        static_assert(std::is_trivially_copyable_v<Listed> && alignof(Listed) <= alignof(std::max_align_t));
+        static_assert(sizeof(Listed) % alignof(std::uint32_t) == 0);
+        const std::size_t recordBytes = count * sizeof(Listed);
+        const std::size_t orderRoom =
+            recordsChildren && count >= earlyOrderedFolders ? count * sizeof(std::uint32_t) : 0;
+        if (count >= handedOverFolders) {
+            // Taken whole: the records' memory gets the order's room at its end.
+            if (recordBytes + orderRoom > subfolders.recordCapacity() * sizeof(Listed)) {
+                void* grown = std::realloc(subfolders.records_, recordBytes + orderRoom);
+                if (!grown) throw std::bad_alloc();
+                subfolders.records_ = static_cast<Listed*>(grown);
+            }
+            subdirectories_ = subfolders.records_;
+            subfolderNames_ = subfolders.names_;
+            namesApart_ = true;
+            subfolders.records_ = nullptr;
+            subfolders.names_ = nullptr;
+            subfolders.release();
+        } else {
+            void* list = std::malloc(recordBytes + orderRoom + subfolders.namesSize());
+            if (!list) throw std::bad_alloc();
+            subdirectories_ = static_cast<Listed*>(list);
+            std::memcpy(list, subfolders.records_, recordBytes);
+            char* names = static_cast<char*>(list) + recordBytes + orderRoom;
+            if (subfolders.namesSize()) std::memcpy(names, subfolders.names_, subfolders.namesSize());
+            subfolderNames_ = names;
+        }
     }
     try {
         if (recordsChildren) {
-            node = FileNode::makeWithRoom(name(), kind, modified,
-                                          static_cast<std::uint32_t>(files.size() + subfolders.size()));
+            node = FileNode::makeWithRoom(name(), kind, modified, static_cast<std::uint32_t>(files.size() + count));
             const auto filesStored = static_cast<std::uint32_t>(files.size());
             files.moveInto(node->childRoom(), node.get());
             node->setChildCount(filesStored);
@@ -163,7 +217,8 @@ void ScannerDirectory::storeListing(std::int64_t ownSize, std::int64_t ownLogica
         throw;
     }
     files.clear();
-    subdirectoryCount_ = static_cast<std::uint32_t>(subfolders.size());
+    subfolders.clear();
+    subdirectoryCount_ = static_cast<std::uint32_t>(count);
 }
 
 void ScannerDirectory::sortFiles() {
@@ -173,8 +228,11 @@ void ScannerDirectory::sortFiles() {
 }
 
 void ScannerDirectory::finalize() {
+    // The sub-folders in child order, their totals added up on the way.
+    const bool byName = subfolderOrder_ == SubfolderOrder::byName && node && node->childRoom();
+    const std::uint32_t placed = byName ? placeSubfoldersInOrder() : 0;
     freeSubdirectoryList(); // each has freed itself
-    if (recordsChildren && node && node->childRoom()) {
+    if (recordsChildren && node && node->childRoom() && !byName) {
         // Sub-folders that left their node in the room added nothing to the totals
         // (so that the workers finishing the many sub-folders of one folder do not all
         // write the same words): their totals are taken from their nodes here.
@@ -195,19 +253,27 @@ void ScannerDirectory::finalize() {
     if (keepNode) {
         if (!node) node = FileNode::make(name(), isInaccessible ? FileNode::Kind::inaccessible : kind, 0, 0, 0, modified);
         if (node->holdsChildren() && node->childRoom()) {
-            // Close the places of sub-folders that left no node.
             NodeRef* room = node->childRoom();
-            const std::uint32_t capacity = node->container()->capacity;
             const std::uint32_t files = filesInRoom();
-            std::uint32_t count = files;
-            for (std::uint32_t i = files; i < capacity; ++i)
-                if (room[i]) room[count++] = std::move(room[i]);
-            node->setChildCount(count);
-            if (filesSorted_) {
-                sortChildNodes(room + files, count - files);
+            if (byName) {
+                // In order and in place already, with no gaps: the files are merged in.
+                const std::uint32_t count = files + placed;
+                node->setChildCount(count);
+                if (!filesSorted_) sortChildNodes(room, files);
                 mergeSortedRuns(room, files, count);
             } else {
-                sortChildNodes(room, count);
+                // Close the places of sub-folders that left no node.
+                const std::uint32_t capacity = node->container()->capacity;
+                std::uint32_t count = files;
+                for (std::uint32_t i = files; i < capacity; ++i)
+                    if (room[i]) room[count++] = std::move(room[i]);
+                node->setChildCount(count);
+                if (filesSorted_) {
+                    sortChildNodes(room + files, count - files);
+                    mergeSortedRuns(room, files, count);
+                } else {
+                    sortChildNodes(room, count);
+                }
             }
         }
         node->setSize(size.load(std::memory_order_relaxed));
@@ -219,7 +285,10 @@ void ScannerDirectory::finalize() {
         // Its own place in the parent's room, which carries its totals to the parent;
         // the parent's finish orders these writes.
         node->setParent(parent->node.get());
-        parent->node->childRoom()[parent->filesInRoom() + indexInParent_] = std::move(node);
+        // The place is empty: written without reading it first. A read would map an
+        // untouched page of a giant room to the shared zero page, and the write after
+        // it would then take the page back from every processor that cached it.
+        new (&parent->node->childRoom()[parent->filesInRoom() + indexInParent_]) NodeRef(std::move(node));
         return;
     }
     add(parent->size, size.load(std::memory_order_relaxed));
@@ -273,9 +342,9 @@ inline bool keyLess(const SortKey& a, const SortKey& b) noexcept {
     return a.target()->name() < b.target()->name(); // names repaired alike, in a fixed order
 }
 
-// Fills `key` from `text` (the node's name or its repair) and says whether the text
-// is plain ASCII.
-bool makeKey(FileNode* node, std::string_view text, SortKey& key) noexcept {
+// The first 16 bytes of `text` as two big-endian numbers, zeros after a shorter
+// text; whether the text is plain ASCII.
+bool keyWords(std::string_view text, std::uint64_t& headWord, std::uint64_t& tailWord) noexcept {
     const char* p = text.data();
     const std::size_t n = text.size();
     std::uint64_t head = 0, tail = 0, high = 0;
@@ -293,8 +362,17 @@ bool makeKey(FileNode* node, std::string_view text, SortKey& key) noexcept {
     }
     high |= head | tail;
     // Little-endian words hold the first byte lowest: turn them around.
-    key = {node->size(), __builtin_bswap64(head), __builtin_bswap64(tail), reinterpret_cast<std::uintptr_t>(node)};
+    headWord = __builtin_bswap64(head);
+    tailWord = __builtin_bswap64(tail);
     return (high & highBits) == 0;
+}
+
+// Fills `key` from `text` (the node's name or its repair) and says whether the text
+// is plain ASCII.
+bool makeKey(FileNode* node, std::string_view text, SortKey& key) noexcept {
+    key.size = node->size();
+    key.node = reinterpret_cast<std::uintptr_t>(node);
+    return keyWords(text, key.head, key.tail);
 }
 
 // The key of a node: of its name, or of its repaired text (in repairedNames) when
@@ -476,6 +554,116 @@ void sortChildNodes(NodeRef* nodes, std::size_t count) {
     }
     repairedNames.clear();
     if (repairedNames.capacity() > 256) std::vector<std::pair<const FileNode*, std::string>>().swap(repairedNames);
+}
+
+namespace {
+
+// A node taken out of its place, and how far its size lies below the largest.
+struct Sized {
+    std::uint64_t below;
+    FileNode* node;
+};
+
+// Orders nodes[0, count) by `below`, keeping the order of alike ones: a radix sort, a
+// byte at a time from the lowest that differs (sizes in blocks share their low bits),
+// each pass keeping the order of the one before; a byte alike in all is passed over.
+// Passes go back and forth between `nodes` and `spare` (room for as many); returns
+// which of them holds the order.
+Sized* sortKeepingOrder(Sized* nodes, Sized* spare, std::size_t count) {
+    std::uint64_t anyBits = 0;
+    for (std::size_t i = 0; i < count; ++i) anyBits |= nodes[i].below;
+    if (anyBits == 0) return nodes;
+    for (unsigned shift = static_cast<unsigned>(__builtin_ctzll(anyBits)); shift < 64 && (anyBits >> shift) != 0;
+         shift += 8) {
+        std::size_t starts[256] = {};
+        for (std::size_t i = 0; i < count; ++i) ++starts[(nodes[i].below >> shift) & 0xff];
+        if (starts[(nodes[0].below >> shift) & 0xff] == count) continue;
+        std::size_t at = 0;
+        for (std::size_t& start : starts) at += std::exchange(start, at);
+        for (std::size_t i = 0; i < count; ++i) spare[starts[(nodes[i].below >> shift) & 0xff]++] = nodes[i];
+        std::swap(nodes, spare);
+    }
+    return nodes;
+}
+
+// A sub-folder's name as its key, and where it is listed.
+struct NameKey {
+    std::uint64_t head, tail;
+    std::uint32_t index;
+};
+
+} // namespace
+
+void ScannerDirectory::orderSubfolders() {
+    if (subfolderOrder_ != SubfolderOrder::none || !hasOrderRoom() || !node) return;
+    subfolderOrder_ = SubfolderOrder::unorderable;
+    const std::uint32_t count = subdirectoryCount_;
+    const char* names = subfolderNames();
+    std::vector<NameKey> keys(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Listed& listed = subdirectories_[i];
+        const std::string_view name(names + listed.nameOffset, listed.nameLength);
+        // Byte order is code point order for valid UTF-8, the order of FileNode::childOrder.
+        if (!keyWords(name, keys[i].head, keys[i].tail) && !isValidUtf8(name)) return;
+        keys[i].index = i;
+    }
+    std::sort(keys.begin(), keys.end(), [this, names](const NameKey& a, const NameKey& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.tail != b.tail) return a.tail < b.tail;
+        const Listed& la = subdirectories_[a.index];
+        const Listed& lb = subdirectories_[b.index];
+        return std::string_view(names + la.nameOffset, la.nameLength) <
+               std::string_view(names + lb.nameOffset, lb.nameLength);
+    });
+    std::uint32_t* order = nameOrder();
+    for (std::uint32_t k = 0; k < count; ++k) order[k] = keys[k].index;
+    subfolderOrder_ = SubfolderOrder::byName;
+}
+
+std::uint32_t ScannerDirectory::placeSubfoldersInOrder() {
+    NodeRef* room = node->childRoom() + filesInRoom();
+    const std::uint32_t* order = nameOrder();
+    const std::uint32_t count = subdirectoryCount_;
+    // Every sub-folder has finished: the records' memory, resident already, holds the
+    // nodes being ordered in its first half and the radix sort's spare room in its
+    // second (the name order lies after it).
+    static_assert(2 * sizeof(Sized) <= sizeof(Listed) && alignof(Sized) <= alignof(Listed));
+    Sized* placed = reinterpret_cast<Sized*>(subdirectories_);
+    Sized* spare = placed + count;
+    std::uint32_t kept = 0;
+    std::int64_t subSize = 0, subLogicalSize = 0, subFileCount = 0;
+    std::int64_t largest = std::numeric_limits<std::int64_t>::min();
+    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+    bool sizesInOrder = true;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        // Places and nodes lie scattered: both are fetched ahead.
+        if (k + 32 < count) __builtin_prefetch(&room[order[k + 32]]);
+        if (k + 16 < count) __builtin_prefetch(room[order[k + 16]].get());
+        FileNode* sub = room[order[k]].release();
+        if (!sub) continue; // left no node
+        // Sub-folders that left their node in the room added nothing to the totals
+        // (so that the workers finishing the many sub-folders of one folder do not all
+        // write the same words): their totals are taken from their nodes here.
+        const std::int64_t subfolderSize = sub->size();
+        subSize = saturatingAdd(subSize, subfolderSize);
+        subLogicalSize = saturatingAdd(subLogicalSize, sub->logicalSize());
+        subFileCount = saturatingAdd(subFileCount, sub->fileCount());
+        if (subfolderSize > smallest) sizesInOrder = false; // larger than one before it
+        largest = std::max(largest, subfolderSize);
+        smallest = std::min(smallest, subfolderSize);
+        new (&placed[kept++]) Sized{static_cast<std::uint64_t>(subfolderSize), sub};
+    }
+    if (!sizesInOrder) {
+        // Largest first: by how far each lies below the largest.
+        for (std::uint32_t k = 0; k < kept; ++k)
+            placed[k].below = static_cast<std::uint64_t>(largest) - placed[k].below;
+        placed = sortKeepingOrder(placed, spare, kept);
+    }
+    for (std::uint32_t k = 0; k < kept; ++k) new (&room[k]) NodeRef(placed[k].node); // emptied above
+    add(size, subSize);
+    add(logicalSize, subLogicalSize);
+    add(fileCount, subFileCount);
+    return kept;
 }
 
 } // namespace plenwick

@@ -16,8 +16,9 @@
 // no nodes, adds its totals to the folder's), on whichever thread finished it, and its
 // state is freed then; finishing the folder itself adds up the totals of the
 // sub-folders' nodes, closes the gaps left by sub-folders without a node and sorts (a
-// long list of files is sorted early, and the sub-folders merged in). The root's state
-// is freed by the engine.
+// long list of files is sorted early, and the sub-folders merged in; a long list of
+// sub-folders is put in name order early, and only ordered by size then). The root's
+// state is freed by the engine.
 //
 // While sub-folders of a folder wait in the queue, the folder's descriptor may stay
 // open as their anchor: they are opened beside it by their names, never by a path.
@@ -30,6 +31,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +72,54 @@ public:
         std::int64_t ownLogicalSize;
     };
 
+    // A listing's sub-folders as they are read: their records, and their names one
+    // after another (each record's at its nameOffset, with its facts before it). Each
+    // grows in memory of its own by realloc, so that a long one moves by remapping
+    // its pages rather than by copying them, and a long listing is handed to its
+    // folder whole, not copied.
+    class SubfolderList {
+    public:
+        SubfolderList() = default;
+        SubfolderList(const SubfolderList&) = delete;
+        SubfolderList& operator=(const SubfolderList&) = delete;
+        ~SubfolderList() { release(); }
+
+        // A new record, as Listed's defaults make it.
+        Listed& add() {
+            if (count_ == recordCapacity_)
+                records_ = static_cast<Listed*>(grow(records_, recordCapacity_, sizeof(Listed), count_ + 1));
+            return *new (records_ + count_++) Listed;
+        }
+        void appendToNames(const char* bytes, std::size_t length) {
+            if (namesSize_ + length > namesCapacity_)
+                names_ = static_cast<char*>(grow(names_, namesCapacity_, 1, namesSize_ + length));
+            std::memcpy(names_ + namesSize_, bytes, length);
+            namesSize_ += length;
+        }
+        std::uint32_t count() const noexcept { return count_; }
+        std::size_t namesSize() const noexcept { return namesSize_; }
+        std::size_t recordCapacity() const noexcept { return recordCapacity_; }
+        bool empty() const noexcept { return count_ == 0; }
+        // Keeps the memory for the next listing.
+        void clear() noexcept { count_ = 0; namesSize_ = 0; }
+        void release() noexcept;
+
+    private:
+        friend class ScannerDirectory;
+        // `memory` reallocated to hold at least `needed` units (at least doubled).
+        static void* grow(void* memory, std::size_t& capacity, std::size_t unit, std::size_t needed);
+
+        Listed* records_ = nullptr;
+        std::uint32_t count_ = 0;
+        std::size_t recordCapacity_ = 0;
+        char* names_ = nullptr;
+        std::size_t namesSize_ = 0;
+        std::size_t namesCapacity_ = 0;
+    };
+    // Listings of at least this many sub-folders are handed over whole; shorter ones
+    // are copied, and the worker keeps its memory for the next.
+    static constexpr std::uint32_t handedOverFolders = 4096;
+
     static ScannerDirectory* create(std::string_view name, FileNode::Kind kind, double modified,
                                     ScannerDirectory* parent, bool recordsChildren);
     static void destroy(ScannerDirectory* directory) noexcept;
@@ -97,10 +148,10 @@ public:
     }
 
     // Stores a finished listing: the own totals, the nodes of the files (moved out of
-    // `files`) and the sub-folders to scan (their records, and their names one after
-    // another, each record's at its nameOffset, with its facts before it), copied.
+    // `files`) and the sub-folders to scan: copied, or taken whole when there are at
+    // least handedOverFolders (`subfolders` is then empty, with no memory).
     void storeListing(std::int64_t ownSize, std::int64_t ownLogicalSize, std::int64_t ownFileCount,
-                      ScannerFileList& files, const std::vector<Listed>& subfolders, std::string_view names);
+                      ScannerFileList& files, SubfolderList& subfolders);
 
     // The listed sub-folders to scan.
     std::uint32_t subfolderCount() const noexcept { return subdirectoryCount_; }
@@ -111,6 +162,14 @@ public:
     // and other workers are busy; finalize then only merges the sub-folders in.
     // Only by the lister, before it retires its piece.
     void sortFiles();
+    // Puts a long list of sub-folders in name order, early, while other workers scan
+    // them: finalize then takes their nodes in that order and only orders them by
+    // size, which leaves alike sizes in name order. Left to finalize where a name is
+    // not valid UTF-8 (ordered by its repaired text). Only by the lister, before it
+    // retires its piece; reads nothing that the workers taking the sub-folders up write.
+    void orderSubfolders();
+    // Sub-folders at least ordered early (and the room of their order, 4 bytes each).
+    static constexpr std::uint32_t earlyOrderedFolders = 256;
 
     // Called once the last piece of this folder is done: completes its node (unless
     // it is excluded or not recorded) and hands node and totals to the parent. The
@@ -127,8 +186,8 @@ public:
         return false;
     }
 
+    // Read by the workers of every sub-folder: apart from the words written while they run.
     ScannerDirectory* const parent;
-    std::atomic<std::int32_t> pending{1}; // unfinished pieces, the own listing first
     const FileNode::Kind kind;
     const bool recordsChildren;
     bool isInaccessible = false;
@@ -138,24 +197,43 @@ public:
 private:
     // Here, between the small fields, so that no room is lost to alignment.
     bool filesSorted_ = false;
+    enum class SubfolderOrder : std::uint8_t { none, byName, unorderable };
+    SubfolderOrder subfolderOrder_ = SubfolderOrder::none;
+    // Whether the names lie in memory of their own, apart from the records.
+    bool namesApart_ = false;
     std::uint32_t nameLength_;
-    std::uint32_t indexInParent_ = 0;
     std::uint32_t subdirectoryCount_ = 0;
 
 public:
-    double modified; // from the listing, or from the folder's own status once opened
-    std::uint64_t listedDevice = 0;
-    std::uint64_t listedInode = 0;
-    std::atomic<std::int32_t> anchorUsers{0}; // 0: no anchor (any more)
     int anchorFd = -1;
+    // With room for the children once listed. Until the folder finishes, the node
+    // counts only the files among them; the sub-folders' places follow the files.
+    NodeRef node;
+
+private:
+    // The listed sub-folders, then their name order where it has room; then (in the
+    // same memory unless namesApart_) their names.
+    Listed* subdirectories_ = nullptr;
+    const char* subfolderNames_ = nullptr;
+
+public:
+    // Written while the sub-folders are scanned, by whichever worker: on a line of their own.
+    alignas(64) std::atomic<std::int32_t> pending{1}; // unfinished pieces, the own listing first
+    std::atomic<std::int32_t> anchorUsers{0};         // 0: no anchor (any more)
     // The folder's own blocks and length (as its parent listed it, then as it opened),
     // then its entries' once listed; the finished sub-folders' are added as they finish.
     std::atomic<std::int64_t> size{0};
     std::atomic<std::int64_t> logicalSize{0};
     std::atomic<std::int64_t> fileCount{0};
-    // With room for the children once listed. Until the folder finishes, the node
-    // counts only the files among them; the sub-folders' places follow the files.
-    NodeRef node;
+    // Not read by the sub-folders' workers.
+    double modified; // from the listing, or from the folder's own status once opened
+    std::uint64_t listedDevice = 0;
+    std::uint64_t listedInode = 0;
+
+private:
+    std::uint32_t indexInParent_ = 0;
+
+public:
 
 private:
     ScannerDirectory(std::uint32_t nameLength, FileNode::Kind kind, double modified, ScannerDirectory* parent,
@@ -164,9 +242,19 @@ private:
     // The files in the node's room, which the sub-folders' places follow.
     std::uint32_t filesInRoom() const noexcept { return node ? static_cast<std::uint32_t>(node->childCount()) : 0; }
     void freeSubdirectoryList() noexcept;
+    // Whether the list has room for the sub-folders' name order.
+    bool hasOrderRoom() const noexcept { return recordsChildren && subdirectoryCount_ >= earlyOrderedFolders; }
+    // The listed sub-folders by name, as indexes into the list (with room for it).
+    std::uint32_t* nameOrder() const noexcept {
+        return reinterpret_cast<std::uint32_t*>(subdirectories_ + subdirectoryCount_);
+    }
+    const char* subfolderNames() const noexcept { return subfolderNames_; }
+    // Takes the sub-folders' nodes out of the room in name order, orders them by size
+    // (alike sizes stay in name order: child order), puts them back after the files
+    // with no gaps and adds up their totals. Returns how many there are.
+    std::uint32_t placeSubfoldersInOrder();
 
-    // The listed sub-folders, followed by their names (one allocation).
-    Listed* subdirectories_ = nullptr;
+
 };
 
 // Sorts nodes as children are kept: size descending, then name ascending. Longer

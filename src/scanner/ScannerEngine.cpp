@@ -361,13 +361,28 @@ void ScannerEngine::noteDescriptorShortage() {
     }
 }
 
-void ScannerEngine::finish(ScannerDirectory* d) {
+void ScannerEngine::finish(ScannerDirectory* d, std::int32_t pieces) {
+    std::int32_t owed = 0;
+    retire(d, pieces, nullptr, owed);
+}
+
+void ScannerEngine::finish(ScannerDirectory* d, const ScannerDirectory* deferred, std::int32_t& owed) {
+    retire(d, 1, deferred, owed);
+}
+
+void ScannerEngine::retire(ScannerDirectory* d, std::int32_t pieces, const ScannerDirectory* deferred,
+                           std::int32_t& owed) {
     for (;;) {
-        if (d->pending.fetch_sub(1) != 1) return;
+        if (d->pending.fetch_sub(pieces) != pieces) return;
+        pieces = 1;
         d->finalize(); // hands its node and totals to the parent
         ScannerDirectory* parent = d->parent;
         if (!parent) break;
         ScannerDirectory::finished(d);
+        if (parent == deferred) {
+            ++owed;
+            return;
+        }
         d = parent;
     }
     // The root is done: every folder anywhere is.

@@ -146,8 +146,11 @@ public:
     void noteDescriptorShortage();
     // Closes the scan root's anchor, the last one a scan keeps; false when closed already.
     bool releaseRootAnchor();
-    // Retires one piece of `directory`; finalises it and its ancestors as they complete.
-    void finish(ScannerDirectory* directory);
+    // Retires `pieces` pieces of `directory`; finalises it and its ancestors as they complete.
+    void finish(ScannerDirectory* directory, std::int32_t pieces = 1);
+    // The same, but the piece of `deferred` that a finalised folder would retire is
+    // added to `owed` instead, for the caller to retire later.
+    void finish(ScannerDirectory* directory, const ScannerDirectory* deferred, std::int32_t& owed);
     // Adds the tally to the running totals; true when a progress report is due now
     // (the caller then calls report with the folder's path).
     bool flushTally(ScannerTally& tally);
@@ -177,6 +180,7 @@ private:
     // Drops offers with no chunk left; whether one is left. Under queueLock_.
     bool hasShare();
     void finishWith(NodeRef node, std::exception_ptr error);
+    void retire(ScannerDirectory* d, std::int32_t pieces, const ScannerDirectory* deferred, std::int32_t& owed);
     void runWorker(int index);
 
     ScannerDirectory* root_;

@@ -1,6 +1,7 @@
 #include "scanner/ScannerFileList.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace plenwick {
@@ -27,7 +28,8 @@ void ScannerFileList::moveInto(NodeRef* room, FileNode* parent) noexcept {
         const std::size_t n = std::min(chunkLength(c), size_ - done);
         for (std::size_t i = 0; i < n; ++i) {
             chunk[i]->setParent(parent);
-            room[done + i] = std::move(chunk[i]);
+            // Into an empty place, not read first (see ScannerDirectory::finalize).
+            new (&room[done + i]) NodeRef(std::move(chunk[i]));
         }
         done += n;
         if (c >= keptChunks) chunks_[c].reset();

@@ -41,7 +41,7 @@ public:
 
     // Lets go of every node; keeps at most keptChunks chunks.
     void clear() noexcept;
-    // Moves the nodes to room[0 … size()), in order, each with `parent` as its parent,
+    // Moves the nodes to room[0 … size()) (empty places), in order, each with `parent` as its parent,
     // and is empty after; chunks past the kept ones are freed as they are emptied.
     void moveInto(NodeRef* room, FileNode* parent) noexcept;
 

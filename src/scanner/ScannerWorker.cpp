@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 namespace plenwick {
 namespace {
@@ -21,8 +22,6 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // that every worker adds to (sooner when a report is due).
 constexpr std::int64_t tallyBatch = 64;
 constexpr std::size_t minimumRecord = 24; // a getdents64 record of a name of up to 4 bytes
-// Larger scratch lists of sub-folders' records (32 bytes each) are given back.
-constexpr std::size_t keptScratchFolders = 1 << 12;
 // A folder's own blocks and length come with the status its opening reads anyway.
 constexpr unsigned folderStatus = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_MNT_ID | STATX_BLOCKS | STATX_SIZE;
 
@@ -72,6 +71,10 @@ void ScannerWorker::run() {
         }
         // Folders left by a cancelled scan stay in the tree and are freed with it.
         releaseBatchClaims();
+        if (const std::int32_t owed = std::exchange(owedToBatchParent_, 0)) {
+            pathOwner_ = nullptr;
+            engine_.finish(batch_.parent, owed);
+        }
         engine_.addTally(tally_); // what small folders left, before waiting for more
     }
     engine_.keepHardLinks(std::move(hardLinks_));
@@ -104,7 +107,9 @@ void ScannerWorker::flushSoon(const ScannerDirectory& d) {
 
 void ScannerWorker::finish(ScannerDirectory* d) {
     pathOwner_ = nullptr; // d, and the ancestors it completes, may be freed from here on
-    engine_.finish(d);
+    // The batch's parent cannot finish before the batch is done: the pieces of it that
+    // finish meanwhile are retired together then, not each on its own.
+    engine_.finish(d, batch_.parent, owedToBatchParent_);
 }
 
 void ScannerWorker::noteDescriptorShortage() {
@@ -159,8 +164,12 @@ void ScannerWorker::processQueued(ScannerDirectory* d) {
 
     std::chrono::steady_clock::time_point giveUpAt{};
     std::chrono::milliseconds pause{1};
+    // The ledger is read only once an open was refused (it adds up every worker's
+    // counts); the open is then tried again at once, after the reading.
+    bool refused = false;
+    ScannerDescriptorLedger::Snapshot before;
     for (;;) {
-        const ScannerDescriptorLedger::Snapshot before = descriptors_.snapshot();
+        if (refused) before = descriptors_.snapshot();
         Base base;
         int fd;
         const char* relative = d->cName();
@@ -198,6 +207,10 @@ void ScannerWorker::processQueued(ScannerDirectory* d) {
             return;
         }
         releaseBase(base);
+        if (!refused) {
+            refused = true;
+            continue;
+        }
         // The batch's claim keeps an anchor open that the workers may need now.
         releaseBatchClaims();
         noteDescriptorShortage();
@@ -267,7 +280,7 @@ bool ScannerWorker::admit(ScannerDirectory* d, int fd, int base, const char* rel
         countOwnBytes(*d);
         return false;
     }
-    if (d->parent && (!policy_.allowsDevice(volumeOf(status)) || !isListedFolder(*d, status, base, relative))) {
+    if (d->parent && (!allowsVolume(volumeOf(status)) || !isListedFolder(*d, status, base, relative))) {
         d->isExcluded = true; // another volume, or not the folder that was listed
         return false;
     }
@@ -275,6 +288,13 @@ bool ScannerWorker::admit(ScannerDirectory* d, int fd, int base, const char* rel
         d->modified = secondsOf(status.stx_mtime);
     takeOwnBytes(*d, status);
     countOwnBytes(*d);
+    return true;
+}
+
+bool ScannerWorker::allowsVolume(const VolumeIdentity& volume) {
+    if (allowedVolume_ == volume) return true;
+    if (!policy_.allowsDevice(volume)) return false;
+    allowedVolume_ = volume;
     return true;
 }
 
@@ -372,9 +392,12 @@ void ScannerWorker::walk(ScannerDirectory* d, int fd, int depth, struct statx st
             }
             engine_.putRun(d, i, i + handed, anchored);
             i += handed;
-            d->sortFiles(); // now that others have work (once)
+            // Now that others have work (once each).
+            d->sortFiles();
+            d->orderSubfolders();
         }
         d->sortFiles();
+        d->orderSubfolders();
 
         ScannerDirectory* next = nullptr;
         int nextFd = -1;
@@ -495,8 +518,7 @@ long ScannerWorker::shareBatch(int fd, const VolumeIdentity& volume, Listing& li
 }
 
 void ScannerWorker::store(Listing& listing) {
-    listing.folder->storeListing(listing.size, listing.logicalSize, listing.fileCount, files_, subfolders_,
-                                 subfolderNames_);
+    listing.folder->storeListing(listing.size, listing.logicalSize, listing.fileCount, files_, subfolders_);
     if (!listingLinks_.empty()) {
         hardLinks_.insert(hardLinks_.end(), std::make_move_iterator(listingLinks_.begin()),
                           std::make_move_iterator(listingLinks_.end()));
@@ -504,18 +526,12 @@ void ScannerWorker::store(Listing& listing) {
     }
     files_.clear();
     subfolders_.clear();
-    subfolderNames_.clear();
-    if (subfolders_.capacity() > keptScratchFolders) {
-        std::vector<ScannerDirectory::Listed>().swap(subfolders_);
-        std::string().swap(subfolderNames_);
-    }
 }
 
 void ScannerWorker::discard() {
     files_.clear();
     listingLinks_.clear();
     subfolders_.clear();
-    subfolderNames_.clear();
 }
 
 void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
@@ -535,22 +551,22 @@ void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
         const FileNode::Kind kind = ScannerPackageDetector::folderKind(name);
         const bool records = d.recordsChildren && (kind == FileNode::Kind::directory || descendIntoPackages_);
         // Its state is made when a worker takes it up; until then, a record.
-        ScannerDirectory::Listed& s = subfolders_.emplace_back();
+        ScannerDirectory::Listed& s = subfolders_.add();
         s.device = e.device;
         s.inode = e.fileID;
         if (!e.hasError && !e.statusDeferred) {
             const ScannerDirectory::ListedFacts facts{e.modified, e.allocatedSize, e.totalSize};
-            subfolderNames_.append(reinterpret_cast<const char*>(&facts), sizeof facts);
+            subfolders_.appendToNames(reinterpret_cast<const char*>(&facts), sizeof facts);
             s.hasFacts = 1;
         }
-        s.nameOffset = static_cast<std::uint32_t>(subfolderNames_.size());
+        s.nameOffset = static_cast<std::uint32_t>(subfolders_.namesSize());
         s.nameLength = static_cast<std::uint16_t>(name.size());
         s.kind = static_cast<std::uint8_t>(kind);
         s.recordsChildren = records;
         s.identity = static_cast<std::uint8_t>(e.hasError         ? ScannerDirectory::Identity::unknown
                                                : e.statusDeferred ? ScannerDirectory::Identity::listing
                                                                   : ScannerDirectory::Identity::status);
-        subfolderNames_.append(name);
+        subfolders_.appendToNames(name.data(), name.size());
         return;
     }
 

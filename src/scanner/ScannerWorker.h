@@ -88,6 +88,8 @@ private:
     // d for a confirming statx.
     bool admit(ScannerDirectory* d, int fd, int base, const char* relative, struct statx& status);
     bool isListedFolder(const ScannerDirectory& d, const struct statx& status, int base, const char* relative);
+    // Whether the policy allows folders of `volume` (the last one allowed is remembered).
+    bool allowsVolume(const VolumeIdentity& volume);
     // Closes a folder admit refused and finishes it.
     void refuse(ScannerDirectory* d, int fd);
     // Marks d after opening it failed with `error` (other than a descriptor shortage);
@@ -124,19 +126,20 @@ private:
 
     // Scratch space reused for every folder, so listing allocates nothing but nodes.
     ScannerFileList files_;
-    std::vector<ScannerDirectory::Listed> subfolders_;
-    std::string subfolderNames_;
+    ScannerDirectory::SubfolderList subfolders_;
     // Files with other links: those of the listing under way, and those stored.
     std::vector<ScannedHardLink> listingLinks_;
     std::vector<ScannedHardLink> hardLinks_;
     std::string path_;
     const ScannerDirectory* pathOwner_ = nullptr;
     ScannerEngine::Batch batch_;
+    std::int32_t owedToBatchParent_ = 0; // pieces of batch_.parent finished, not retired yet
     ScannerListingShare shares_[2];
     int nextShare_ = 0;
     // Whether the volume listed last lists real inodes (asked once per volume).
     std::optional<VolumeIdentity> realInodesVolume_;
     bool realInodes_ = false;
+    std::optional<VolumeIdentity> allowedVolume_;
     std::vector<std::string_view> names_; // from a base to the folder opened
     std::string joined_;                  // the same joined, for a confirming statx
 };

@@ -136,17 +136,17 @@ TEST_F(TrashMovesTest, ManyMovedItemsArePrunedASliceAtATimeAndTheCollectorHearsO
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "stats"), 1);
 }
 
-TEST_F(TrashMovesTest, TheFirstSliceTakesTwoThousandAndFortyEightNodesAtOnce) {
-    for (const int count : {2047, 2048, 2049}) {
+TEST_F(TrashMovesTest, TheFirstSliceTakesTwoHundredAndFiftySixNodesAtOnce) {
+    for (const int count : {255, 256, 257}) {
         std::vector<NodeRef> files;
         for (int i = 0; i < count; ++i) files.push_back(file("m" + std::to_string(i), 1));
         root = folder("/scan", {folder("Many", files)});
         showRoot();
         bool told = false;
         upkeep->pruneInSlices(files, [&](std::int64_t) { told = true; });
-        EXPECT_EQ(told, count <= 2048) << count;
-        EXPECT_EQ(upkeep->isPruning(), count > 2048) << count;
-        EXPECT_EQ(root->size(), count > 2048 ? count - 2048 : 0) << count;
+        EXPECT_EQ(told, count <= 256) << count;
+        EXPECT_EQ(upkeep->isPruning(), count > 256) << count;
+        EXPECT_EQ(root->size(), count > 256 ? count - 256 : 0) << count;
         settle();
         EXPECT_TRUE(told);
         EXPECT_EQ(root->size(), 0);

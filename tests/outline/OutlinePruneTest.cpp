@@ -6,11 +6,13 @@
 
 #include "app/TreeUpkeep.h"
 #include "outline/LocaleNameCollation.h"
+#include "outline/OutlineColumns.h"
 
 #include <gtest/gtest.h>
 
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,111 @@ TEST_F(OutlinePruneTest, PruningAFilePerOpenFolderListsTheRowsOnceAndTellsTheTab
         EXPECT_EQ(model().nodeAt(selected.front()), kept.get());
         EXPECT_EQ(model().nodeAt(table().selectionModel()->currentIndex()), kept.get());
     }
+}
+
+TEST_F(OutlinePruneTest, ASliceListsTheRowsOfWhatItChangedNotEveryOpenRow) {
+    // A slice of a prune takes a file from each of a few open folders among many: the
+    // rows listed follow the folders it changed, whatever the number of rows shown.
+    constexpr std::size_t slice = 64;
+    for (const std::size_t count : {std::size_t{1000}, std::size_t{10000}}) {
+        SCOPED_TRACE(count);
+        root.reset(), folders.clear(), files.clear();
+        scanFolders(count);
+        for (std::size_t first = 0; first < 3 * slice; first += slice) {
+            const std::vector<NodeRef> part(files.begin() + static_cast<std::ptrdiff_t>(first),
+                                            files.begin() + static_cast<std::ptrdiff_t>(first + slice));
+            int layouts = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(&model(), &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
+            const std::uint64_t before = model().listingSteps();
+            state->treeUpkeep().prune(part);
+            const std::uint64_t steps = model().listingSteps() - before;
+            QObject::disconnect(counting);
+            EXPECT_EQ(layouts, 1);
+            // Each emptied folder's row placed anew, and the root's; listing every
+            // row would take 2 × count.
+            EXPECT_LE(steps, 4 * slice + 4);
+            expectRowsAsListedAfresh();
+        }
+        EXPECT_EQ(model().rowCount(), static_cast<int>(2 * count + 1 - 3 * slice));
+    }
+}
+
+TEST_F(OutlinePruneTest, FilesAndOpenFoldersPrunedAtSeveralDepthsListAsAfreshInEveryOrder) {
+    // Folders two deep, all open: files go from either depth and whole folders from
+    // the inner one, so changed folders hold changed ones, their sizes and item counts
+    // move them among their siblings, and open folders leave.
+    for (const int column : {logicalIndex(OutlineColumn::size), logicalIndex(OutlineColumn::name),
+                             logicalIndex(OutlineColumn::items)}) {
+        SCOPED_TRACE(column);
+        std::vector<NodeRef> outer, inner, gone;
+        for (int i = 0; i < 60; ++i) {
+            const std::string n = std::to_string(i);
+            std::vector<NodeRef> innerFiles;
+            for (int f = 0; f < 3; ++f) innerFiles.push_back(file("i" + n + "-" + std::to_string(f), 10 + (i * 7 + f) % 13));
+            NodeRef in = folder("s" + n, innerFiles);
+            NodeRef loose = file("o" + n, 5 + i % 4);
+            inner.push_back(in);
+            outer.push_back(folder("d" + n, {in, loose, file("p" + n, 30)}));
+            if (i % 3 == 0) gone.push_back(innerFiles[i % 2]);
+            if (i % 5 == 1) gone.push_back(in);
+            if (i % 4 == 2) gone.push_back(loose);
+        }
+        root = folder("/scan", outer);
+        scan(root);
+        model().setOpen(root.get(), true);
+        for (std::size_t i = 0; i < outer.size(); ++i) {
+            model().setOpen(outer[i].get(), true);
+            model().setOpen(inner[i].get(), true);
+        }
+        model().finishInsertingRows();
+        header().setSortIndicator(column, column == logicalIndex(OutlineColumn::size) ? Qt::DescendingOrder
+                                                                                      : Qt::AscendingOrder);
+        settle();
+        expectRowsAsListedAfresh();
+        for (std::size_t first = 0; first < gone.size(); first += 7) {
+            const std::vector<NodeRef> part(gone.begin() + static_cast<std::ptrdiff_t>(first),
+                                            gone.begin() + static_cast<std::ptrdiff_t>(std::min(first + 7, gone.size())));
+            state->treeUpkeep().prune(part);
+            expectRowsAsListedAfresh();
+        }
+        for (std::size_t i = 1; i < inner.size(); i += 5) EXPECT_FALSE(model().isOpen(inner[i].get()));
+        EXPECT_EQ(model().openCount(), 1 + outer.size() + inner.size() - (inner.size() + 3) / 5);
+    }
+}
+
+TEST_F(OutlinePruneTest, AFolderSwappedForItsRescanListsAsAfreshAndItsOpenFoldersAreForgotten) {
+    scanFolders(200);
+    // The swapped folder holds an open folder of its own; the new scan of it is larger
+    // and moves it among its siblings.
+    NodeRef inner = folder("inner", {file("deep.dat", 10)});
+    NodeRef hidden = folder("hidden", {file("h.dat", 5)});
+    NodeRef shut = folder("shut", {hidden});
+    NodeRef old = folder("swapped", {inner, shut, file("a.dat", 20)});
+    std::vector<NodeRef> top = folders;
+    top.push_back(old);
+    root = folder("/scan", top);
+    scan(root);
+    model().setOpen(root.get(), true);
+    for (const NodeRef& f : top) model().setOpen(f.get(), true);
+    model().setOpen(inner.get(), true);
+    // An open folder kept inside a closed one goes too.
+    model().setOpen(shut.get(), true);
+    model().setOpen(hidden.get(), true);
+    model().setOpen(shut.get(), false);
+    model().finishInsertingRows();
+    settle();
+    const std::size_t openBefore = model().openCount();
+
+    NodeRef rescanned = folder("swapped", {folder("inner", {file("deep.dat", 10)}), file("b.dat", 900000)});
+    state->treeUpkeep().replace(old, rescanned, {});
+    settle();
+    expectRowsAsListedAfresh();
+    EXPECT_FALSE(model().isOpen(old.get()));
+    EXPECT_FALSE(model().isOpen(inner.get()));
+    EXPECT_FALSE(model().isOpen(hidden.get()));
+    EXPECT_EQ(model().openCount(), openBefore - 3);
+    EXPECT_GE(model().indexOf(rescanned.get()).row(), 0);
 }
 
 TEST_F(OutlinePruneTest, PrunedInSlicesTheRowsEndAsListedAfreshWithTheSelectionKept) {

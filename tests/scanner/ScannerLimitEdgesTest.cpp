@@ -3,7 +3,8 @@
 // least names shared, the chunk of names handed out), the files sorted early, the
 // tree walk's batches and the folders it weighs on every thread, the one-thread walk,
 // the descriptor budget, the depth of folders a worker walks inline, the folders taken
-// from the queue at once and the entries of a listing between progress reports. Node
+// from the queue at once, the entries of a listing between progress reports, and the
+// sub-folders a folder orders early or takes whole, and the descriptor ledger's lines. Node
 // memory's own (chunks, their doubling, giant nodes) are in NodeMemoryTest; folder
 // widths around them in ScannerShapeSweepTest.
 
@@ -14,6 +15,8 @@
 #include "common/ShapeTrees.h"
 #include "scanner/FileTreeLock.h"
 #include "scanner/ParallelTreeWalk.h"
+#include "scanner/ScannerDescriptorLedger.h"
+#include "scanner/ScannerDirectory.h"
 #include "scanner/ScannerDirectoryReader.h"
 #include "scanner/ScannerListingShare.h"
 
@@ -115,6 +118,50 @@ TEST(ScannerLimitEdges, FilesSortedEarlyOrAtTheEndComeInChildOrder) {
     }
 }
 
+TEST(ScannerLimitEdges, SubfoldersOrderedEarlyOrHandedOverWholeComeInChildOrder) {
+    // Below, at and above the sub-folders a folder puts in name order early, and the
+    // sub-folders whose listing it takes whole. Names come in no order; a third of the
+    // sub-folders hold a file, of sizes that repeat (alike sizes stay in name order),
+    // and a few a file of over a MiB, so that the size order takes more than one
+    // byte's pass; a few files are merged in.
+    TempTree t(sweepBase());
+    const int early = static_cast<int>(ScannerDirectory::earlyOrderedFolders);
+    const int whole = static_cast<int>(ScannerDirectory::handedOverFolders);
+    const std::vector<int> counts{early - 1, early, early + 1, whole - 1, whole, whole + 1};
+    char name[32];
+    for (int count : counts) {
+        const std::string folder = "subs-" + std::to_string(count);
+        t.dir(folder);
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(name, sizeof name, "%05x", (i * 7919) % 0xfffff);
+            t.dir(folder + "/" + name);
+            if (i % 3 == 0) t.file(folder + "/" + name + "/in", static_cast<std::size_t>((i * 37) % 20) * 4000);
+            if (i % 128 == 5) t.file(folder + "/" + name + "/large", (std::size_t{11} << 20) / 10);
+        }
+        for (int i = 0; i < 5; ++i) t.file(folder + "/file" + std::to_string(i), static_cast<std::size_t>(i) * 30000);
+    }
+    // A name that is not UTF-8 leaves the order to the end.
+    t.dir("unorderable");
+    for (int i = 0; i < early + 1; ++i) {
+        t.dir("unorderable/d" + std::to_string(i));
+        if (i % 2) t.file("unorderable/d" + std::to_string(i) + "/in", static_cast<std::size_t>(i % 7) * 5000);
+    }
+    t.dir("unorderable/\xff-not-utf8");
+    for (int workers : {1, 8}) {
+        const NodeRef root = DiskScanner::scanQuietly(t.root(), withWorkers(workers));
+        ASSERT_TRUE(root);
+        for (int count : counts) {
+            const FileNode* folder = find(root.get(), "subs-" + std::to_string(count));
+            ASSERT_TRUE(folder);
+            EXPECT_EQ(folder->childCount(), static_cast<std::size_t>(count + 5)) << count;
+        }
+        ASSERT_TRUE(find(root.get(), "unorderable"));
+        EXPECT_EQ(find(root.get(), "unorderable")->childCount(), static_cast<std::size_t>(early + 2));
+        EXPECT_EQ(treeViolation(root.get()), "") << workers << " workers";
+        EXPECT_EQ(diskUsageOf(*root), diskUsageOf(t.root()));
+    }
+}
+
 NodeRef flatFolder(const std::string& name, std::size_t children) {
     std::vector<NodeRef> nodes;
     nodes.reserve(children);
@@ -184,6 +231,40 @@ TEST(ScannerLimitEdges, TheDescriptorBudgetKeepsAReserveAndStopsAtTheLimit) {
     EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit) - 2, 4), limit - 1);
     EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit), 4), limit);
     EXPECT_EQ(ScannerEngine::anchorBudget(2 * (reserve + limit) + 2, 4), limit);
+}
+
+TEST(ScannerLimitEdges, TheDescriptorLedgerAddsUpEveryThreadsLineWhereverADescriptorCloses) {
+    // Threads take the ledger's lines in turn: below, at and above as many threads as
+    // lines, each opens descriptors that others close (and pin), so that a line's own
+    // count goes below zero; what the ledger holds and has released stays exact.
+    constexpr int lines = static_cast<int>(ScannerDescriptorLedger::lineCount);
+    for (int threads : {lines - 1, lines, lines + 1}) {
+        ScannerDescriptorLedger ledger;
+        const auto onThreads = [&](auto work) {
+            std::vector<std::thread> running;
+            for (int i = 0; i < threads; ++i) running.emplace_back([&work, i] { work(i); });
+            for (std::thread& t : running) t.join();
+        };
+        onThreads([&](int) {
+            for (int k = 0; k < 8; ++k) ledger.opened();
+        });
+        EXPECT_EQ(ledger.snapshot().held, static_cast<std::uint32_t>(8 * threads)) << threads;
+        EXPECT_EQ(ledger.snapshot().releases, 0u) << threads;
+        // Closed, and one of each thread's pinned, on other threads (and other lines).
+        onThreads([&](int i) {
+            if (i % 2) return;
+            for (int k = 0; k < 6; ++k) ledger.closed();
+            ledger.pinned();
+        });
+        const int closers = (threads + 1) / 2;
+        EXPECT_EQ(ledger.snapshot().held, static_cast<std::uint32_t>(8 * threads - 7 * closers)) << threads;
+        EXPECT_EQ(ledger.snapshot().releases, static_cast<std::uint32_t>(6 * closers)) << threads;
+        onThreads([&](int i) {
+            if (i % 2 == 0) ledger.unpinned();
+        });
+        EXPECT_EQ(ledger.snapshot().held, static_cast<std::uint32_t>(8 * threads - 7 * closers)) << threads;
+        EXPECT_EQ(ledger.snapshot().releases, static_cast<std::uint32_t>(7 * closers)) << threads;
+    }
 }
 
 // Descriptors open in the process.
