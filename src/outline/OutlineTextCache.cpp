@@ -33,7 +33,7 @@ const OutlineTextCache::Face& OutlineTextCache::face(ShellTextStyle style, QFont
 QString OutlineTextCache::elided(const Face& face, const QString& text, Qt::TextElideMode mode, int width) {
     ElidedKey key{&face, mode, width, text};
     if (const auto it = elided_.constFind(key); it != elided_.constEnd()) return *it;
-    if (elided_.size() >= kMaxKept) elided_.clear();
+    if (elided_.size() >= kMaxElided) elided_.clear();
     QString result = face.metrics.elidedText(text, mode, width);
     elided_.insert(std::move(key), result);
     return result;
@@ -54,7 +54,7 @@ bool plainLine(const QString& text) {
 const OutlineTextCache::Line& OutlineTextCache::line(QPainter& painter, const Face& face, const QString& text) {
     LineKey key{&face, painter.layoutDirection(), text};
     if (const auto it = lines_.constFind(key); it != lines_.constEnd()) return *it;
-    if (lines_.size() >= kMaxKept) lines_.clear();
+    if (lines_.size() >= kMaxLines) lines_.clear();
     // As QPainter::drawText: no wrapping (one very wide line), trailing spaces
     // included, aligned within the rectangle afterwards, the line placed on a whole
     // pixel below the font's leading.

@@ -41,9 +41,11 @@ public:
     qsizetype keptElided() const { return elided_.size(); }
     qsizetype keptLines() const { return lines_.size(); }
 
-    // The texts and lines kept at most each; past it they are all dropped (a paint
-    // needs a screenful).
-    static constexpr qsizetype kMaxKept = 4096;
+    // The texts and lines kept at most; past it they are all dropped. A paint needs a
+    // screenful (some hundred texts); a laid-out line costs more to drop than a text,
+    // and dropping them all must stay well inside a frame.
+    static constexpr qsizetype kMaxElided = 4096;
+    static constexpr qsizetype kMaxLines = 512;
 
 private:
     struct FaceKey {

@@ -97,28 +97,30 @@ TEST(OutlineTextCache, ElidesAsTheFontMetrics) {
     EXPECT_EQ(cache.elided(bold, name, Qt::ElideMiddle, 120), bold.metrics.elidedText(name, Qt::ElideMiddle, 120));
 }
 
-TEST(OutlineTextCache, KeepsAtMostItsLimitThenStartsAgain) {
+TEST(OutlineTextCache, KeepsAtMostItsLimitsThenStartsAgain) {
     OutlineTextCache cache;
     const OutlineTextCache::Face& face = cache.face(ShellTextStyle::callout);
     QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setLayoutDirection(Qt::LeftToRight);
     painter.setFont(face.font);
-    for (int i = 0; i < OutlineTextCache::kMaxKept - 1; ++i) {
-        cache.elided(face, QString::number(i), Qt::ElideRight, 50);
-        cache.draw(painter, face, QRect(0, 0, 10, 10), Qt::AlignRight, QString::number(i));
-    }
-    EXPECT_EQ(cache.keptElided(), OutlineTextCache::kMaxKept - 1);
-    EXPECT_EQ(cache.keptLines(), OutlineTextCache::kMaxKept - 1);
-    cache.elided(face, QStringLiteral("at"), Qt::ElideRight, 50);
-    cache.draw(painter, face, QRect(0, 0, 10, 10), Qt::AlignRight, QStringLiteral("at"));
-    EXPECT_EQ(cache.keptElided(), OutlineTextCache::kMaxKept);
-    EXPECT_EQ(cache.keptLines(), OutlineTextCache::kMaxKept);
+    const auto elide = [&](const QString& text) { cache.elided(face, text, Qt::ElideRight, 50); };
+    const auto draw = [&](const QString& text) { cache.draw(painter, face, QRect(0, 0, 10, 10), Qt::AlignRight, text); };
+    for (int i = 0; i < OutlineTextCache::kMaxElided - 1; ++i) elide(QString::number(i));
+    for (int i = 0; i < OutlineTextCache::kMaxLines - 1; ++i) draw(QString::number(i));
+    EXPECT_EQ(cache.keptElided(), OutlineTextCache::kMaxElided - 1);
+    EXPECT_EQ(cache.keptLines(), OutlineTextCache::kMaxLines - 1);
+    elide(QStringLiteral("at"));
+    draw(QStringLiteral("at"));
+    EXPECT_EQ(cache.keptElided(), OutlineTextCache::kMaxElided);
+    EXPECT_EQ(cache.keptLines(), OutlineTextCache::kMaxLines);
     // Asking again for a kept one keeps the rest.
-    cache.elided(face, QStringLiteral("at"), Qt::ElideRight, 50);
-    EXPECT_EQ(cache.keptElided(), OutlineTextCache::kMaxKept);
-    cache.elided(face, QStringLiteral("above"), Qt::ElideRight, 50);
-    cache.draw(painter, face, QRect(0, 0, 10, 10), Qt::AlignRight, QStringLiteral("above"));
+    elide(QStringLiteral("at"));
+    draw(QStringLiteral("at"));
+    EXPECT_EQ(cache.keptElided(), OutlineTextCache::kMaxElided);
+    EXPECT_EQ(cache.keptLines(), OutlineTextCache::kMaxLines);
+    elide(QStringLiteral("above"));
+    draw(QStringLiteral("above"));
     EXPECT_EQ(cache.keptElided(), 1);
     EXPECT_EQ(cache.keptLines(), 1);
 }
