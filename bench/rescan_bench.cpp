@@ -42,11 +42,13 @@ std::unique_ptr<AppState> makeState() {
     return std::make_unique<AppState>(std::move(env));
 }
 
-// Checks `done` at least every millisecond: while a probe runs, its timer keeps the
-// event queue from running dry, so a longer slice would add its length to the times.
+// Checks `done` after every turn of the event loop, and returns when it holds. A turn
+// with a time limit would go on turning while a probe's timer keeps the queue from
+// running dry, and add up to that limit to the rescans' times but not to the fresh
+// scans', whose wait runs no probe.
 template <class Done>
 void waitUntil(Done done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // Scans `path` into `state`; false (with a message) when it did not end in results.
@@ -100,11 +102,11 @@ int main(int argc, char** argv) {
             return state->refreshingFolders().empty() && !state->hasStatsUpdates() &&
                    !state->treeUpkeep().isDisposing() && !state->treeUpkeep().isUpdatingLinks();
         });
+        bestRescan = std::min(bestRescan, bench::secondsSince(start));
         // One more turn, so that the probes time the one that settled it too.
         QCoreApplication::processEvents();
         const double maxFrame = probe.stop();
         bestFrameCpu = std::min(bestFrameCpu, cpuProbe.stop());
-        bestRescan = std::min(bestRescan, bench::secondsSince(start));
         bestFrame = std::min(bestFrame, maxFrame);
         sameTotals = sameTotals && state->root()->size() == size && state->root()->logicalSize() == logical;
 
@@ -138,8 +140,8 @@ int main(int argc, char** argv) {
     }
 
     bench::ResultLine line;
-    line.add("rescan_s", bestRescan);
-    line.add("fresh_scan_s", bestFresh);
+    line.add("rescan_s", bestRescan, 5);
+    line.add("fresh_scan_s", bestFresh, 5);
     line.add("ratio", bestRescan / bestFresh, 2);
     line.add("files", files);
     line.add("max_frame_ms", bestFrame, 2);

@@ -20,7 +20,9 @@
 # Last, every goal on each of the extreme shapes (plenwick-make-fixture --shapes), made
 # once under the same folder as shape-NAME, the sparse one on a tmpfs
 # (${PLENWICK_BENCH_TMPFS:-/dev/shm}; left out when none is writable): one table, each
-# figure from PLENWICK_SHAPE_RUNS runs (default 1). --shapes runs only that table,
+# figure from PLENWICK_SHAPE_RUNS runs (default 1), the best kept; the rescan's from at
+# least 5, since one rescan of a small folder takes a few milliseconds, which a single
+# run on a busy machine measures to within half of it. --shapes runs only that table,
 # --shape NAME only that shape's row; --no-shapes leaves it out.
 # usage: bench/run-bench.sh BUILD_DIR [--workers N] [--cold] [--scan-only] [--sweep] [--shapes | --shape NAME | --no-shapes]
 set -euo pipefail
@@ -136,7 +138,7 @@ shape_table() {
     # A folder of the shape rescanned in place and one of its files pruned.
     folder="$(find "$dir" -mindepth 1 -maxdepth 1 -type d -print -quit)"
     if [ -n "$folder" ]; then
-      rescan="$("$bin/plenwick-rescan-bench" "$dir" "$folder" --runs "$shape_runs" 2>/dev/null || true)"
+      rescan="$("$bin/plenwick-rescan-bench" "$dir" "$folder" --runs "$((shape_runs < 5 ? 5 : shape_runs))" 2>/dev/null || true)"
       figures+="rescan_ratio=$(field "$rescan" ratio) rescan_frame_ms=$(field "$rescan" max_frame_ms) prune_frame_ms=$(field "$rescan" prune_frame_ms)"$'\n'
     fi
     local line row="$name" key goal value

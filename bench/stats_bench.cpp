@@ -2,7 +2,8 @@
 // 1,000,000 files in about 44,000 folders, with names as a real disk has them, or with
 // `--extensions N`, over N files of N distinct extensions in folders of 1,000 (a
 // quarter of them 4 KiB, the rest empty, as the fixture shape of that name has them).
-// Prints `stats_ms=<median of the runs>`.
+// `--threads N` walks on N threads (default: one per processor). Prints
+// `stats_ms=<median of the runs>`.
 
 #include "scanner/FileTypeStatsBuilder.h"
 
@@ -129,9 +130,18 @@ NodeRef makeExtensionsTree(std::uint64_t count) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::uint64_t extensionCount = 0;
-    if (args.size() >= 2 && args[0] == "--extensions") {
-        extensionCount = std::strtoull(args[1].c_str(), nullptr, 10);
-        args.erase(args.begin(), args.begin() + 2);
+    WalkSpread spread;
+    for (bool more = true; more;) {
+        more = false;
+        if (args.size() >= 2 && args[0] == "--extensions") {
+            extensionCount = std::strtoull(args[1].c_str(), nullptr, 10);
+            args.erase(args.begin(), args.begin() + 2);
+            more = true;
+        } else if (args.size() >= 2 && args[0] == "--threads") {
+            spread.threads = static_cast<unsigned>(std::strtoul(args[1].c_str(), nullptr, 10));
+            args.erase(args.begin(), args.begin() + 2);
+            more = true;
+        }
     }
     const std::size_t files = !args.empty() ? std::strtoull(args[0].c_str(), nullptr, 10) : 1'000'000;
     const int runs = args.size() > 1 ? std::atoi(args[1].c_str()) : 7;
@@ -141,7 +151,7 @@ int main(int argc, char** argv) {
     std::size_t statCount = 0;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const auto stats = *FileTypeStatsBuilder::collectStats(root);
+        const auto stats = *FileTypeStatsBuilder::collectStats(root, {}, FileTreeLock::shared(), spread);
         const auto end = std::chrono::steady_clock::now();
         statCount = stats.size();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());

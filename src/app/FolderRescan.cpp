@@ -7,11 +7,13 @@
 #include "app/ScanResults.h"
 #include "app/ScanRun.h"
 #include "app/ScannedTrash.h"
+#include "app/StatsUpdates.h"
 #include "app/TreeHardLinks.h"
 #include "app/TreeUpkeep.h"
 #include "app/VolumeNameMap.h"
 #include "app/VolumeRefresh.h"
 #include "base/PathNames.h"
+#include "scanner/FileTreeLock.h"
 #include "runtime/BackgroundTask.h"
 #include "runtime/GuiThread.h"
 
@@ -24,6 +26,13 @@ namespace plenwick {
 namespace {
 
 const char* const cantRescanTitle = "Couldn’t Rescan Folder";
+
+// Up to this many files, a folder's old totals are collected along with its new scan,
+// which they lengthen by well under a millisecond: the statistics' update then has
+// nothing to collect after the swap, and nothing to apply when the files came back
+// as they were. A larger folder's are collected after the swap, which they would
+// otherwise hold up.
+constexpr std::int64_t kTotalsWithScan = 16384;
 
 // The node that takes `old`'s place for `fresh`, its new scan: the scanner's root
 // carries the full path, the tree keeps the entry's own name, and a package stays a
@@ -39,12 +48,36 @@ NodeRef replacementFor(const FileNode& old, const NodeRef& fresh) {
     return replacement;
 }
 
+// The totals `folder` has in the tree, read under the tree's read lock in batches,
+// when no edit of the tree came between them, and whether with `added` in their place
+// they give back `table`, the statistics' table `tableVersion`.
+std::optional<CollectedRemoval> collectRemoval(const NodeRef& folder, const TypeTotals& added,
+                                               const TypeStatsTable& table, std::uint64_t tableVersion,
+                                               const std::stop_token& stop) {
+    FileTreeLock& lock = FileTreeLock::shared();
+    CollectedRemoval removal;
+    {
+        FileTreeLock::ReadGuard guard(lock);
+        removal.treeWrites = lock.writes();
+    }
+    auto totals = FileTypeStatsBuilder::collect(folder, stop, removal.heldNodes, lock);
+    {
+        FileTreeLock::ReadGuard guard(lock);
+        if (!totals || lock.writes() != removal.treeWrites) return std::nullopt;
+    }
+    removal.totals = std::move(*totals);
+    removal.tableVersion = tableVersion;
+    removal.givesBack = typeTotalsGiveBack(table.index, removal.totals, added);
+    return removal;
+}
+
 } // namespace
 
 struct FolderRescan::Outcome {
     NodeRef root;               // the new subtree, or none
     TypeTotals totals;
     std::optional<std::vector<ScannedHardLink>> hardLinks; // its files with other links, when scanned
+    std::optional<CollectedRemoval> removed; // the folder's totals as the tree had them
     bool gone = false;          // nothing to scan there any more
     std::optional<std::string> error;
 };
@@ -67,10 +100,15 @@ void FolderRescan::rescan(const NodeRef& folder, bool againIfRunning) {
     results.beginRefreshing(folder);
 
     const std::int64_t generation = results.generation();
+    const TypeStatistics& statistics = parts_.stats.statistics();
     runInBackground(
         *environment_.scans, &lifetime_,
         [folder, path = folder->url(), rootPath = results.root()->url(), options = parts_.scan.session().options(),
-         volume = results.rootVolume(), stop = results.rescansStop()] {
+         volume = results.rootVolume(), stop = results.rescansStop(),
+         table = folder->fileCount() <= kTotalsWithScan ? statistics.table() : nullptr,
+         tableVersion = statistics.tableVersion()]() mutable {
+            // Let go of here, whatever happens: a large table takes long to free.
+            const std::shared_ptr<const TypeStatsTable> statsTable = std::move(table);
             Outcome outcome;
             RescanTarget target =
                 probeRescanTarget(rootPath, path, volume ? volume : volumeOfScanTarget(rootPath), options.crossVolumes);
@@ -102,6 +140,7 @@ void FolderRescan::rescan(const NodeRef& folder, bool againIfRunning) {
             }
             }
             if (auto totals = FileTypeStatsBuilder::collect(outcome.root)) outcome.totals = std::move(*totals);
+            if (statsTable) outcome.removed = collectRemoval(folder, outcome.totals, *statsTable, tableVersion, stop);
             // Made here, the node that takes the folder's place costs the GUI thread nothing.
             outcome.root = replacementFor(*folder, outcome.root);
             return outcome;
@@ -129,18 +168,19 @@ void FolderRescan::finish(const NodeRef& folder, std::int64_t generation, Outcom
     if (outcome.gone)
         parts_.upkeep.prune({folder});
     else
-        apply(folder, outcome.root, std::move(outcome.totals), std::move(outcome.hardLinks));
+        apply(folder, outcome.root, std::move(outcome.totals), std::move(outcome.hardLinks),
+              std::move(outcome.removed));
     parts_.upkeep.refreshScanVolume();
     if (again)
         if (const NodeRef fresh = results.nodeForURL(path)) rescan(fresh);
 }
 
 void FolderRescan::apply(const NodeRef& old, const NodeRef& fresh, TypeTotals totals,
-                         std::optional<std::vector<ScannedHardLink>> links) {
+                         std::optional<std::vector<ScannedHardLink>> links, std::optional<CollectedRemoval> removed) {
     assertGuiThread();
     if (!old || !fresh || !old->parent()) return;
     StateChanges::Operation op(changes_);
-    parts_.upkeep.replace(old, replacementFor(*old, fresh), std::move(totals), std::move(links));
+    parts_.upkeep.replace(old, replacementFor(*old, fresh), std::move(totals), std::move(links), std::move(removed));
 }
 
 void FolderRescan::rescanTrashes(std::vector<std::string> trashFolders) {

@@ -6,6 +6,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/StateChanges.h"
+#include "app/StatsUpdates.h"
 #include "app/TypeStatsDelta.h"
 #include "scanner/DiskScanner.h"
 #include "scanner/FileNode.h"
@@ -25,6 +26,7 @@ namespace plenwick {
 class Alerts;
 class ScanResults;
 class ScanRun;
+class StatsUpdates;
 class TreeUpkeep;
 class VolumeRefresh;
 
@@ -37,6 +39,8 @@ public:
         const VolumeRefresh& volumes;
         // Swaps the new subtree in, or prunes a folder that vanished from disk.
         TreeUpkeep& upkeep;
+        // The statistics the rescan's totals are checked against.
+        const StatsUpdates& stats;
     };
 
     FolderRescan(StateChanges& changes, const AppEnvironment& environment, Parts parts) noexcept
@@ -51,8 +55,10 @@ public:
     // Swaps `fresh`, a new scan of `old`'s folder, into the tree in `old`'s place.
     // `totals` are the statistics' totals of `fresh`; `links`, when known, its scan's
     // record of files with other links.
+    // `removed`, when given, are `old`'s totals collected before the swap.
     void apply(const NodeRef& old, const NodeRef& fresh, TypeTotals totals,
-               std::optional<std::vector<ScannedHardLink>> links = std::nullopt);
+               std::optional<std::vector<ScannedHardLink>> links = std::nullopt,
+               std::optional<CollectedRemoval> removed = std::nullopt);
 
     // After a move that may have put items into `trashFolders`: those inside the tree
     // are found in the background and scanned again in place.

@@ -44,7 +44,7 @@ StateWorkflows::StateWorkflows(StateParts& parts)
               {parts.results, parts.navigation, parts.presentation, parts.alerts, parts.stats, parts.volumes, parts.phase}),
       upkeep(parts.changes,
              {parts.results, parts.presentation, parts.stats, parts.volumes, parts.phase, scanRun}),
-      folderRescan(parts.changes, parts.environment, {parts.results, parts.alerts, scanRun, parts.volumes, upkeep}),
+      folderRescan(parts.changes, parts.environment, {parts.results, parts.alerts, scanRun, parts.volumes, upkeep, parts.stats}),
       collectorEdits(parts.changes, parts.environment, parts.results, parts.collector),
       trashMoves(parts.changes, parts.environment, parts.results, parts.collector, parts.alerts, upkeep,
                  folderRescan),

@@ -65,6 +65,19 @@ void StatsUpdates::schedule(std::vector<NodeRef> removed, TypeTotals added) {
         [this, id](std::exception_ptr) { finish(id, std::nullopt); });
 }
 
+void StatsUpdates::schedule(std::vector<NodeRef> removed, TypeTotals added, CollectedRemoval collected) {
+    assertGuiThread();
+    const bool unchanged = collected.givesBack && collected.tableVersion == statistics_.tableVersion() &&
+                           !statistics_.hasPendingUpdates();
+    if (!unchanged) {
+        const std::uint64_t id = statistics_.scheduleUpdate(results_.generation(), std::move(added));
+        finish(id, std::move(collected.totals));
+    }
+    removed.insert(removed.end(), std::make_move_iterator(collected.heldNodes.begin()),
+                   std::make_move_iterator(collected.heldNodes.end()));
+    if (release_) release_(std::move(removed));
+}
+
 void StatsUpdates::finish(std::uint64_t id, std::optional<TypeTotals> removed) {
     StateChanges::Operation op(changes_);
     statistics_.finishUpdate(id, std::move(removed), results_.generation());

@@ -23,6 +23,18 @@ namespace plenwick {
 
 class ScanResults;
 
+// The totals of a subtree collected before it left the tree. They hold while the tree
+// saw no write after `treeWrites` (FileTreeLock::writes). `givesBack`: with what
+// entered in its place they give back the statistics of table `tableVersion` as they
+// are (typeTotalsGiveBack), as a rescan that found the same files.
+struct CollectedRemoval {
+    TypeTotals totals;
+    unsigned long long treeWrites = 0;
+    std::uint64_t tableVersion = 0;
+    bool givesBack = false;
+    std::vector<NodeRef> heldNodes; // the collection's references, let go of with the subtree
+};
+
 class StatsUpdates {
 public:
     StatsUpdates(StateChanges& changes, const AppEnvironment& environment, const ScanResults& results);
@@ -41,6 +53,10 @@ public:
     // `removed` are subtrees already detached from the tree; `added` the totals of
     // what entered it.
     void schedule(std::vector<NodeRef> removed, TypeTotals added);
+    // The same with the totals of what left already collected (and still holding):
+    // nothing to collect, and nothing to apply when they give back the table of now
+    // with no other update before them.
+    void schedule(std::vector<NodeRef> removed, TypeTotals added, CollectedRemoval collected);
     // Takes the removed subtrees and the walk's references once an update is
     // collected, to let go of them (a large subtree a little at a time); without one
     // they are let go of at once.

@@ -12,6 +12,7 @@
 #include "base/PathNames.h"
 #include "base/PointerTable.h"
 #include "base/SaturatingSize.h"
+#include "scanner/FileTreeLock.h"
 #include "runtime/GuiThread.h"
 
 
@@ -37,14 +38,23 @@ TreeUpkeep::TreeUpkeep(StateChanges& changes, Parts parts) : changes_(changes), 
 
 void TreeUpkeep::dispose(std::vector<NodeRef> nodes) {
     // A small subtree, or one held elsewhere, goes at once; the rest of a large one
-    // in slices of its own turns.
+    // in slices of its own turns. The first step waits for a turn of its own too:
+    // whoever handed the nodes over may hold some of them until its turn ends (a
+    // rescan's job holds its folder until its outcome is delivered), and a node held
+    // elsewhere is only let go of here, so that the last holder would free all of
+    // its subtree at once.
     constexpr std::size_t atOnce = 2048;
     const bool idle = disposal_.empty();
     disposal_.add(std::move(nodes));
-    if (!idle) return;
-    disposal_.step(atOnce);
-    if (!disposal_.empty())
-        QMetaObject::invokeMethod(&lifetime_, [this] { disposeNextSlice(); }, Qt::QueuedConnection);
+    if (!idle || disposal_.empty()) return;
+    QMetaObject::invokeMethod(
+        &lifetime_,
+        [this] {
+            disposal_.step(atOnce);
+            if (!disposal_.empty())
+                QMetaObject::invokeMethod(&lifetime_, [this] { disposeNextSlice(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void TreeUpkeep::disposeNextSlice() {
@@ -184,15 +194,21 @@ void TreeUpkeep::pruneNextSlice(std::shared_ptr<Slices> slices) {
 }
 
 void TreeUpkeep::replace(const NodeRef& old, const NodeRef& replacement, TypeTotals added,
-                         std::optional<std::vector<ScannedHardLink>> links) {
+                         std::optional<std::vector<ScannedHardLink>> links, std::optional<CollectedRemoval> removed) {
     assertGuiThread();
     StateChanges::Operation op(changes_);
+    // Only this thread writes the tree: the count it reads is the current one.
+    if (removed && removed->treeWrites != FileTreeLock::shared().writes()) {
+        dispose(std::move(removed->heldNodes));
+        removed.reset();
+    }
     parts_.results.editTree([&](TreeEditRecord& record) { record.complete = replaceNode(*old, replacement, &record); });
     if (links)
         parts_.results.remapNodes(ReplacedFolder(old.get(), replacement), old.get(), std::move(*links));
     else
         parts_.results.remapNodes(ReplacedFolder(old.get(), replacement));
-    parts_.stats.schedule({old}, std::move(added));
+    if (removed) parts_.stats.schedule({old}, std::move(added), std::move(*removed));
+    else parts_.stats.schedule({old}, std::move(added));
     // The hard-link record takes the new names in slices of their own turns.
     if (parts_.results.hardLinks().hasPending() && !linksUnderWay_) {
         linksUnderWay_ = true;

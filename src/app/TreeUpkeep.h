@@ -6,6 +6,7 @@
 
 #include "app/NodeDisposal.h"
 #include "app/StateChanges.h"
+#include "app/StatsUpdates.h"
 #include "app/TypeStatsDelta.h"
 #include "scanner/DiskScanner.h"
 #include "scanner/FileNode.h"
@@ -24,7 +25,6 @@ namespace plenwick {
 class Presentation;
 class ScanResults;
 class ScanRun;
-class StatsUpdates;
 class VolumeRefresh;
 class WindowPhase;
 
@@ -60,8 +60,11 @@ public:
     bool isPruning() const noexcept { return slicesUnderWay_ > 0; }
     // Swaps `replacement` into the tree in `old`'s place; `added` are its totals and
     // `links`, when known, its scan's record of files with other links.
+    // `removed`, when given, are `old`'s totals collected before: used while the tree
+    // has not changed since.
     void replace(const NodeRef& old, const NodeRef& replacement, TypeTotals added,
-                 std::optional<std::vector<ScannedHardLink>> links = std::nullopt);
+                 std::optional<std::vector<ScannedHardLink>> links = std::nullopt,
+                 std::optional<CollectedRemoval> removed = std::nullopt);
     // Whether subtrees that left the tree are still being let go of.
     bool isDisposing() const noexcept { return !disposal_.empty(); }
     // Whether the hard-link record is still taking a rescan's names in.

@@ -30,7 +30,7 @@ void TypeStatistics::Application::run() {
         TypeTotals removed = *update.removed;
         TypeTotals added = update.added;
         const TypeStatsTable& current = table ? *table : *base_;
-        dropUnchangedTypeTotals(current.stats, current.index, removed, added);
+        dropUnchangedTypeTotals(current.index, removed, added);
         if (removed.empty() && added.empty()) continue;
         if (!table) table = std::make_shared<TypeStatsTable>(*base_);
         changed = applyTypeStatsDelta(table->stats, table->index, colourOf, removed, added) || changed;
@@ -48,6 +48,7 @@ void TypeStatistics::replace(std::vector<FileTypeStat> stats) {
         table->stats = std::move(stats);
         table->index = indexTypeStats(table->stats);
         table_ = std::move(table);
+        ++tableVersion_;
         changes_.touch(StateField::typeStats);
     }
     assignColors(std::move(colors));
@@ -57,6 +58,7 @@ void TypeStatistics::clear() {
     cancelUpdates();
     if (!table_->stats.empty()) {
         table_ = std::make_shared<const TypeStatsTable>();
+        ++tableVersion_;
         changes_.touch(StateField::typeStats);
     }
     assignColors(ExtensionColors());
@@ -117,6 +119,7 @@ std::vector<std::shared_ptr<const TypeStatsTable>> TypeStatistics::adopt(Applica
     }
     if (done.table_) {
         table_ = std::move(done.table_);
+        ++tableVersion_;
         changes_.touch(StateField::typeStats);
     }
     done.colors_.reset();

@@ -58,6 +58,10 @@ public:
     TypeStatistics& operator=(const TypeStatistics&) = delete;
 
     const std::vector<FileTypeStat>& stats() const noexcept { return table_->stats; }
+    // The table itself, to be read on any thread (it never changes), and the count of
+    // the tables swapped in so far: the same count, the same table.
+    std::shared_ptr<const TypeStatsTable> table() const noexcept { return table_; }
+    std::uint64_t tableVersion() const noexcept { return tableVersion_; }
     const ExtensionColors& extensionColors() const noexcept { return *colors_; }
     // Counts the changes of the colours (marked with their field), so that style
     // caches can tell them apart.
@@ -98,6 +102,7 @@ private:
 
     StateChanges& changes_;
     std::shared_ptr<const TypeStatsTable> table_;
+    std::uint64_t tableVersion_ = 0;
     std::shared_ptr<ExtensionColors> colors_;
     std::int64_t colorsVersion_ = 0;
     int nextColorIndex_ = 0;

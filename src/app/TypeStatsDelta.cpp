@@ -43,7 +43,7 @@ void reorder(std::vector<FileTypeStat>& stats, std::size_t from) {
 TypeStatsIndex indexTypeStats(const std::vector<FileTypeStat>& stats) {
     TypeStatsIndex index;
     index.reserve(stats.size());
-    for (const FileTypeStat& stat : stats) index.emplace(stat.ext, stat.size);
+    for (const FileTypeStat& stat : stats) index.emplace(stat.ext, IndexedTypeStat{stat.size, stat.count, stat.category});
     return index;
 }
 
@@ -56,30 +56,43 @@ void mergeTypeTotals(TypeTotals& into, const TypeTotals& more) {
     }
 }
 
-void dropUnchangedTypeTotals(const std::vector<FileTypeStat>& stats, const TypeStatsIndex& index,
-                             TypeTotals& removed, TypeTotals& added) {
+namespace {
+
+// Whether taking `entry` out of the statistic `known` and putting it back in gives the
+// same statistic. One that keeps other files keeps its category and comes back to its
+// size (a saturated one stays saturated); one that loses them all is made anew from
+// what entered, with its colour.
+bool givesBack(const IndexedTypeStat& known, const FileTypeStatsBuilder::Entry& entry) noexcept {
+    return known.count > entry.count
+               ? known.size >= entry.size
+               : known.count == entry.count && known.size == entry.size && known.category == entry.category;
+}
+
+} // namespace
+
+void dropUnchangedTypeTotals(const TypeStatsIndex& index, TypeTotals& removed, TypeTotals& added) {
     for (auto it = removed.begin(); it != removed.end();) {
         const auto& [ext, entry] = *it;
         const auto back = added.find(ext);
         const auto known = index.find(ext);
-        if (back == added.end() || !(back->second == entry) || known == index.end()) {
-            ++it;
-            continue;
-        }
-        const FileTypeStat& stat = stats[placeOf(stats, known->second, ext)];
-        // A statistic that keeps files keeps its category and comes back to its size
-        // (a saturated one stays saturated); one that loses them all is made anew from
-        // what entered, with its colour.
-        const bool same = stat.count > entry.count
-                              ? stat.size >= entry.size
-                              : stat.count == entry.count && stat.size == entry.size && stat.category == entry.category;
-        if (!same) {
+        if (back == added.end() || !(back->second == entry) || known == index.end() || !givesBack(known->second, entry)) {
             ++it;
             continue;
         }
         added.erase(back);
         it = removed.erase(it);
     }
+}
+
+bool typeTotalsGiveBack(const TypeStatsIndex& index, const TypeTotals& removed, const TypeTotals& added) {
+    if (removed.size() != added.size()) return false;
+    for (const auto& [ext, entry] : removed) {
+        const auto back = added.find(ext);
+        if (back == added.end() || !(back->second == entry)) return false;
+        const auto known = index.find(ext);
+        if (known == index.end() || !givesBack(known->second, entry)) return false;
+    }
+    return true;
 }
 
 bool applyTypeStatsDelta(std::vector<FileTypeStat>& stats, TypeStatsIndex& index, ExtensionColors& colors,
@@ -113,7 +126,7 @@ bool applyTypeStatsDelta(std::vector<FileTypeStat>& stats, TypeStatsIndex& index
         if (!fewChanges) {
             if (auto it = takenAt.find(known->first); it != takenAt.end()) return {&taken[it->second], 0};
         }
-        const std::size_t at = placeOf(stats, known->second, known->first);
+        const std::size_t at = placeOf(stats, known->second.size, known->first);
         if (fewChanges) return {&stats[at], at};
         takenPlaces.push_back(at);
         takenAt.emplace(known->first, taken.size());
@@ -138,21 +151,21 @@ bool applyTypeStatsDelta(std::vector<FileTypeStat>& stats, TypeStatsIndex& index
         }
         const std::int64_t size = lessPart(stat->size, entry.size);
         changed = changed || count != stat->count || size != stat->size;
-        stat->count = count;
-        stat->size = known->second = size;
+        stat->count = known->second.count = count;
+        stat->size = known->second.size = size;
         settle(at);
     }
 
     // New extensions take their colours in the order of the statistics themselves
     // (size, then extension), so the result does not depend on the map's order.
     for (const FileTypeStat& entry : FileTypeStatsBuilder::makeStats(added)) {
-        const auto [known, isNew] = index.try_emplace(entry.ext, entry.size);
+        const auto [known, isNew] = index.try_emplace(entry.ext, IndexedTypeStat{entry.size, entry.count, entry.category});
         if (!isNew) {
             auto [stat, at] = statOf(known);
             const std::int64_t size = saturatingAdd(stat->size, entry.size);
             changed = changed || entry.count != 0 || size != stat->size;
-            stat->count += entry.count;
-            stat->size = known->second = size;
+            stat->count = known->second.count = stat->count + entry.count;
+            stat->size = known->second.size = size;
             settle(at);
             continue;
         }

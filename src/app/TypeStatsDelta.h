@@ -19,9 +19,16 @@ namespace plenwick {
 
 using TypeTotals = FileTypeStatsBuilder::Entries;
 
-// Each extension of sorted statistics with its size, which with the extension gives
-// its place in their order.
-using TypeStatsIndex = StringMap<std::int64_t>;
+// What the index of sorted statistics holds of each: its size, which with the
+// extension gives its place in their order, and its count and category, which tell
+// without that place whether an update gives the statistic back.
+struct IndexedTypeStat {
+    std::int64_t size = 0;
+    std::int64_t count = 0;
+    FileCategory category = FileCategory::other;
+    friend bool operator==(const IndexedTypeStat&, const IndexedTypeStat&) = default;
+};
+using TypeStatsIndex = StringMap<IndexedTypeStat>;
 TypeStatsIndex indexTypeStats(const std::vector<FileTypeStat>& stats);
 
 // Adds `more` into `into`; an extension already present keeps its first category.
@@ -34,8 +41,10 @@ inline constexpr std::size_t kTypeStatsMovedOneByOne = 8;
 // Drops from `removed` and `added` each extension whose update would give back the
 // statistic it has: the same files left and came back, as a rescan that found them as
 // they were. What is left applies to the same statistics.
-void dropUnchangedTypeTotals(const std::vector<FileTypeStat>& stats, const TypeStatsIndex& index,
-                             TypeTotals& removed, TypeTotals& added);
+void dropUnchangedTypeTotals(const TypeStatsIndex& index, TypeTotals& removed, TypeTotals& added);
+// Whether the update gives back every statistic it touches, so that it changes
+// nothing: what dropUnchangedTypeTotals would leave of it is empty. Changes neither.
+bool typeTotalsGiveBack(const TypeStatsIndex& index, const TypeTotals& removed, const TypeTotals& added);
 
 // The colour of a new statistic's extension: its old one, or the next of the sequence.
 using TypeStatColour = std::function<RGB(const std::string& ext)>;

@@ -89,6 +89,13 @@ const FileCategoryMap& fileCategoryExtensionMap() {
 
 std::optional<FileCategory> categoryForExtension(std::string_view extension) {
     const auto& map = fileCategoryExtensionMap();
+    // An extension longer than every listed one is none of them: no hashing for it.
+    static const std::size_t longest = [&] {
+        std::size_t length = 0;
+        for (const auto& entry : map) length = std::max(length, entry.first.size());
+        return length;
+    }();
+    if (extension.size() > longest) return std::nullopt;
     const auto it = map.find(extension);
     if (it == map.end()) return std::nullopt;
     return it->second;

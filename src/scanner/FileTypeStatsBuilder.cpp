@@ -25,7 +25,6 @@ using Entry = FileTypeStatsBuilder::Entry;
 // gives.
 class Totals {
 public:
-    Totals() : slots_(4096) {}
 
     void add(const FileNode& node, WalkOrder order) {
         const std::string_view ext = fileExtensionView(node.name(), buffer_);
@@ -64,7 +63,14 @@ public:
     // Adds `other`'s short totals from `begin` to `end` (of its grouped ones), and its
     // long ones of part `part` of `parts`.
     void absorbPart(const Totals& other, std::size_t begin, std::size_t end, std::size_t part, std::size_t parts) {
-        for (std::size_t i = begin; i < end; ++i) absorbShort(other.short_[i]);
+        // The slots of the records a few ahead are fetched meanwhile (reserve made the
+        // table large enough for all of them, so it does not move).
+        constexpr std::size_t ahead = 8;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + ahead < end && !slots_.empty())
+                __builtin_prefetch(&slots_[hash(other.short_[i + ahead].key) & (slots_.size() - 1)]);
+            absorbShort(other.short_[i]);
+        }
         for (const auto& [ext, more] : other.long_)
             if (partOf(std::hash<std::string_view>{}(ext), parts) == part) absorbLong(ext, more);
     }
@@ -75,7 +81,7 @@ public:
     // Makes room for `count` totals of short extensions; while these hold none.
     void reserve(std::size_t count) {
         short_.reserve(count);
-        std::size_t slots = slots_.size();
+        std::size_t slots = std::max(slots_.size(), kFirstSlots);
         while (count * 2 > slots) slots *= 2;
         if (slots != slots_.size()) slots_.assign(slots, Slot{});
     }
@@ -219,6 +225,7 @@ private:
     // the category `startCategory()` gives.
     template <class Category>
     Total& shortTotal(const Key& key, WalkOrder order, const Category& startCategory) {
+        if (slots_.empty()) slots_.assign(kFirstSlots, Slot{});
         const std::size_t mask = slots_.size() - 1;
         const std::size_t h = hash(key);
         const auto tag = static_cast<std::uint32_t>(h);
@@ -243,7 +250,12 @@ private:
         std::vector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
+        // Bound by memory latency once the table outgrows the caches: the new places
+        // of the slots a few ahead are fetched meanwhile.
+        constexpr std::size_t ahead = 16;
+        for (std::size_t k = 0; k < old.size(); ++k) {
+            if (k + ahead < old.size()) __builtin_prefetch(&slots_[old[k + ahead].tag & mask]);
+            const Slot& slot = old[k];
             if (slot.index < 0) continue;
             std::size_t i = slot.tag & mask;
             while (slots_[i].index >= 0) i = (i + 1) & mask;
@@ -258,6 +270,9 @@ private:
         return it->second;
     }
 
+    // The table is made at the first total: a thread of the walk that gets no node
+    // (a small tree is walked by one) costs nothing.
+    static constexpr std::size_t kFirstSlots = 1024;
     std::vector<Slot> slots_;
     std::vector<ShortRecord> short_;
     StringMap<Total> long_;
@@ -268,10 +283,15 @@ private:
 // One thread's totals, on a cache line of its own.
 struct alignas(64) ThreadTotals {
     Totals totals;
+    // Once grouped by part (Totals::groupShortByPart), where each part starts.
+    std::vector<std::size_t> starts;
+    bool grouped = false;
 };
 
 // From this many totals over all threads on, the threads merge them at once, each
-// the extensions of one part; below it, waking them takes longer than merging.
+// the extensions of one part; below it, waking them takes longer than merging. A
+// thread that gathered this many itself groups them by part as soon as it is done
+// walking, so that no round of the threads is spent on that alone.
 constexpr std::size_t kSplitMergeFrom = 4096;
 
 // Each thread's totals of the walk below `root`; none when stopped.
@@ -292,40 +312,65 @@ std::optional<std::vector<ThreadTotals>> walkTotals(const NodeRef& root, std::st
         case FileNode::Kind::inaccessible: break;
         }
     };
-    if (!walkTreeInParallel(root, std::move(stop), heldNodes, lock, spread, visit)) return std::nullopt;
+    auto finished = [&threads](unsigned thread) {
+        ThreadTotals& own = threads[thread];
+        if (threads.size() == 1 || own.totals.size() < kSplitMergeFrom) return;
+        own.totals.groupShortByPart(threads.size(), own.starts);
+        own.grouped = true;
+    };
+    if (!walkTreeInParallel(root, std::move(stop), heldNodes, lock, spread, visit, finished)) return std::nullopt;
     return threads;
 }
 
-// The threads' totals merged into parts that share no extension, each part handed to
-// `finish` on the thread that merged it.
-template <class Finish>
-void mergeTotals(std::vector<ThreadTotals>& threads, const Finish& finish) {
+// The most totals the threads hold: their count once merged, or more where threads
+// share extensions.
+std::size_t totalsBound(const std::vector<ThreadTotals>& threads) {
     std::size_t totals = 0;
     for (const ThreadTotals& thread : threads) totals += thread.totals.size();
-    if (threads.size() == 1 || totals < kSplitMergeFrom) {
+    return totals;
+}
+
+// The threads' totals merged into parts that share no extension, each part handed to
+// `finish` on the thread that merged it; `beside` runs on one more thread meanwhile.
+template <class Finish, class Beside>
+void mergeTotals(std::vector<ThreadTotals>& threads, const Finish& finish, const Beside& beside) {
+    const bool anyGrouped =
+        std::any_of(threads.begin(), threads.end(), [](const ThreadTotals& thread) { return thread.grouped; });
+    if (!anyGrouped && (threads.size() == 1 || totalsBound(threads) < kSplitMergeFrom)) {
         for (std::size_t i = 1; i < threads.size(); ++i) threads[0].totals.absorb(threads[i].totals);
         finish(0, threads[0].totals);
+        beside();
         return;
     }
     const std::size_t parts = threads.size();
-    std::vector<std::vector<std::size_t>> starts(threads.size());
-    parallelFor(
-        threads.size(),
-        [&](std::size_t t) { threads[t].totals.groupShortByPart(parts, starts[t]); },
-        static_cast<unsigned>(parts));
+    // Those the walk left ungrouped, each fewer than kSplitMergeFrom unless none was grouped.
+    std::vector<std::size_t> left;
+    for (std::size_t t = 0; t < threads.size(); ++t)
+        if (!threads[t].grouped) left.push_back(t);
+    const auto group = [&](std::size_t i) {
+        ThreadTotals& thread = threads[left[i]];
+        thread.totals.groupShortByPart(parts, thread.starts);
+        thread.grouped = true;
+    };
+    if (anyGrouped) {
+        for (std::size_t i = 0; i < left.size(); ++i) group(i);
+    } else {
+        parallelFor(left.size(), group, static_cast<unsigned>(parts));
+    }
     std::vector<ThreadTotals> merged(parts);
     parallelFor(
-        parts,
+        parts + 1,
         [&](std::size_t part) {
+            if (part == parts) return beside();
             Totals& into = merged[part].totals;
             std::size_t count = 0;
-            for (std::size_t t = 0; t < threads.size(); ++t) count += starts[t][part + 1] - starts[t][part];
+            for (const ThreadTotals& thread : threads) count += thread.starts[part + 1] - thread.starts[part];
             into.reserve(count);
-            for (std::size_t t = 0; t < threads.size(); ++t)
-                into.absorbPart(threads[t].totals, starts[t][part], starts[t][part + 1], part, parts);
+            for (const ThreadTotals& thread : threads)
+                into.absorbPart(thread.totals, thread.starts[part], thread.starts[part + 1], part, parts);
             finish(part, into);
         },
-        static_cast<unsigned>(parts));
+        static_cast<unsigned>(parts + 1));
 }
 
 // One part's totals with their rows sorted by size descending, then by extension.
@@ -341,15 +386,16 @@ struct SortedStats {
     }
 };
 
-// Sorted parts that share no extension merged into one list, coloured by position.
-// The list is cut into as many runs as there are parts, at splitters sampled from
-// all of them; each run is merged on a thread of its own.
-std::vector<FileTypeStat> mergeSorted(std::vector<SortedStats>& parts) {
+// Sorted parts that share no extension merged into `stats`, which holds room for at
+// least all of them and is cut to their count, coloured by position. The list is cut
+// into as many runs as there are parts, at splitters sampled from all of them; each
+// run is merged on a thread of its own.
+void mergeSorted(std::vector<SortedStats>& parts, std::vector<FileTypeStat>& stats) {
     const std::size_t count = parts.size();
     std::size_t total = 0;
     for (const SortedStats& part : parts) total += part.size();
-    std::vector<FileTypeStat> stats(total);
-    if (total == 0) return stats;
+    stats.resize(total);
+    if (total == 0) return;
 
     // Samples from every part, sorted; every count-th of them cuts the runs.
     struct Place {
@@ -418,7 +464,6 @@ std::vector<FileTypeStat> mergeSorted(std::vector<SortedStats>& parts) {
             }
         },
         static_cast<unsigned>(runs));
-    return stats;
 }
 
 } // namespace
@@ -430,7 +475,7 @@ std::optional<FileTypeStatsBuilder::Entries> FileTypeStatsBuilder::collect(const
     std::optional<std::vector<ThreadTotals>> threads = walkTotals(root, std::move(stop), heldNodes, lock, spread);
     if (!threads) return std::nullopt;
     std::vector<Entries> parts(threads->size());
-    mergeTotals(*threads, [&](std::size_t part, Totals& totals) { parts[part] = totals.take(); });
+    mergeTotals(*threads, [&](std::size_t part, Totals& totals) { parts[part] = totals.take(); }, [] {});
     Entries entries = std::move(parts.front());
     for (std::size_t i = 1; i < parts.size(); ++i) entries.merge(parts[i]);
     return entries;
@@ -442,13 +487,20 @@ std::optional<std::vector<FileTypeStat>> FileTypeStatsBuilder::collectStats(cons
     std::vector<NodeRef> held;
     std::optional<std::vector<ThreadTotals>> threads = walkTotals(root, std::move(stop), held, lock, spread);
     if (!threads) return std::nullopt;
-    // Each part sorted on its own thread, then the sorted parts merged.
+    // Each part sorted on its own thread, then the sorted parts merged. The list they
+    // go to is laid out beside the sorts: 200,000 statistics take milliseconds to make
+    // room for, which one thread would otherwise spend with the others waiting.
     std::vector<SortedStats> parts(threads->size());
-    mergeTotals(*threads, [&](std::size_t part, Totals& totals) {
-        parts[part].totals = std::move(totals);
-        parts[part].rows = parts[part].totals.sortedRows();
-    });
-    std::vector<FileTypeStat> stats = mergeSorted(parts);
+    std::vector<FileTypeStat> stats;
+    const std::size_t bound = totalsBound(*threads);
+    mergeTotals(
+        *threads,
+        [&](std::size_t part, Totals& totals) {
+            parts[part].totals = std::move(totals);
+            parts[part].rows = parts[part].totals.sortedRows();
+        },
+        [&] { stats.resize(bound); });
+    mergeSorted(parts, stats);
     return stats;
 }
 

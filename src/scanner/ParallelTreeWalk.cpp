@@ -3,6 +3,7 @@
 #include "base/ProcessorCount.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace plenwick {
 
@@ -36,26 +37,34 @@ struct Frame {
 // A folder with this many children or more is weighed on every thread.
 constexpr std::size_t kWeighedTogether = 4 * kTreeWalkBatch;
 
-// The frame of `node`, called under the read lock, which the threads that help share.
-// A large folder's children are weighed a batch per thread at a time, the lock let go
-// between two such rounds so that a tree edit waits for one round at most; false when
-// the tree changed meanwhile (the frame is then of no use).
+// The frame of `node`, called under the read lock. A large folder's children are
+// weighed on every thread, a chunk at a time, each chunk under a hold of the read lock
+// of its own (the caller's is let go meanwhile), so that a tree edit waits for one
+// chunk at most and no thread waits for the others between chunks; false when the
+// tree changed meanwhile (the frame is then of no use). `node` is held by the caller.
 bool frameOf(FileNode* node, FileTreeLock& lock, unsigned long long writes, Frame& frame) {
     frame = Frame{node, node->childCount(), {}};
     if (frame.left < kWeighedTogether) return true;
     frame.weights.resize(frame.left);
     constexpr std::size_t chunk = 2048;
     const std::size_t chunks = (frame.left + chunk - 1) / chunk;
-    const std::size_t chunksPerHold = std::max<std::size_t>(1, availableProcessors() * kTreeWalkBatch / chunk);
-    for (std::size_t first = 0; first < chunks; first += chunksPerHold) {
-        if (first > 0) {
-            lock.unlockRead();
-            lock.lockRead();
-            if (lock.writes() != writes) return false;
-        }
-        const auto children = node->children();
-        parallelFor(std::min(chunksPerHold, chunks - first), [&](std::size_t c) {
-            const std::size_t begin = (first + c) * chunk, end = std::min(frame.weights.size(), begin + chunk);
+    std::atomic<bool> changed{false};
+    struct Relock {
+        FileTreeLock& lock;
+        ~Relock() { lock.lockRead(); }
+    };
+    {
+        lock.unlockRead();
+        Relock relock{lock};
+        parallelFor(chunks, [&](std::size_t c) {
+            if (changed.load(std::memory_order_relaxed)) return;
+            FileTreeLock::ReadGuard guard(lock);
+            if (lock.writes() != writes) {
+                changed.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const auto children = node->children();
+            const std::size_t begin = c * chunk, end = std::min(frame.weights.size(), begin + chunk);
             for (std::size_t i = begin; i < end; ++i) {
                 if (i + 16 < end) __builtin_prefetch(children[i + 16].get());
                 const ChildWeight w = childWeight(*children[i]);
@@ -64,7 +73,7 @@ bool frameOf(FileNode* node, FileTreeLock& lock, unsigned long long writes, Fram
             }
         });
     }
-    return true;
+    return !changed.load(std::memory_order_relaxed) && lock.writes() == writes;
 }
 
 } // namespace

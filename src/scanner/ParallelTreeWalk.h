@@ -176,9 +176,13 @@ bool walkPieces(const TreePieces& cut, std::atomic<std::size_t>& next, const std
 // (unless the cut gave it pieces of their own). Nodes are visited once each unless the tree changes
 // meanwhile. False when stopped before every node was visited. An exception from
 // `visit` ends the walk and reaches the caller once no thread walks any more.
-template <class Visit>
+//
+// `finished(thread)` is called on each thread that walked, once it found no piece
+// left, unless the walk stopped: work on what that thread gathered can begin there
+// while the others still walk.
+template <class Visit, class Finished>
 bool walkTreeInParallel(const NodeRef& root, std::stop_token stop, std::vector<NodeRef>& held, FileTreeLock& lock,
-                        const WalkSpread& spread, Visit visit) {
+                        const WalkSpread& spread, Visit visit, Finished finished) {
     if (!root) return true;
     const unsigned threads = spread.resolvedThreads();
     TreePieces cut;
@@ -206,6 +210,8 @@ bool walkTreeInParallel(const NodeRef& root, std::stop_token stop, std::vector<N
         };
         if (!detail::walkPieces(cut, next, stop, lock, workerHeld[worker], visitAs))
             stopped.store(true, std::memory_order_relaxed);
+        else
+            finished(static_cast<unsigned>(worker));
     };
     std::exception_ptr error;
     try {
@@ -219,6 +225,12 @@ bool walkTreeInParallel(const NodeRef& root, std::stop_token stop, std::vector<N
     for (TreePieces::Piece& piece : cut.pieces) held.push_back(std::move(piece.node));
     if (error) std::rethrow_exception(error);
     return !stopped.load(std::memory_order_relaxed);
+}
+
+template <class Visit>
+bool walkTreeInParallel(const NodeRef& root, std::stop_token stop, std::vector<NodeRef>& held, FileTreeLock& lock,
+                        const WalkSpread& spread, Visit visit) {
+    return walkTreeInParallel(root, std::move(stop), held, lock, spread, std::move(visit), [](unsigned) {});
 }
 
 } // namespace plenwick

@@ -1,6 +1,7 @@
 #include "StateFixture.h"
 #include "app/CollectorEdits.h"
 #include "app/StatsUpdates.h"
+#include "app/TreeUpkeep.h"
 #include "apps/AppInfo.h"
 #include "scanner/DiskScanner.h"
 #include "scanner/FileTypeStat.h"
@@ -405,4 +406,63 @@ TEST_F(RescanTest, EveryCountOfTheTreeAgreesAfterRescansAndMovesToTheTrash) {
     state->trashPending(at("Sub/Empty.app"));
     settle();
     EXPECT_EQ(statsCount(), root->fileCount());
+}
+
+TEST_F(RescanTest, AFolderFoundAsItWasLeavesTheStatisticsAloneWithoutATripToTheBackground) {
+    // Its old totals come with the scan: nothing is left to collect or apply after the
+    // swap, and the statistics' table is the very same.
+    const auto& statistics = state->statsUpdates().statistics();
+    const std::vector<FileTypeStat> before = state->typeStats();
+    const std::uint64_t version = statistics.tableVersion();
+    const NodeRef sub = at("Sub");
+    state->rescanFolder(sub);
+    userInitiated->runAll();
+    deliver();
+    ASSERT_NE(at("Sub"), sub);
+    EXPECT_FALSE(state->hasStatsUpdates()); // with the swap, before any background job ran
+    EXPECT_EQ(statistics.tableVersion(), version);
+    EXPECT_EQ(state->typeStats(), before);
+
+    // A file that grew changes its statistic by an application after the swap.
+    write("Sub/keep.txt", 60'000);
+    state->rescanFolder(at("Sub"));
+    userInitiated->runAll();
+    deliver();
+    EXPECT_TRUE(state->hasStatsUpdates());
+    settle();
+    EXPECT_EQ(state->typeStats(), StatsUpdates::compute(root));
+    EXPECT_NE(statistics.tableVersion(), version);
+}
+
+TEST_F(RescanTest, TotalsCollectedWithTheScanAreDroppedWhenTheTreeChangedBeforeTheSwap) {
+    // The tree is edited between the rescan's scan and its swap: the totals it collected
+    // of the old folder may no longer be the folder's, so they are collected again.
+    write("Sub/Inner/more.txt", 7'000);
+    const NodeRef sub = at("Sub");
+    state->rescanFolder(sub);
+    userInitiated->runAll(); // scanned, totals collected; the swap waits for the GUI thread
+    state->treeUpkeep().prune({at("Sub/Gone")});
+    deliver();
+    ASSERT_NE(at("Sub"), sub);
+    settle();
+    EXPECT_FALSE(state->hasStatsUpdates());
+    EXPECT_EQ(state->typeStats(), StatsUpdates::compute(root));
+    std::int64_t files = 0;
+    for (const FileTypeStat& s : state->typeStats()) files += s.count;
+    EXPECT_EQ(files, root->fileCount());
+}
+
+TEST_F(RescanTest, TheOldFolderIsTakenApartInSlicesOnceTheRescanLetsGoOfIt) {
+    // 3,000 files are more than one step of the disposal. The rescan's job holds the
+    // old folder until its outcome is delivered: had the disposal begun in that turn,
+    // it could only let go of the folder, and the job would free it all at once.
+    for (int i = 0; i < 3000; ++i) write("Sub/Many/f" + std::to_string(i) + ".txt", 1);
+    rescan("Sub");
+    settle();
+    const std::size_t before = state->treeUpkeep().disposalSlices();
+    rescan("Sub");
+    settle();
+    EXPECT_GT(state->treeUpkeep().disposalSlices(), before);
+    EXPECT_FALSE(state->treeUpkeep().isDisposing());
+    EXPECT_EQ(at("Sub/Many")->fileCount(), 3000);
 }

@@ -212,7 +212,10 @@ TEST(TypeStatsDelta, TotalsThatGiveBackWhatTheyTookAreDroppedWithoutChangingTheR
         ExtensionColors droppedColors = wholeColors;
         int wholeNext = 40, droppedNext = 40;
         TypeTotals lessRemoved = removed, lessAdded = added;
-        dropUnchangedTypeTotals(dropped, droppedIndex, lessRemoved, lessAdded);
+        dropUnchangedTypeTotals(droppedIndex, lessRemoved, lessAdded);
+        // Asked without dropping, the update gives everything back exactly when nothing is left.
+        ASSERT_EQ(typeTotalsGiveBack(droppedIndex, removed, added), lessRemoved.empty() && lessAdded.empty())
+            << "round " << round;
         applyTypeStatsDelta(whole, wholeIndex, wholeColors, wholeNext, removed, added);
         const bool changed =
             applyTypeStatsDelta(dropped, droppedIndex, droppedColors, droppedNext, lessRemoved, lessAdded);
@@ -227,11 +230,13 @@ TEST(TypeStatsDelta, TotalsThatGiveBackWhatTheyTookAreDroppedWithoutChangingTheR
     // A file rescanned as it was is dropped; one that grew is not.
     const std::vector<FileTypeStat> stats = FileTypeStatsBuilder::makeStats(totals({{"a", 100, 1, FileCategory::other}}));
     TypeTotals removed = totals({{"a", 100, 1, FileCategory::other}}), added = removed;
-    dropUnchangedTypeTotals(stats, indexTypeStats(stats), removed, added);
+    EXPECT_TRUE(typeTotalsGiveBack(indexTypeStats(stats), removed, added));
+    dropUnchangedTypeTotals(indexTypeStats(stats), removed, added);
     EXPECT_TRUE(removed.empty() && added.empty());
     removed = totals({{"a", 100, 1, FileCategory::other}});
     added = totals({{"a", 101, 1, FileCategory::other}});
-    dropUnchangedTypeTotals(stats, indexTypeStats(stats), removed, added);
+    EXPECT_FALSE(typeTotalsGiveBack(indexTypeStats(stats), removed, added));
+    dropUnchangedTypeTotals(indexTypeStats(stats), removed, added);
     EXPECT_EQ(removed.size() + added.size(), 2u);
 }
 

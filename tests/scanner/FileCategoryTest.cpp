@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <unordered_set>
 
@@ -28,6 +29,17 @@ TEST(FileCategory, TableHoldsEveryExtensionOnce) {
     EXPECT_EQ(perCategory, expected);
     EXPECT_EQ(categoryForExtension("sqlite-wal"), FileCategory::system);
     EXPECT_EQ(categoryForExtension("PDF"), std::nullopt); // keys are lowercase
+    // The longest listed extensions are found; one longer is none of them.
+    std::size_t longest = 0;
+    for (const auto& [ext, category] : map) longest = std::max(longest, ext.size());
+    for (const auto& [ext, category] : map) {
+        if (ext.size() == longest) {
+            EXPECT_EQ(categoryForExtension(ext), category) << ext;
+        }
+    }
+    EXPECT_EQ(categoryForExtension("swiftinterface"), FileCategory::developer);
+    EXPECT_EQ(categoryForExtension("swiftinterfac"), std::nullopt);
+    EXPECT_EQ(categoryForExtension("swiftinterfaces"), std::nullopt);
 }
 
 TEST(FileCategory, RawValuesRoundTrip) {

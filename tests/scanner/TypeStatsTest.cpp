@@ -10,6 +10,10 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <functional>
+#include <limits>
+#include <map>
+#include <random>
 #include <thread>
 
 using namespace plenwick;
@@ -380,5 +384,109 @@ TEST(TypeStatsBuilder, ManyExtensionsMergedInPartsEqualOneThread) {
         const auto stats = FileTypeStatsBuilder::collectStats(root, {}, FileTreeLock::shared(), {threads, 64, 8, 0});
         ASSERT_TRUE(stats);
         EXPECT_EQ(*stats, expected) << threads << " threads";
+    }
+}
+
+namespace {
+
+// The statistics as a plain count makes them: one recursive walk in the one-thread
+// order (a node, then its children from the last to the first), an ordered map of
+// totals whose category is that of the first node met, then sorted by size and
+// extension and coloured by place.
+std::vector<FileTypeStat> plainStats(const NodeRef& root) {
+    struct Total {
+        std::int64_t size = 0, count = 0;
+        FileCategory category = FileCategory::other;
+    };
+    std::map<std::string, Total> totals;
+    std::function<void(const FileNode&)> visit = [&](const FileNode& node) {
+        const bool counts = node.kind() == Kind::file || node.kind() == Kind::symlink ||
+                            (node.kind() == Kind::package && node.childCount() == 0 && node.fileCount() > 0);
+        if (counts) {
+            ExtensionBuffer buffer;
+            const std::string ext(fileExtensionView(node.name(), buffer));
+            auto [it, fresh] = totals.try_emplace(ext);
+            if (fresh) it->second.category = categoryFor(node.kind(), ext);
+            it->second.size = saturatingAdd(it->second.size, node.size());
+            it->second.count += node.fileCount();
+        }
+        const auto children = node.children();
+        for (std::size_t i = children.size(); i-- > 0;) visit(*children[i]);
+    };
+    visit(*root);
+    std::vector<FileTypeStat> stats;
+    for (const auto& [ext, total] : totals) stats.push_back({ext, total.category, total.size, total.count, {}});
+    std::sort(stats.begin(), stats.end(), [](const FileTypeStat& a, const FileTypeStat& b) {
+        return a.size != b.size ? a.size > b.size : a.ext < b.ext;
+    });
+    for (std::size_t i = 0; i < stats.size(); ++i) stats[i].rgb = extensionColorForIndex(i);
+    return stats;
+}
+
+// A random tree of about `nodes` nodes whose files take their extensions from
+// `extensions` distinct ones (cased, longer than sixteen bytes, past ASCII, versioned
+// libraries, none), with folders, packages with and without contents, links and
+// unreadable entries, a few sizes near the largest figure among them.
+NodeRef randomTree(std::mt19937& rng, std::size_t nodes, std::size_t extensions) {
+    auto extension = [&]() -> std::string {
+        const std::size_t e = rng() % extensions;
+        switch (e % 9) {
+        case 0: return ".jpg";
+        case 1: return ".JPG";
+        case 2: return "";
+        case 3: return ".so." + std::to_string(e % 7);
+        case 4: return ".long-extension-" + std::to_string(e); // past sixteen bytes
+        case 5: return ".\xc3\xa9t\xc3\xa9" + std::to_string(e % 100);
+        default: return ".x" + std::to_string(e);
+        }
+    };
+    auto size = [&]() -> std::int64_t {
+        if (rng() % 500 == 0) return std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(rng() % 10);
+        return static_cast<std::int64_t>(rng() % 4) * 4096;
+    };
+    std::size_t made = 0;
+    std::function<NodeRef(int, const std::string&)> make = [&](int depth, const std::string& name) -> NodeRef {
+        std::vector<NodeRef> children;
+        const std::size_t width = depth > 5 ? 0 : depth == 0 ? 20 + rng() % 40 : 1 + rng() % 300;
+        for (std::size_t i = 0; i < width && made < nodes; ++i, ++made) {
+            const std::uint32_t roll = rng() % 100;
+            const std::string child = "n" + std::to_string(made) + extension();
+            if (roll < 8) children.push_back(make(depth + 1, "dir" + std::to_string(made)));
+            else if (roll < 10) children.push_back(make(depth + 1, "P" + std::to_string(made) + extension()));
+            else if (roll < 12) children.push_back(FileNode::make(child, Kind::package, 4096, 4096, 3, 0));
+            else if (roll < 13) children.push_back(FileNode::make(child, Kind::package, 0, 0, 0, 0));
+            else if (roll < 16) children.push_back(file(child, 0, Kind::symlink));
+            else if (roll < 17) children.push_back(FileNode::make(child, Kind::inaccessible, 0, 0, 0, 0));
+            else children.push_back(file(child, size()));
+        }
+        NodeRef node = folder(name, std::move(children), name[0] == 'P' ? Kind::package : Kind::directory);
+        node->sortChildren();
+        return node;
+    };
+    return make(0, "/r");
+}
+
+} // namespace
+
+// The statistics, made on any number of threads (cut into small pieces, and with
+// enough extensions that threads group and merge them in parts), equal those of a
+// plain count, in order, figures, category and colour.
+TEST(TypeStatsBuilder, StatisticsEqualAPlainCountOnRandomTrees) {
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 9; ++round) {
+        const std::size_t extensions = round % 3 == 0 ? 20 : round % 3 == 1 ? 3000 : 200000;
+        const NodeRef root = randomTree(rng, round % 3 == 2 ? 150000 : round % 2 ? 30000 : 70000, extensions);
+        const std::vector<FileTypeStat> expected = plainStats(root);
+        std::int64_t files = 0;
+        for (const FileTypeStat& stat : expected) files += stat.count;
+        ASSERT_EQ(files, root->fileCount()) << "round " << round;
+        for (const unsigned threads : {1u, 3u, 8u}) {
+            const auto stats = FileTypeStatsBuilder::collectStats(root, {}, FileTreeLock::shared(), {threads, 64, 8, 0});
+            ASSERT_TRUE(stats);
+            ASSERT_EQ(*stats, expected) << "round " << round << ", " << threads << " threads";
+            const auto totals = FileTypeStatsBuilder::collect(root, {}, FileTreeLock::shared(), {threads, 64, 8, 0});
+            ASSERT_TRUE(totals);
+            ASSERT_EQ(FileTypeStatsBuilder::makeStats(*totals), expected) << "round " << round << ", " << threads;
+        }
     }
 }
