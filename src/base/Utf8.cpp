@@ -1,5 +1,9 @@
 #include "base/Utf8.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 namespace plenwick {
 namespace {
 
@@ -50,15 +54,64 @@ std::size_t invalidRunLength(std::string_view s, std::size_t i) noexcept {
 
 } // namespace
 
-bool isValidUtf8(std::string_view bytes) noexcept {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) { ++i; continue; }
-        const std::size_t n = validSequenceLength(bytes, i);
-        if (n == 0) return false;
-        i += n;
+namespace {
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) as a state
+// machine of nine states, each held as a shift: row[b] >> state is the state after
+// byte b in its lowest six bits. One shift a byte, no branch on the bytes.
+enum Utf8State : unsigned { accept, error, oneLeft, twoLeft, afterE0, afterED, afterF0, threeLeft, afterF4, stateCount };
+
+constexpr unsigned nextState(unsigned state, unsigned b) noexcept {
+    const auto in = [b](unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
+    switch (state) {
+    case accept:
+        if (b < 0x80) return accept;
+        if (in(0xC2, 0xDF)) return oneLeft;
+        if (b == 0xE0) return afterE0;
+        if (b == 0xED) return afterED;
+        if (in(0xE1, 0xEF)) return twoLeft;
+        if (b == 0xF0) return afterF0;
+        if (in(0xF1, 0xF3)) return threeLeft;
+        if (b == 0xF4) return afterF4;
+        return error;
+    case oneLeft: return in(0x80, 0xBF) ? accept : error;
+    case twoLeft: return in(0x80, 0xBF) ? oneLeft : error;
+    case afterE0: return in(0xA0, 0xBF) ? oneLeft : error;  // not overlong
+    case afterED: return in(0x80, 0x9F) ? oneLeft : error;  // not a surrogate
+    case afterF0: return in(0x90, 0xBF) ? twoLeft : error;  // not overlong
+    case threeLeft: return in(0x80, 0xBF) ? twoLeft : error;
+    case afterF4: return in(0x80, 0x8F) ? twoLeft : error;  // not past U+10FFFF
+    default: return error;
     }
-    return true;
+}
+
+constexpr std::array<std::uint64_t, 256> utf8Rows = [] {
+    std::array<std::uint64_t, 256> rows{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned state = 0; state < stateCount; ++state)
+            rows[b] |= std::uint64_t{nextState(state, b) * 6} << (state * 6);
+    return rows;
+}();
+
+} // namespace
+
+bool isValidUtf8(std::string_view bytes) noexcept {
+    // Names are checked whenever a folder's children are sorted: plain ASCII between
+    // sequences is passed over eight bytes at a time.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    std::uint64_t state = accept;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if ((state & 63) != accept || (word & 0x8080808080808080ull) != 0) {
+            for (int k = 0; k < 8; ++k) state = utf8Rows[p[k]] >> (state & 63);
+            if ((state & 63) == error * 6) return false;
+        }
+        p += 8;
+    }
+    for (; p < end; ++p) state = utf8Rows[*p] >> (state & 63);
+    return (state & 63) == accept;
 }
 
 std::string repairUtf8(std::string_view bytes) {

@@ -40,37 +40,68 @@ void moveBytes(FileNode& from, FileNode& to, std::unordered_set<FileNode*>& reor
     to.setLogicalSize(logical);
 }
 
+std::size_t depthOf(const FileNode& node) noexcept {
+    std::size_t depth = 0;
+    for (const FileNode* n = node.parent(); n; n = n->parent()) ++depth;
+    return depth;
+}
+
 } // namespace
+
+bool pathPrecedes(const FileNode& a, const FileNode& b) {
+    if (&a == &b) return false;
+    if (a.parent() && a.parent() == b.parent()) {
+        // Names in one folder (the usual case): the path ends after either.
+        const std::string_view na = a.name(), nb = b.name();
+        if (!na.empty() && !nb.empty() && na != nb) return na < nb;
+    }
+    // Each side raised to the same depth, then both until their parents meet: the
+    // paths share everything up to that parent, and differ from the names below it on.
+    const FileNode* x = &a;
+    const FileNode* y = &b;
+    std::size_t dx = depthOf(a), dy = depthOf(b);
+    for (; dx > dy; --dx) x = x->parent();
+    for (; dy > dx; --dy) y = y->parent();
+    if (x == y) return x == &a; // one is the other's ancestor: the shorter path first
+    while (x->parent() != y->parent()) {
+        x = x->parent();
+        y = y->parent();
+    }
+    const std::string_view nx = x->name(), ny = y->name();
+    // Different trees, names the path leaves no separator after, or two alike: as the
+    // paths say.
+    if (!x->parent() || nx.empty() || ny.empty() || nx == ny) return a.url() < b.url();
+    const std::size_t common = std::min(nx.size(), ny.size());
+    if (const int order = nx.substr(0, common).compare(ny.substr(0, common))) return order < 0;
+    // One name begins the other: the shorter one's path goes on with a separator, or ends.
+    if (nx.size() < ny.size()) return x == &a || '/' < static_cast<unsigned char>(ny[common]);
+    return y != &b && static_cast<unsigned char>(nx[common]) < '/';
+}
 
 std::size_t settleHardLinkCarriers(std::vector<ScannedHardLink>& links) {
     const auto byFile = [](const ScannedHardLink& a, const ScannedHardLink& b) {
         return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
     };
-    std::sort(links.begin(), links.end(), byFile);
+    // A record of one file (or in file order already) is only checked.
+    if (!std::is_sorted(links.begin(), links.end(), byFile)) std::sort(links.begin(), links.end(), byFile);
     std::unordered_set<FileNode*> reorder;
     std::size_t moved = 0;
     for (std::size_t i = 0; i < links.size();) {
         std::size_t end = i + 1;
         while (end < links.size() && links[end].device == links[i].device && links[end].inode == links[i].inode) ++end;
+        // One pass over the names: each node is reached into once.
         FileNode* carrier = nullptr;
+        FileNode* first = nullptr;
         std::size_t names = 0;
         for (std::size_t k = i; k < end; ++k) {
-            if (!links[k].node) continue;
+            FileNode* node = links[k].node.get();
+            if (!node) continue;
             ++names;
-            if (!carrier && counts(*links[k].node)) carrier = links[k].node.get();
+            if (!carrier && counts(*node)) carrier = node;
+            if (!first || pathPrecedes(*node, *first)) first = node;
         }
-        // Paths are built only for files that a recorded name counts.
+        // Only files that a recorded name counts are settled.
         if (carrier && names >= 2) {
-            FileNode* first = nullptr;
-            std::string firstPath;
-            for (std::size_t k = i; k < end; ++k) {
-                if (!links[k].node) continue;
-                std::string path = links[k].node->url();
-                if (!first || path < firstPath) {
-                    first = links[k].node.get();
-                    firstPath = std::move(path);
-                }
-            }
             if (first != carrier) {
                 moveBytes(*carrier, *first, reorder);
                 ++moved;

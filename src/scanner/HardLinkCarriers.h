@@ -19,4 +19,8 @@ namespace plenwick {
 // again. Returns how many files moved their bytes.
 std::size_t settleHardLinkCarriers(std::vector<ScannedHardLink>& links);
 
+// Whether a's url() comes before b's in byte order, found from the names below the
+// two nodes' nearest common folder without building either path.
+bool pathPrecedes(const FileNode& a, const FileNode& b);
+
 } // namespace plenwick

@@ -148,18 +148,32 @@ void ScannerEngine::runWorker(int index) {
 
 void ScannerEngine::keepHardLinks(std::vector<ScannedHardLink>&& links) {
     if (links.empty()) return;
+    // Kept as they come: workers that end together do not wait on each other's copying.
     std::lock_guard guard(recordLock_);
-    if (recordedLinks_.empty()) {
-        recordedLinks_ = std::move(links);
-    } else {
-        recordedLinks_.insert(recordedLinks_.end(), std::make_move_iterator(links.begin()),
-                              std::make_move_iterator(links.end()));
-    }
+    recordedLinks_.push_back(std::move(links));
 }
 
 std::vector<ScannedHardLink> ScannerEngine::takeHardLinks() {
-    std::lock_guard guard(recordLock_);
-    return std::move(recordedLinks_);
+    std::vector<std::vector<ScannedHardLink>> parts;
+    {
+        std::lock_guard guard(recordLock_);
+        parts = std::move(recordedLinks_);
+        recordedLinks_.clear();
+    }
+    if (parts.empty()) return {};
+    // Into the largest part, so that the most are not moved.
+    std::size_t total = 0;
+    auto largest = parts.begin();
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        total += it->size();
+        if (it->size() > largest->size()) largest = it;
+    }
+    std::vector<ScannedHardLink> links = std::move(*largest);
+    links.reserve(total);
+    for (auto it = parts.begin(); it != parts.end(); ++it)
+        if (it != largest)
+            links.insert(links.end(), std::make_move_iterator(it->begin()), std::make_move_iterator(it->end()));
+    return links;
 }
 
 void ScannerEngine::cancel() {

@@ -205,7 +205,7 @@ private:
     ScannerHardLinkSet hardLinks_;
     bool recordsHardLinks_ = false;
     std::mutex recordLock_;
-    std::vector<ScannedHardLink> recordedLinks_;
+    std::vector<std::vector<ScannedHardLink>> recordedLinks_; // each worker's, joined when taken
     alignas(64) std::atomic<std::int64_t> filesScanned_{0};
     std::atomic<std::int64_t> directoriesScanned_{0};
     std::atomic<std::int64_t> bytesScanned_{0};

@@ -578,7 +578,7 @@ void ScannerWorker::handleEntry(const ScannerEntry& e, Listing& listing) {
     std::int64_t allocated = std::max<std::int64_t>(e.allocatedSize, 0);
     std::int64_t logical = std::max<std::int64_t>(e.totalSize, 0);
     if (deduplicateHardLinks_ && e.type == ScannerEntry::Type::file && e.linkCount > 1 &&
-        !engine_.hardLinks().insert(e.device, e.fileID)) {
+        !seenLinks_.insert(engine_.hardLinks(), e.device, e.fileID)) {
         allocated = 0; // a later copy of a file already counted
         logical = 0;
     }

@@ -130,6 +130,7 @@ private:
     // Files with other links: those of the listing under way, and those stored.
     std::vector<ScannedHardLink> listingLinks_;
     std::vector<ScannedHardLink> hardLinks_;
+    ScannerHardLinkMemo seenLinks_;
     std::string path_;
     const ScannerDirectory* pathOwner_ = nullptr;
     ScannerEngine::Batch batch_;

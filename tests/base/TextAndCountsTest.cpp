@@ -17,6 +17,33 @@ TEST(Utf8, InvalidSequencesBecomeOneReplacementEach) {
     EXPECT_EQ(asciiLower("ÄBc"), "Äbc");
 }
 
+// Every string of up to four bytes from the values where the rules change (leads,
+// trailing-byte bounds, overlong and surrogate edges, past U+10FFFF), alone and after
+// and before ASCII runs that the check passes over by words: valid exactly when
+// repairing leaves it as it is.
+TEST(Utf8, ValidityAgreesWithRepairOnEveryEdgeByte) {
+    const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                   0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    const std::size_t n = sizeof edges;
+    std::size_t valid = 0, checked = 0;
+    for (std::size_t length = 1; length <= 4; ++length) {
+        std::size_t combinations = 1;
+        for (std::size_t k = 0; k < length; ++k) combinations *= n;
+        for (std::size_t c = 0; c < combinations; ++c) {
+            std::string s;
+            for (std::size_t k = 0, rest = c; k < length; ++k, rest /= n) s.push_back(static_cast<char>(edges[rest % n]));
+            for (const std::string& text : {s, "1234567" + s, s + "abcdefgh", "12345678" + s + "9"}) {
+                const bool expected = repairUtf8(text) == text;
+                ASSERT_EQ(isValidUtf8(text), expected) << testing::PrintToString(text);
+                valid += expected;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(valid, 0u);
+    EXPECT_LT(valid, checked);
+}
+
 TEST(Utf8, VisibleTextShowsEveryControlAndKeepsTheRestOfTheName) {
     EXPECT_EQ(visibleText("plain name.txt"), "plain name.txt");
     EXPECT_EQ(visibleText("caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x93\x81"), "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x93\x81");

@@ -3,6 +3,7 @@
 
 #include "ScanTestSupport.h"
 
+#include "scanner/HardLinkCarriers.h"
 #include "scanner/ScannerDirectory.h"
 
 #include <algorithm>
@@ -161,6 +162,40 @@ TEST(ScannerAccounting, TheNameFirstByPathCarriesAHardLinkedFileInEveryScan) {
         EXPECT_EQ(find(DiskScanner::scanQuietly(t.root(), withWorkers(workers)).get(), "a/m")->size(), big)
             << "a scan that records nothing decides alike";
     }
+}
+
+// The carrier is chosen by comparing names below the nearest common folder; the order
+// is the paths' byte order wherever a name ends beside a longer one (bytes below and
+// above the separator, bytes past 0x7F) and at any difference of depth.
+TEST(ScannerAccounting, PathOrderWithoutPathsIsThePathsByteOrder) {
+    for (const char* rootName : {"/r", "/"}) {
+        std::vector<NodeRef> nodes;
+        const auto folder = [&nodes](std::string_view name, std::vector<NodeRef> children) {
+            NodeRef n = FileNode::make(name, FileNode::Kind::directory, 0, 0, 0, 0);
+            n->setChildren(std::move(children));
+            nodes.push_back(n);
+            return n;
+        };
+        const auto file = [&nodes](std::string_view name) {
+            NodeRef n = FileNode::make(name, FileNode::Kind::file, 0, 0, 1, 0);
+            nodes.push_back(n);
+            return n;
+        };
+        NodeRef root = folder(rootName, {folder("a", {file("x"), folder("b", {file("c")})}), folder("a b", {file("x")}),
+                                         folder("a-", {file("x")}), folder("a0", {file("x")}),
+                                         folder("a\xc3\xa9", {file("x")}), file("ab"), file("a.txt"),
+                                         folder("z", {folder("a", {folder("a", {file("a")})}), file("a!")})});
+        for (const NodeRef& a : nodes)
+            for (const NodeRef& b : nodes)
+                EXPECT_EQ(pathPrecedes(*a, *b), a->url() < b->url()) << a->url() << " vs " << b->url();
+    }
+    // Nodes of different trees compare by their paths too.
+    NodeRef lone = FileNode::make("b", FileNode::Kind::file, 0, 0, 1, 0);
+    NodeRef other = FileNode::make("/a", FileNode::Kind::directory, 0, 0, 0, 0);
+    NodeRef inOther = FileNode::make("c", FileNode::Kind::file, 0, 0, 1, 0);
+    other->setChildren({inOther});
+    EXPECT_TRUE(pathPrecedes(*inOther, *lone));
+    EXPECT_FALSE(pathPrecedes(*lone, *inOther));
 }
 
 TEST(ScannerAccounting, HardLinkWhoseTwinIsOutsideTheScanCountsFully) {

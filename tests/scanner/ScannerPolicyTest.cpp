@@ -207,6 +207,29 @@ TEST(ScannerHardLinkSet, ShardsByMultiplicativeHashAndKeysByDeviceAndInode) {
     EXPECT_EQ(set.size(), 4u);
 }
 
+// Two workers' memories over one set: each file counts once whoever meets which name
+// first, files sharing a slot or an inode on another device included.
+TEST(ScannerHardLinkSet, AWorkersMemoryAnswersAsTheSetDoes) {
+    EXPECT_EQ(ScannerHardLinkMemo::slotIndex(0), 0u);
+    EXPECT_EQ(ScannerHardLinkMemo::slotIndex(1), 0x9Eu);
+    std::uint64_t twin = 2; // an inode sharing inode 1's slot
+    while (ScannerHardLinkMemo::slotIndex(twin) != ScannerHardLinkMemo::slotIndex(1)) ++twin;
+
+    ScannerHardLinkSet set;
+    ScannerHardLinkMemo one, other;
+    const std::uint64_t disk = makedev(8, 1), stick = makedev(8, 2);
+    EXPECT_TRUE(one.insert(set, disk, 1));
+    EXPECT_FALSE(one.insert(set, disk, 1));   // remembered
+    EXPECT_FALSE(other.insert(set, disk, 1)); // from the set
+    EXPECT_FALSE(other.insert(set, disk, 1));
+    EXPECT_TRUE(one.insert(set, stick, 1)); // same inode, another device
+    EXPECT_TRUE(one.insert(set, disk, twin)); // takes the slot
+    EXPECT_FALSE(one.insert(set, disk, 1));   // forgotten here, still in the set
+    EXPECT_FALSE(other.insert(set, disk, twin));
+    EXPECT_FALSE(one.insert(set, stick, 1));
+    EXPECT_EQ(set.size(), 3u);
+}
+
 namespace {
 struct Listed {
     ScannerEntry::Type type;
