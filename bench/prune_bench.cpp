@@ -14,7 +14,9 @@
 //   time), max_frame_cpu_ms (the GUI thread's processor time), gui_cpu_s (the GUI
 //   thread's processor time over the whole prune), outline_rows (the rows the outline
 //   showed before; 0 without it), root_ok (1 when the root's totals dropped by
-//   exactly what was pruned)
+//   exactly what was pruned), outline_paint_ms (the outline's slowest paint during the
+//   prune, wall time), outline_repaint_ms (the best of 20 repaints of the whole
+//   outline before the prune; both 0 without it)
 
 #include "BenchCommon.h"
 #include "NoVolumes.h"
@@ -28,6 +30,7 @@
 #include "mainprogram/PlenwickApp.h"
 #include "outline/FileOutlineView.h"
 #include "outline/OutlineItemModel.h"
+#include "outline/OutlineTableView.h"
 #include "results/ResultsView.h"
 #include "results/RootView.h"
 
@@ -63,12 +66,16 @@ public:
         timer.start();
         const double cpu = threadCpuMs();
         const bool handled = QApplication::notify(receiver, event);
-        longest = std::max(longest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        longest = std::max(longest, ms);
+        if (event->type() == QEvent::Paint && receiver == outlineViewport) longestOutlinePaint = std::max(longestOutlinePaint, ms);
         longestCpu = std::max(longestCpu, threadCpuMs() - cpu);
         return handled;
     }
     double longest = 0;
     double longestCpu = 0;
+    const QObject* outlineViewport = nullptr;  // the outline's paints are also timed apart
+    double longestOutlinePaint = 0;
 };
 
 AppEnvironment environment() {
@@ -112,6 +119,13 @@ public:
         model.finishInsertingRows();
         QApplication::processEvents();
         return static_cast<std::size_t>(model.rowCount());
+    }
+
+    // The outline's list, or null without an outline.
+    QWidget* outlineViewport() {
+        if (!program_) return nullptr;
+        auto* table = program_->mainWindow().findChild<OutlineTableView*>();
+        return table ? table->viewport() : nullptr;
     }
 
     // Lets the switch from the home page to the results end: its frames repaint the
@@ -203,6 +217,7 @@ int main(int argc, char** argv) {
     }
 
     double best = 1e30, bestFrame = 1e30, bestCpuFrame = 1e30, bestCpu = 1e30;
+    double bestOutlinePaint = 1e30, bestRepaint = 1e30;
     std::size_t rows = 0;
     bool rootOk = true;
     for (int run = 0; run < runs; ++run) {
@@ -216,6 +231,15 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         rows = shown.openEveryFolder(f.root);
         shown.settle();
+        QWidget* viewport = shown.outlineViewport();
+        app.outlineViewport = viewport;
+        for (int i = 0; viewport && i < 20; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            viewport->repaint();
+            bestRepaint = std::min(bestRepaint, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        app.longestOutlinePaint = 0;
 
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = threadCpuMs();
@@ -234,11 +258,13 @@ int main(int argc, char** argv) {
         bestCpuFrame = std::min(bestCpuFrame, app.longestCpu);
         best = std::min(best, bench::secondsSince(start));
         bestFrame = std::min(bestFrame, maxFrame);
+        bestOutlinePaint = std::min(bestOutlinePaint, app.longestOutlinePaint);
         rootOk = rootOk && f.root->size() == before - prunedSize;
     }
 
     std::printf("shape=%s items=%zu prune_s=%.3f max_frame_ms=%.2f max_frame_cpu_ms=%.2f gui_cpu_s=%.3f outline_rows=%zu "
-                "root_ok=%d\n",
-                shape.c_str(), n, best, bestFrame, bestCpuFrame, bestCpu, rows, rootOk ? 1 : 0);
+                "root_ok=%d outline_paint_ms=%.2f outline_repaint_ms=%.2f\n",
+                shape.c_str(), n, best, bestFrame, bestCpuFrame, bestCpu, rows, rootOk ? 1 : 0,
+                outline ? bestOutlinePaint : 0.0, bestRepaint < 1e30 ? bestRepaint : 0.0);
     return 0;
 }

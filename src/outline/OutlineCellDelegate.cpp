@@ -8,6 +8,7 @@
 #include "shell/Symbols.h"
 #include "outline/OutlineItemModel.h"
 #include "outline/OutlineTableCoordinator.h"
+#include "outline/OutlineTextCache.h"
 #include "outline/OutlineTableView.h"
 #include "outline/OutlineTones.h"
 #include "services/Formatters.h"
@@ -41,6 +42,7 @@ struct CellPaint {
     QRect rect;
     QPalette palette;
     bool emphasized;  // drawn on the selection colour
+    OutlineTextCache& texts;
 };
 
 void paintName(CellPaint& c, const FileNode& node, const OutlineTableCoordinator& coordinator,
@@ -71,10 +73,10 @@ void paintName(CellPaint& c, const FileNode& node, const OutlineTableCoordinator
     }
 
     const bool isFocus = coordinator.showsTree() && state.focus().get() == &node;
-    QFont nameFont = shellFont(ShellTextStyle::body, isFocus ? QFont::DemiBold : QFont::Normal);
+    const OutlineTextCache::Face& nameFace =
+        c.texts.face(ShellTextStyle::body, isFocus ? QFont::DemiBold : QFont::Normal, collected.collected);
     QColor nameColor;
     if (collected.collected) {
-        nameFont.setStrikeOut(true);
         nameColor = c.emphasized ? QColor(highlighted.red(), highlighted.green(), highlighted.blue(), r(255 * 0.8))
                                  : outlineTone(c.palette, OutlineTone::secondary);
     } else if (c.emphasized) {
@@ -82,26 +84,23 @@ void paintName(CellPaint& c, const FileNode& node, const OutlineTableCoordinator
     } else {
         nameColor = outlineTone(c.palette, node.kind() == FileNode::Kind::inaccessible ? OutlineTone::tertiary : OutlineTone::label);
     }
-    const QFontMetrics nameMetrics(nameFont);
     const Qt::TextElideMode elide = node.isContainer() ? Qt::ElideRight : Qt::ElideMiddle;
-    const QString name = nameMetrics.elidedText(QString::fromStdString(state.displayName(node)), elide, textWidth);
-    const int n = nameMetrics.height();
-    c.painter.setFont(nameFont);
+    const QString name = c.texts.elided(nameFace, QString::fromStdString(state.displayName(node)), elide, textWidth);
+    const int n = nameFace.height;
+    c.painter.setFont(nameFace.font);
     c.painter.setPen(nameColor);
     if (!detail) {
-        c.painter.drawText(QRect(textX, c.rect.top() + r((h - n) / 2.0), textWidth, n), Qt::AlignLeft | Qt::AlignVCenter,
-                           name);
+        c.texts.draw(c.painter, nameFace, QRect(textX, c.rect.top() + r((h - n) / 2.0), textWidth, n), Qt::AlignLeft, name);
         return;
     }
-    const QFont detailFont = shellFont(ShellTextStyle::subheadline);
-    const QFontMetrics detailMetrics(detailFont);
-    const int d = detailMetrics.height();
+    const OutlineTextCache::Face& detailFace = c.texts.face(ShellTextStyle::subheadline);
+    const int d = detailFace.height;
     const int top = c.rect.top() + r((h - n - d) / 2.0);
-    c.painter.drawText(QRect(textX, top, textWidth, n), Qt::AlignLeft | Qt::AlignVCenter, name);
-    c.painter.setFont(detailFont);
+    c.texts.draw(c.painter, nameFace, QRect(textX, top, textWidth, n), Qt::AlignLeft, name);
+    c.painter.setFont(detailFace.font);
     c.painter.setPen(c.emphasized ? highlighted : outlineTone(c.palette, OutlineTone::secondary));
-    c.painter.drawText(QRect(textX, top + n, textWidth, d), Qt::AlignLeft | Qt::AlignVCenter,
-                       detailMetrics.elidedText(*detail, Qt::ElideLeft, textWidth));
+    c.texts.draw(c.painter, detailFace, QRect(textX, top + n, textWidth, d), Qt::AlignLeft,
+                 c.texts.elided(detailFace, *detail, Qt::ElideLeft, textWidth));
 }
 
 void paintDisclosure(QPainter& painter, const QStyleOptionViewItem& option, const QRect& rect, bool open,
@@ -117,15 +116,14 @@ void paintDisclosure(QPainter& painter, const QStyleOptionViewItem& option, cons
 }
 
 void paintText(CellPaint& c, const QString& text, OutlineTone tone) {
-    const QFont font = shellFont(ShellTextStyle::callout);
-    const QFontMetrics metrics(font);
-    const int f = metrics.height();
-    c.painter.setFont(font);
+    const OutlineTextCache::Face& face = c.texts.face(ShellTextStyle::callout);
+    const int f = face.height;
+    c.painter.setFont(face.font);
     c.painter.setPen(c.emphasized ? c.palette.color(QPalette::HighlightedText) : outlineTone(c.palette, tone));
     const QRect box(c.rect.left(), c.rect.top() + r((c.rect.height() - f) / 2.0), std::max(0, c.rect.width() - 2), f);
     c.painter.save();
     c.painter.setClipRect(box);
-    c.painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+    c.texts.draw(c.painter, face, box, Qt::AlignRight, text);
     c.painter.restore();
 }
 
@@ -149,13 +147,12 @@ void paintShare(CellPaint& c, const FileNode& node, const OutlineTableCoordinato
         c.painter.drawRoundedRect(QRectF(x, barY, std::max(6.0, barWidth * fraction), 6), 3, 3);
     }
     c.painter.restore();
-    const QFont font = shellFont(ShellTextStyle::subheadline);
-    const QFontMetrics metrics(font);
-    const int t = metrics.height();
+    const OutlineTextCache::Face& face = c.texts.face(ShellTextStyle::subheadline);
+    const int t = face.height;
     const QRect label(x + barWidth + 2, c.rect.top() + r((h - t) / 2.0), std::max(0, w - (2 + barWidth) - 4), t);
-    c.painter.setFont(font);
+    c.painter.setFont(face.font);
     c.painter.setPen(c.emphasized ? c.palette.color(QPalette::HighlightedText) : outlineTone(c.palette, OutlineTone::secondary));
-    c.painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, shareText(share));
+    c.texts.draw(c.painter, face, label, Qt::AlignRight, shareText(share));
 }
 
 } // namespace
@@ -187,7 +184,7 @@ void OutlineCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setOpacity(outlineRowOpacity(*node, state));
     QPalette palette = option.palette;
     palette.setCurrentColorGroup((option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive);
-    CellPaint cell{*painter, option.rect, palette, emphasized};
+    CellPaint cell{*painter, option.rect, palette, emphasized, texts_};
     switch (*column) {
     case OutlineColumn::name:
         // The name follows the row's indentation, behind its disclosure triangle.

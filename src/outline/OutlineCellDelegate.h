@@ -3,6 +3,8 @@
 // collected mark; the right-aligned size, item count and date; the share bar with
 // its percentage. Everything shown comes from OutlineCellContent; this only paints.
 
+#include "outline/OutlineTextCache.h"
+
 #include <QStyledItemDelegate>
 
 namespace plenwick {
@@ -31,6 +33,7 @@ public:
 
 private:
     const OutlineTableCoordinator& coordinator_;
+    mutable OutlineTextCache texts_;  // what painting keeps between paints
 };
 
 } // namespace plenwick
