@@ -19,15 +19,10 @@ namespace plenwick {
 
 using TypeTotals = FileTypeStatsBuilder::Entries;
 
-// What the index of sorted statistics holds of each: its size, which with the
-// extension gives its place in their order, and its count and category, which tell
-// without that place whether an update gives the statistic back.
-struct IndexedTypeStat {
-    std::int64_t size = 0;
-    std::int64_t count = 0;
-    FileCategory category = FileCategory::other;
-    friend bool operator==(const IndexedTypeStat&, const IndexedTypeStat&) = default;
-};
+// What the index of sorted statistics holds of each, the figures of a running total:
+// its size, which with the extension gives its place in their order, and its count
+// and category, which tell without that place whether an update gives it back.
+using IndexedTypeStat = FileTypeStatsBuilder::Entry;
 using TypeStatsIndex = StringMap<IndexedTypeStat>;
 TypeStatsIndex indexTypeStats(const std::vector<FileTypeStat>& stats);
 
