@@ -83,10 +83,6 @@ void StatsUpdates::finish(std::uint64_t id, std::optional<TypeTotals> removed) {
     statistics_.finishUpdate(id, std::move(removed), results_.generation());
 }
 
-} // namespace plenwick
-
-namespace plenwick {
-
 void StatsUpdates::runApplication(TypeStatistics::Application application) {
     runInBackground(
         *environment_.utility, &lifetime_,
