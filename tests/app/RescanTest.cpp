@@ -434,6 +434,27 @@ TEST_F(RescanTest, AFolderFoundAsItWasLeavesTheStatisticsAloneWithoutATripToTheB
     EXPECT_NE(statistics.tableVersion(), version);
 }
 
+TEST_F(RescanTest, OldTotalsComeWithTheScanUpTo16384Files) {
+    // A folder found as it was: up to the limit its old totals come with the scan and
+    // no update follows the swap; past it they are collected after the swap.
+    const std::string wide = scan + "/Wide";
+    fs::create_directories(wide);
+    int made = 0;
+    for (const int files : {16383, 16384, 16385}) {
+        for (; made < files; ++made) std::ofstream(wide + "/f" + std::to_string(made) + ".txt");
+        state->startScan(scan);
+        settle();
+        root = state->root();
+        ASSERT_EQ(at("Wide")->fileCount(), files);
+        state->rescanFolder(at("Wide"));
+        userInitiated->runAll();
+        deliver();
+        EXPECT_EQ(state->hasStatsUpdates(), files > 16384) << files;
+        settle();
+        EXPECT_EQ(state->typeStats(), StatsUpdates::compute(root)) << files;
+    }
+}
+
 TEST_F(RescanTest, TotalsCollectedWithTheScanAreDroppedWhenTheTreeChangedBeforeTheSwap) {
     // The tree is edited between the rescan's scan and its swap: the totals it collected
     // of the old folder may no longer be the folder's, so they are collected again.
